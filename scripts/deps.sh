@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on Debian 12, when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev googletest
+  qt6-base-dev qt6-multimedia-dev libgl-dev
+  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
+  espeak-ng sox
+  xvfb xauth
+  nodejs npm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  # nodejs may come from another repository with npm bundled
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+  if [ "$p" = nodejs ] && command -v node >/dev/null 2>&1; then continue; fi
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# JavaScript record readers used by the interoperability tests.
+if [ -f tests/records/js/package.json ] && [ ! -d tests/records/js/node_modules ]; then
+  (cd tests/records/js && npm install --no-audit --no-fund --loglevel=error)
+fi
