@@ -1,0 +1,20 @@
+// SFEN positions and USI move texts, for tools and tests.
+#pragma once
+
+#include <string>
+
+#include "engine/board/kyokumen.h"
+#include "engine/board/sashite.h"
+
+// "startpos" or SFEN text (board, side, hands, optional move number).  On
+// failure returns false with a message in *error (when not null) and leaves
+// *k unspecified.
+bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error);
+std::string KyokumenToSfen(const Kyokumen& k);
+// 7g7f, P*5e, 8h2b+; a pass is "pass".
+std::string SashiteToUsi(const Sashite& s);
+// Fills a move from its USI text and the position (pieces, captures, piece
+// indexes); false when the text is malformed or does not fit the position
+// (no own piece on the origin, own piece on the destination, no such piece
+// in hand, occupied drop square).  Does not test legality further.
+bool UsiToSashite(const Kyokumen& k, const char* usi, Sashite* s);
