@@ -92,5 +92,6 @@ private:
     std::string names_[TrainingEntry::kDojoCount];
     int entry_count_ = 0;
     const TrainingEntry* current_ = nullptr;
+    bool loaded_ = false;  // SelectBySpeed chooses only from a complete table
     std::vector<TrainingEntry> entries_;
 };

@@ -1,0 +1,386 @@
+#include "app/dib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/dialogs.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr uint16_t kBmpType = 0x4D42;  // "BM"
+
+size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
+
+// The standard colours a display without a palette keeps, as (r, g, b).
+struct Rgb {
+    uint8_t r, g, b;
+};
+constexpr Rgb kLowColours[8] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+constexpr Rgb kHighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+}  // namespace
+
+int DibNumColors(const BITMAPINFOHEADER* header) {
+    if (!header) return 0;
+    if (header->biSize != sizeof(BITMAPCOREHEADER) && header->biClrUsed != 0)
+        return static_cast<int>(std::min<uint32_t>(header->biClrUsed, 0x7fffffff));
+    switch (header->biBitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+int DibHasInfoHeader(const BITMAPINFOHEADER* header) {
+    return header && header->biSize != sizeof(BITMAPCOREHEADER) ? 1 : 0;
+}
+
+CDib::CDib() { Create(16, 16); }
+
+CDib::~CDib() { FreeAll(); }
+
+void CDib::FreeAll() {
+    delete header_;
+    header_ = nullptr;
+    if (owns_bits_) delete[] bits_;
+    bits_ = nullptr;
+    owns_bits_ = 0;
+    bits_size_ = 0;
+}
+
+int CDib::Create(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kDibMaxSide || height > kDibMaxSide) return 0;
+    FreeAll();
+    auto* header = new (std::nothrow) DibHeaderBlock{};
+    if (!header) return 0;
+    const size_t size = RowStride(width) * static_cast<size_t>(height);
+    auto* bits = new (std::nothrow) uint8_t[size]();
+    if (!bits) {
+        delete header;
+        return 0;
+    }
+    header->header.biSize = sizeof(BITMAPINFOHEADER);
+    header->header.biWidth = width;
+    header->header.biHeight = height;
+    header->header.biPlanes = 1;
+    header->header.biBitCount = 8;
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<uint8_t>(i);
+        header->colors[i] = RGBQUAD{v, v, v, 0};
+    }
+    header_ = header;
+    bits_ = bits;
+    bits_size_ = size;
+    owns_bits_ = 1;
+    return 1;
+}
+
+int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
+    if (!header || !bits || header->biBitCount != 8 || header->biWidth <= 0 ||
+        header->biHeight <= 0 || header->biWidth > kDibMaxSide || header->biHeight > kDibMaxSide)
+        return 0;
+    if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;
+    auto* block = new (std::nothrow) DibHeaderBlock{};
+    if (!block) return 0;
+    // The colours follow the header in the caller's block.
+    const int count = std::clamp(DibNumColors(header), 0, 256);
+    std::memcpy(&block->header, header, sizeof(BITMAPINFOHEADER));
+    std::memcpy(block->colors, reinterpret_cast<const uint8_t*>(header) + sizeof(BITMAPINFOHEADER),
+                static_cast<size_t>(count) * sizeof(RGBQUAD));
+    FreeAll();
+    header_ = block;
+    bits_ = bits;
+    bits_size_ = bits_size;
+    owns_bits_ = 0;
+    return 1;
+}
+
+int CDib::Read(platform::InputFile& file) {
+    const uint64_t start = file.Tell();
+    BITMAPFILEHEADER fh;
+    if (file.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != kBmpType) return 0;
+
+    BITMAPINFOHEADER ih{};
+    bool core = false;
+    if (file.Read(&ih, sizeof ih) != sizeof ih || ih.biSize != sizeof(BITMAPINFOHEADER)) {
+        // An old core header: 12 bytes, 16-bit sides.  Other header sizes
+        // (V4, V5, damaged) are refused rather than misread.
+        if (ih.biSize != sizeof(BITMAPCOREHEADER)) return 0;
+        BITMAPCOREHEADER ch;
+        if (!file.Seek(start + sizeof fh) || file.Read(&ch, sizeof ch) != sizeof ch) return 0;
+        ih = BITMAPINFOHEADER{};
+        ih.biSize = sizeof(BITMAPINFOHEADER);
+        ih.biWidth = ch.bcWidth;
+        ih.biHeight = ch.bcHeight;
+        ih.biPlanes = ch.bcPlanes;
+        ih.biBitCount = ch.bcBitCount;
+        core = true;
+    }
+
+    // Everything below works on 8-bit, uncompressed, bottom-up pictures;
+    // check the sizes the file gives before anything is allocated or copied.
+    if (ih.biBitCount != 8 || ih.biCompression != 0) return 0;
+    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > kDibMaxSide ||
+        ih.biHeight > kDibMaxSide)
+        return 0;
+    const int count = DibNumColors(&ih);
+    if (count < 1 || count > 256) return 0;
+    const int64_t pixel_size = static_cast<int64_t>(fh.bfSize) - static_cast<int64_t>(fh.bfOffBits);
+    const size_t rows_size = RowStride(ih.biWidth) * static_cast<size_t>(ih.biHeight);
+    if (pixel_size < static_cast<int64_t>(rows_size)) return 0;
+
+    auto* header = new (std::nothrow) DibHeaderBlock{};
+    if (!header) return 0;
+    header->header = ih;
+    if (!core) {
+        const size_t got = file.Read(header->colors, sizeof header->colors);
+        if (got < static_cast<size_t>(count) * sizeof(RGBQUAD)) {
+            delete header;
+            return 0;
+        }
+        std::memset(reinterpret_cast<uint8_t*>(header->colors) + got, 0,
+                    sizeof header->colors - got);
+    } else {
+        uint8_t triple[3];
+        for (int i = 0; i < count; ++i) {
+            if (file.Read(triple, 3) != 3) {
+                delete header;
+                return 0;
+            }
+            header->colors[i] = RGBQUAD{triple[0], triple[1], triple[2], 0};
+        }
+    }
+
+    auto* bits = new (std::nothrow) uint8_t[rows_size];
+    if (!bits) {
+        delete header;
+        return 0;
+    }
+    if (!file.Seek(start + fh.bfOffBits) || file.Read(bits, rows_size) != rows_size) {
+        delete[] bits;
+        delete header;
+        return 0;
+    }
+    FreeAll();
+    header_ = header;
+    bits_ = bits;
+    bits_size_ = rows_size;
+    owns_bits_ = 1;
+    return 1;
+}
+
+int CDib::Open(const std::string& file_name) {
+    std::string name = file_name;
+    if (name.empty()) {
+        platform::FileDialogRequest request;
+        request.filter = "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||";
+        if (!platform::Dialogs().AskFileName(nullptr, request, name)) return 0;
+    }
+    platform::DiskInputFile file;
+    if (!file.Open(name)) {
+        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::kAppTitle,
+                                       platform::MB_OK);
+        return 0;
+    }
+    const int result = Read(file);
+    file.Close();
+    if (!result)
+        platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::kAppTitle,
+                                       platform::MB_OK);
+    return result;
+}
+
+namespace {
+
+platform::IndexedImageRef RefOf(const CDib& dib) {
+    platform::IndexedImageRef ref;
+    ref.width = dib.Width();
+    ref.height = dib.Height();
+    ref.stride = dib.Stride();
+    ref.bits = const_cast<uint8_t*>(dib.Bits());
+    ref.bottom_up = true;
+    ref.colours = reinterpret_cast<const uint8_t*>(dib.Colors());
+    return ref;
+}
+
+}  // namespace
+
+int CDib::DrawPart(platform::Canvas& dc, int x, int y, int sx, int sy, int width, int height) {
+    if (IsEmpty()) return 0;
+    width = std::min(width, Width());
+    height = std::min(height, Height());
+    return dc.DrawIndexed(x, y, RefOf(*this), sx, sy, width, height);
+}
+
+int CDib::Draw(platform::Canvas& dc, int x, int y) {
+    if (IsEmpty()) return 0;
+    return dc.DrawIndexed(x, y, RefOf(*this), 0, 0, Width(), Height());
+}
+
+void CDib::ReplaceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t index) {
+    if (IsEmpty()) return;
+    bool match[256];
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD& c = header_->colors[i];
+        match[i] = c.rgbRed == red && c.rgbGreen == green && c.rgbBlue == blue;
+    }
+    for (size_t i = 0; i < bits_size_; ++i)
+        if (match[bits_[i]]) bits_[i] = index;
+}
+
+uint8_t* CDib::Row(int y) {
+    if (IsEmpty() || y < 0 || y >= Height()) return nullptr;
+    return bits_ + static_cast<size_t>(Height() - 1 - y) * RowStride(Width());
+}
+
+const uint8_t* CDib::Row(int y) const { return const_cast<CDib*>(this)->Row(y); }
+
+bool CDib::GetPixel(int x, int y, uint8_t& index) const {
+    const uint8_t* row = Row(y);
+    if (!row || x < 0 || x >= Width()) return false;
+    index = row[x];
+    return true;
+}
+
+bool CDib::GetPixelColor(int x, int y, RGBQUAD& colour) const {
+    uint8_t i;
+    if (!GetPixel(x, y, i)) return false;
+    colour = header_->colors[i];
+    return true;
+}
+
+namespace {
+
+// Clips a copy of (x, y, w, h) from src at (sx, sy); false when nothing is left.
+bool ClipCopy(int& x, int& y, int& w, int& h, int& sx, int& sy, const CDib& dst, const CDib& src) {
+    if (dst.IsEmpty() || src.IsEmpty()) return false;
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min(w, src.Width() - sx);
+    h = std::min(h, src.Height() - sy);
+    w = std::min(w, dst.Width() - x);
+    h = std::min(h, dst.Height() - y);
+    return w > 0 && h > 0;
+}
+
+}  // namespace
+
+void CDib::Blt(int x, int y, int width, int height, const CDib& src, int sx, int sy) {
+    if (!ClipCopy(x, y, width, height, sx, sy, *this, src)) return;
+    for (int r = 0; r < height; ++r)
+        std::memmove(Row(y + r) + x, src.Row(sy + r) + sx, static_cast<size_t>(width));
+}
+
+void CDib::TransBlt(int x, int y, int width, int height, const CDib& src, int sx, int sy) {
+    if (!ClipCopy(x, y, width, height, sx, sy, *this, src)) return;
+    for (int r = 0; r < height; ++r) {
+        uint8_t* d = Row(y + r) + x;
+        const uint8_t* s = src.Row(sy + r) + sx;
+        for (int i = 0; i < width; ++i)
+            if (s[i]) d[i] = s[i];
+    }
+}
+
+void CDib::TileBlt(int x, int y, int width, int height, const CDib& src) {
+    if (IsEmpty() || src.IsEmpty()) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, Width()), y1 = std::min(y + height, Height());
+    if (x1 <= x0 || y1 <= y0) return;
+    const int sw = src.Width(), sh = src.Height();
+    for (int yy = y0; yy < y1; ++yy) {
+        uint8_t* d = Row(yy);
+        const uint8_t* s = src.Row((yy - y0) % sh);
+        for (int xx = x0; xx < x1;) {
+            const int col = (xx - x0) % sw;
+            const int n = std::min(sw - col, x1 - xx);
+            std::memmove(d + xx, s + col, static_cast<size_t>(n));
+            xx += n;
+        }
+    }
+}
+
+void CDib::FillRect(int x, int y, int width, int height, uint8_t index) {
+    if (IsEmpty()) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, Width()), y1 = std::min(y + height, Height());
+    if (x1 - x0 < 1 || y1 - y0 < 1) return;
+    for (int yy = y0; yy < y1; ++yy) std::memset(Row(yy) + x0, index, static_cast<size_t>(x1 - x0));
+}
+
+int CreateIdentityPalette(CPalette& palette, RGBQUAD* table) {
+    if (!table) return 0;
+    // Displays here have no hardware palette: fix the 16 standard colours.
+    for (int i = 0; i < 8; ++i) {
+        table[i] = RGBQUAD{kLowColours[i].b, kLowColours[i].g, kLowColours[i].r, 0};
+        table[248 + i] = RGBQUAD{kHighColours[i].b, kHighColours[i].g, kHighColours[i].r, 0};
+    }
+    for (int i = 0; i < 256; ++i) palette.entries[i] = RGBQUAD{table[i].rgbBlue, table[i].rgbGreen,
+                                                               table[i].rgbRed, 0};
+    palette.created = true;
+    return 1;
+}
+
+int MergeDibPalette(RGBQUAD* table, CDib& image, int first, int count, int used) {
+    // Keep every slot the merge may touch inside the 256-entry table.
+    first = std::clamp(first, 0, 256);
+    count = std::clamp(count, 0, 256 - first);
+    used = std::clamp(used, 0, count);
+    if (!table || image.IsEmpty()) return first + used;
+    const RGBQUAD* colours = image.Colors();
+
+    int map[256];
+    for (int c = 0; c < 256; ++c) {
+        map[c] = -1;
+        auto find = [&](int lo, int hi) {
+            for (int s = lo; s < hi && map[c] < 0; ++s)
+                if (table[s] == colours[c]) map[c] = s;
+        };
+        find(first, first + used);
+        find(0, 8);
+        find(248, 256);
+    }
+
+    const int room = count - used;
+    int added = 0;
+    for (int y = image.Height() - 1; y >= 0 && added < room; --y) {  // first row in memory
+        const uint8_t* row = image.Row(y);
+        for (int x = 0; x < image.Width() && added < room; ++x) {
+            const uint8_t p = row[x];
+            if (map[p] >= 0) continue;
+            map[p] = first + used + added;
+            table[map[p]] = colours[p];
+            ++added;
+        }
+    }
+    uint8_t lut[256];
+    for (int c = 0; c < 256; ++c) lut[c] = static_cast<uint8_t>(map[c] < 0 ? 0 : map[c]);
+    uint8_t* bits = image.Bits();
+    for (size_t i = 0; i < image.BitsSize(); ++i) bits[i] = lut[bits[i]];
+    std::memcpy(image.Colors(), table, 256 * sizeof(RGBQUAD));
+    return first + used + added;
+}

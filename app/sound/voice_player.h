@@ -1,0 +1,91 @@
+// The voice player: piece sounds, moves read aloud square by square, byoyomi
+// counts, time announcements and greetings, from 197 recorded voices
+// "wave/00000.wav" .. "wave/00196.wav" of one PCM format.  A spoken item is
+// the voices' PCM data joined into one buffer; buffers wait in a queue and
+// play one at a time, the device opened for each and closed after it.
+// Everything runs on the user-interface thread; the player is a window so
+// that it receives the device's done message and its own play-next message.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/sound/sound_queue.h"
+#include "platform/sync.h"
+#include "platform/wave.h"
+#include "platform/window.h"
+
+class CVoicePlayer : public platform::Window {
+public:
+    static constexpr int kVoiceCount = 197;
+    static constexpr int kPreloaded = 11;  // voices 0..10 stay in memory
+    static constexpr uint32_t WM_PLAYNEXT = platform::WM_USER + 0x88;
+
+    enum Status : int { kVoiceDataIncomplete = 0, kNoWaveDevice = 1, kReady = 2 };
+
+    // Loads the voices from install_folder + "wave/" and sets the status.
+    // The device is not owned and must outlive the player.
+    CVoicePlayer(const std::string& install_folder, platform::WaveOut& device,
+                 QObject* parent = nullptr);
+    ~CVoicePlayer() override;
+
+    // Opens and closes the device once; on failure the status becomes
+    // kNoWaveDevice.  Returns the device's result.
+    int TestDevice();
+    int Status() const { return status_; }
+
+    int Say(int voice);
+    int SaySequence(std::span<const int> voices);
+    int SaySequence(std::initializer_list<int> voices) {
+        return SaySequence(std::span<const int>(voices.begin(), voices.size()));
+    }
+    // Frees every pending buffer; the one playing goes on.
+    void Clear();
+
+    int PlayPieceSound(int flag);
+    int SaySeconds(int seconds_left);
+    int SayByoyomi(int elapsed, int byoyomi, int periods_left);
+    int SayTime(int byoyomi, int periods);
+    int SayRemaining(int periods_left, int periods, int side_word);
+    int SayPhrase(int phrase);
+    // text: the record's notation (UTF-8), e.g. "▲同　歩"; teaiwari: handicap code.
+    int SayMove(std::string_view text, int teaiwari);
+
+    // The voices SayMove would say for the notation (empty when nothing).
+    static std::vector<int> MoveVoices(std::string_view text, int teaiwari);
+
+    // Polled by the read-out waiting thread without a lock.
+    int PendingCount() const { return pending_.Count(); }
+    int Playing() const { return playing_flag_.load(); }
+    bool Busy() const { return Playing() != 0 || PendingCount() != 0; }
+    int VoiceSize(int voice) const;
+    const platform::WaveFormat& Format() const { return format_; }
+
+    void OnPlayNext();
+    void OnWomDone();
+
+protected:
+    intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+private:
+    std::string VoiceFile(int voice) const;
+    void LoadVoices();
+    void FreePreloaded();
+
+    SoundQueue pending_;
+    SoundQueue playing_;
+    std::string voice_folder_;
+    int sizes_[kVoiceCount] = {};
+    uint8_t* preloaded_[kPreloaded] = {};
+    platform::WaveFormat format_{};
+    int status_ = kVoiceDataIncomplete;
+    std::atomic<int> playing_flag_{0};
+    platform::CriticalSection lock_;
+    platform::WaveHeader header_;
+    platform::WaveOut& device_;
+    bool device_open_ = false;
+};

@@ -1,0 +1,184 @@
+#include "app/training_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/text.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) { return IsBlank(c) || c == '\v' || c == '\f'; }
+
+// atoi with its overflow tamed: optional sign, leading digits, the rest ignored.
+int DecimalPrefix(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    return static_cast<int>(v);
+}
+
+// Largest entry count read; a count beyond it cannot describe a real table.
+constexpr int kMaxEntries = 1000;
+
+}  // namespace
+
+bool CTagFile::Open(const std::string& path) {
+    auto f = std::make_unique<platform::DiskInputFile>();
+    if (!f->Open(path)) return false;
+    file_ = std::move(f);
+    line_.clear();
+    return true;
+}
+
+bool CTagFile::NextTag() {
+    line_.clear();
+    if (!file_) return false;
+    std::string line;
+    while (file_->ReadLine(line)) {
+        size_t i = 0;
+        while (i < line.size() && IsSpace(line[i])) ++i;
+        if (i < line.size() && line[i] == '%') {
+            line_ = line.substr(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTagFile::NextToken(std::string& token) {
+    size_t i = 0;
+    while (i < line_.size() && IsSpace(line_[i])) ++i;
+    size_t end = i;
+    while (end < line_.size() && !IsBlank(line_[end])) ++end;
+    if (end == i) {
+        line_.clear();
+        return false;
+    }
+    token = line_.substr(i, end - i);
+    while (end < line_.size() && IsSpace(line_[end])) ++end;
+    line_.erase(0, end);
+    return true;
+}
+
+bool CTagFile::NextInt(int& value) {
+    std::string token;
+    if (!NextToken(token)) return false;
+    const int v = DecimalPrefix(token);
+    if (token != "0" && v == 0) return false;
+    value = v;
+    return true;
+}
+
+int TrainingTable::HandicapCode(std::string_view keyword) {
+    struct Entry {
+        const char* name;
+        int code;
+    };
+    static constexpr Entry kTable[] = {{"HIRATE", 0}, {"KYOU", 1},     {"KAKU", 256},
+                                       {"HISHA", 512}, {"HIKYOU", 513}, {"2MAI", 768},
+                                       {"4MAI", 771},  {"6MAI", 783}};
+    for (const Entry& e : kTable)
+        if (keyword == e.name) return e.code;
+    return -1;
+}
+
+bool TrainingTable::Load(const std::string& path) {
+    CTagFile file;
+    if (!file.Open(path)) return false;
+    return Read(file);
+}
+
+bool TrainingTable::LoadFromText(std::string_view bytes) {
+    CTagFile file(std::make_unique<platform::MemoryInputFile>(bytes));
+    return Read(file);
+}
+
+bool TrainingTable::Read(CTagFile& file) {
+    current_ = nullptr;
+    loaded_ = false;
+    std::string token;
+    auto keyword = [&](const char* want) {
+        return file.NextTag() && file.NextToken(token) && token == want;
+    };
+
+    if (!keyword("%name")) return false;
+    for (std::string& name : names_) {
+        if (!file.NextToken(token)) return false;
+        name = platform::Cp932ToUtf8(token);
+    }
+    int count = 0;
+    if (!keyword("%count") || !file.NextInt(count)) return false;
+    // The selection needs an entry; a count beyond any real table is refused
+    // before anything is allocated for it.
+    if (count < 1 || count > kMaxEntries) return false;
+    entries_.clear();
+    entries_.reserve(static_cast<size_t>(count));
+    entry_count_ = 0;
+
+    for (int e = 0; e < count; ++e) {
+        TrainingEntry& entry = entries_.emplace_back();
+        if (!keyword("%time") || !file.NextInt(entry.speed_threshold)) return false;
+        for (TrainingRow& row : entry.rows) {
+            if (!keyword("%data")) return false;
+            int* fields[] = {&row.user_main,     &row.user_byoyomi,     &row.user_periods,
+                             &row.computer_main, &row.computer_byoyomi, &row.computer_periods};
+            for (int* f : fields) {
+                // Clock values are counts of seconds and periods.
+                if (!file.NextInt(*f) || *f < 0) return false;
+            }
+            if (!file.NextToken(token)) return false;
+            row.handicap = HandicapCode(token);
+            if (row.handicap < 0) return false;
+            // The side picks a player slot later: only 0, 1 and 2 mean anything.
+            if (!file.NextInt(row.user_side) || row.user_side < 0 || row.user_side > 2) return false;
+        }
+        entry_count_ = static_cast<int>(entries_.size());
+    }
+    file.Close();
+    current_ = &entries_.front();
+    loaded_ = true;
+    return true;
+}
+
+void TrainingTable::SelectBySpeed(int speed) {
+    if (!loaded_ || entries_.empty()) {
+        current_ = nullptr;
+        return;
+    }
+    const int n = std::min(entry_count_, static_cast<int>(entries_.size()));
+    for (int i = 0; i < n; ++i) {
+        if (entries_[static_cast<size_t>(i)].speed_threshold <= speed) {
+            current_ = &entries_[static_cast<size_t>(i)];
+            return;
+        }
+    }
+    current_ = &entries_[static_cast<size_t>(n - 1)];
+}
+
+const std::string& TrainingTable::DojoName(int dojo) const {
+    static const std::string empty;
+    if (dojo < 0 || dojo >= TrainingEntry::kDojoCount) return empty;
+    return names_[dojo];
+}
+
+const TrainingEntry* TrainingTable::Entry(int index) const {
+    if (index < 0 || index >= entry_count_ || index >= static_cast<int>(entries_.size())) return nullptr;
+    return &entries_[static_cast<size_t>(index)];
+}
+
+const TrainingRow* TrainingTable::Row(int dojo, int rank) const {
+    if (!current_ || dojo < 0 || dojo >= TrainingEntry::kDojoCount || rank < 0 ||
+        rank >= TrainingEntry::kRankCount)
+        return nullptr;
+    return &current_->rows[dojo * TrainingEntry::kRankCount + rank];
+}

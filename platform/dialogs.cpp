@@ -1,0 +1,121 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+namespace platform {
+namespace {
+
+class QtDialogs : public DialogSeam {
+public:
+    int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                   unsigned flags) override {
+        QMessageBox box(parent);
+        box.setText(QString::fromStdString(text));
+        box.setWindowTitle(QString::fromStdString(caption));
+        switch (flags & 0xf0) {
+        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        const bool second = (flags & MB_DEFBUTTON2) != 0;
+        switch (flags & 0xf) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(second ? QMessageBox::Cancel : QMessageBox::Ok);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
+            break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        case QMessageBox::Cancel: return IDCANCEL;
+        default: return IDOK;
+        }
+    }
+
+    bool AskFileName(QWidget* parent, const FileDialogRequest& request,
+                     std::string& path) override {
+        const QString filter = QString::fromStdString(QtFilterFromWindowsFilter(request.filter));
+        const QString title = QString::fromStdString(request.title);
+        const QString initial = QString::fromStdString(request.initial_path);
+        const QString chosen =
+            request.save ? QFileDialog::getSaveFileName(parent, title, initial, filter)
+                         : QFileDialog::getOpenFileName(parent, title, initial, filter);
+        if (chosen.isEmpty()) return false;
+        path = chosen.toStdString();
+        return true;
+    }
+};
+
+QtDialogs g_qt_dialogs;
+DialogSeam* g_seam = nullptr;
+
+}  // namespace
+
+DialogSeam& Dialogs() { return g_seam ? *g_seam : g_qt_dialogs; }
+
+DialogSeam* SetDialogs(DialogSeam* seam) {
+    DialogSeam* old = g_seam;
+    g_seam = seam;
+    return old;
+}
+
+std::string QtFilterFromWindowsFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : filter) {
+        if (c == '|') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty()) break;
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';') c = ' ';
+        if (!out.empty()) out += ";;";
+        std::string name = parts[i];
+        // "Image files (*.DIB, *.BMP)" already names its patterns; Qt reads
+        // the ones in the last parentheses, so give it ours.
+        const size_t paren = name.find(" (");
+        if (paren != std::string::npos) name.erase(paren);
+        out += name + " (" + patterns + ")";
+    }
+    return out;
+}
+
+int ScriptedDialogs::MessageBox(QWidget*, const std::string& text, const std::string& caption,
+                                unsigned flags) {
+    shown.push_back({text, caption, flags});
+    if (answers.empty()) return IDOK;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogs::AskFileName(QWidget*, const FileDialogRequest& request, std::string& path) {
+    file_requests.push_back(request);
+    if (file_answers.empty()) return false;
+    path = file_answers.front();
+    file_answers.pop_front();
+    return !path.empty();
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/shell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QUrl>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool OpenWithDesktop(const std::string& path_or_url) {
+    const QString s = QString::fromStdString(path_or_url);
+    const QUrl url = s.contains(QLatin1String("://")) ? QUrl(s) : QUrl::fromLocalFile(s);
+    return QDesktopServices::openUrl(url);
+}
+
+int64_t PhysicalMemoryMb() {
+    struct sysinfo si;
+    if (sysinfo(&si) != 0) return 0;
+    return static_cast<int64_t>(si.totalram) * si.mem_unit / (1 << 20);
+}
+
+int64_t FreeDiskMb(const std::string& path) {
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize) / (1 << 20);
+}
+
+MemoryFigures ReadMemoryFigures() {
+    MemoryFigures m;
+    struct sysinfo si;
+    if (sysinfo(&si) != 0) return m;
+    const int64_t u = si.mem_unit;
+    m.total_mb = static_cast<int64_t>(si.totalram) * u / (1 << 20);
+    m.total_swap_mb = static_cast<int64_t>(si.totalswap) * u / (1 << 20);
+    m.avail_mb = static_cast<int64_t>(si.freeram + si.bufferram) * u / (1 << 20);
+    m.avail_swap_mb = static_cast<int64_t>(si.freeswap) * u / (1 << 20);
+    return m;
+}
+
+std::string OsVersionText() {
+    return (QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion()).toStdString();
+}
+
+std::string ExecutableFolder() {
+    char buf[8192];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    std::string path(buf, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+SingleInstance::SingleInstance(const std::string& name) : name_(name) {}
+
+SingleInstance::~SingleInstance() {
+    if (server_) server_->close();
+}
+
+bool SingleInstance::Acquire(std::function<void()> on_activate) {
+    const QString base = QString::fromStdString(name_) + QLatin1Char('-') +
+                         QString::number(static_cast<qulonglong>(getuid()));
+    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(base + QLatin1String(".lock")));
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        QLocalSocket socket;
+        socket.connectToServer(base);
+        if (socket.waitForConnected(500)) {
+            socket.write("activate\n");
+            socket.waitForBytesWritten(500);
+            socket.disconnectFromServer();
+        }
+        return false;
+    }
+    on_activate_ = std::move(on_activate);
+    QLocalServer::removeServer(base);
+    server_ = new QLocalServer(this);
+    QObject::connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = server_->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            if (on_activate_) on_activate_();
+        }
+    });
+    server_->listen(base);
+    return true;
+}
+
+}  // namespace platform
