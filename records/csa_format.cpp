@@ -1,0 +1,298 @@
+// CSA files: comments, names, position rows, hands, side and move tokens.
+#include <cstring>
+#include <memory>
+
+#include "records/cp932.h"
+#include "records/csa_format.h"
+#include "records/game_data.h"
+#include "records/record_text.h"
+
+namespace {
+
+const char* const kCsaKomaNames[16] = {"* ", "FU", "KY", "KE", "GI", "KI", "KA", "HI",
+                                       "OU", "TO", "NY", "NK", "NG", "* ", "UM", "RY"};
+
+std::string CsaCell(int code) {
+    code &= 0x1f;
+    if (!IsPieceCode(code)) return " * ";
+    return std::string(OwnerOf(code) ? "-" : "+") + kCsaKomaNames[code & 0xf];
+}
+
+// The reader's token source: one 256-byte line kept between calls.
+class CsaTokens {
+public:
+    explicit CsaTokens(KifuInStream& in) : in_(in) {}
+
+    // The next token, false at the end of the file.
+    bool Next(std::string& token) {
+        for (;;) {
+            if (pos_ >= line_.size()) {
+                char buf[256];
+                if (!in_.ReadLine(buf, sizeof buf)) return false;
+                line_ = buf;
+                pos_ = 0;
+            }
+            while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
+            if (pos_ >= line_.size()) continue;
+            size_t end;
+            if (line_[pos_] == '\'') {
+                end = line_.size();  // a comment runs to the end of the line, commas and all
+            } else {
+                end = line_.find(',', pos_);
+                if (end == std::string::npos) end = line_.size();
+            }
+            token = line_.substr(pos_, end - pos_);
+            pos_ = end;
+            while (!token.empty() && IsSpace(token.back())) token.pop_back();
+            return true;
+        }
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+    KifuInStream& in_;
+    std::string line_;
+    size_t pos_ = 0;
+};
+
+bool Digit19(char c) { return c >= '1' && c <= '9'; }
+
+}  // namespace
+
+int CsaKomaCode(const char* l) {
+    if (!l || !l[0] || !l[1]) return 0;
+    for (int k = 1; k < 16; ++k)
+        if (k != 13 && l[0] == kCsaKomaNames[k][0] && l[1] == kCsaKomaNames[k][1]) return k;
+    return 0;
+}
+
+int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
+    m.Clear();
+    const size_t len = std::strlen(token);
+    if (token[0] == '%') {
+        const int side = b.side() & 1;
+        if (std::strncmp(token, "%CHUDAN", 7) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeChudan);
+        else if (std::strncmp(token, "%TORYO", 6) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeToryo);
+        else if (std::strncmp(token, "%SENNICHITE", 11) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeSennichite);
+        else return 0;
+        return 1;
+    }
+    if ((token[0] != '+' && token[0] != '-') || len < 7) return 0;
+    const int side = token[0] == '-' ? 1 : 0;
+    const char ff = token[1], fr = token[2], tf = token[3], tr = token[4];
+    if (!Digit19(tf) || !Digit19(tr)) return 0;
+    const int letters = CsaKomaCode(token + 5);
+    if (letters == 0) return 0;
+    int piece;
+    if (ff == '0' && fr == '0') {
+        if (letters < kFu || letters > kHi) return 0;
+        m.from_file = static_cast<std::uint8_t>(11 + side);
+        m.from_rank = static_cast<std::uint8_t>(letters);
+        piece = letters + side * kGoteBit;
+    } else {
+        if (!Digit19(ff) || !Digit19(fr)) return 0;
+        m.from_file = static_cast<std::uint8_t>(ff - '0');
+        m.from_rank = static_cast<std::uint8_t>(fr - '0');
+        piece = b.square(m.from_file, m.from_rank);
+    }
+    if (!IsPieceCode(piece) || OwnerOf(piece) != side) return 0;
+    const int kind = piece & 0xf;
+    if (letters == kind) {
+        m.promote = 0;
+    } else if (letters >= 9 && (letters & 7) == kind && kind < 8 && !m.IsDrop()) {
+        m.promote = 1;
+    } else {
+        return 0;
+    }
+    m.to_file = static_cast<std::uint8_t>(tf - '0');
+    m.to_rank = static_cast<std::uint8_t>(tr - '0');
+    const int target = b.square(m.to_file, m.to_rank);
+    if (target != 0 && OwnerOf(target) == side) return 0;
+    m.piece = static_cast<std::uint8_t>(piece);
+    m.captured = static_cast<std::uint8_t>(target);
+    m.type = kNodeMove;
+    return 1;
+}
+
+std::string CsaNodeLine(const KifuNode& node) {
+    const KifuMove& m = node.move;
+    const bool gote = OwnerOf(m.piece) == 1;
+    switch (m.type) {
+        case kNodeMove: {
+            std::string s = gote ? "-" : "+";
+            if (m.IsDrop()) {
+                s += "00";
+            } else {
+                s += static_cast<char>('0' + m.from_file % 10);
+                s += static_cast<char>('0' + m.from_rank % 10);
+            }
+            s += static_cast<char>('0' + m.to_file % 10);
+            s += static_cast<char>('0' + m.to_rank % 10);
+            s += kCsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
+            s += ",T" + std::to_string(node.seconds) + "\n";
+            return s;
+        }
+        case kNodeChudan: return "%CHUDAN\n";
+        case kNodeToryo: return "%TORYO\n";
+        case kNodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
+        case kNodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
+        case kNodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
+        case kNodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
+        case kNodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
+        case kNodeSennichite: return "%SENNICHITE,'引き分け\n";
+        case kNodeJishogi: return "'%CHUDAN,'持将棋\n";
+        case kNodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
+        case kNodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
+        default: return "";
+    }
+}
+
+void WriteCsaPosition(KifuOutStream& out, const Banmen& b) {
+    for (int r = 1; r <= 9; ++r) {
+        std::string line = "P" + std::to_string(r);
+        for (int f = 9; f >= 1; --f) line += CsaCell(b.square(f, r));
+        line += "\n";
+        out.PutString(line.c_str());
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int k = kFu; k <= kHi; ++k) {
+            const int n = b.hand(side, k);
+            if (n <= 0) continue;
+            std::string line = side ? "P-" : "P+";
+            for (int i = 0; i < n; ++i) line += std::string("00") + kCsaKomaNames[k];
+            line += "\n";
+            out.PutString(line.c_str());
+        }
+    out.PutString(b.side() ? "-\n" : "+\n");
+}
+
+int GameData::WriteCsa(KifuOutStream& out, int position_only) const {
+    PutText(out, "'=== CSA形式 棋譜ファイル\n'===   saved by 翠嶺将棋２\n");
+    PutText(out, "'=== 出力日 " + FormatDate(clock(), false) + "\n");
+    PutText(out, "N+" + name[0] + "\n");
+    PutText(out, "N-" + name[1] + "\n");
+    if (position_only) {
+        WriteCsaPosition(out, position());
+        return out.HasError() ? 0 : 1;
+    }
+    WriteCsaPosition(out, StartPosition());
+    if (const KifuNode* first = record().head()->next) out.PutString(OwnerOf(first->move.piece) ? "-\n" : "+\n");
+    for (const KifuNode* p = record().head()->next; p; p = p->next) PutText(out, CsaNodeLine(*p));
+    return out.HasError() ? 0 : 1;
+}
+
+int GameData::ReadCsa(KifuInStream& in) {
+    auto record = std::make_unique<KifuList>();
+    auto pos = std::make_unique<Banmen>();
+    std::string names[2];
+    int kinds[2] = {0, 0}, levels[2] = {0, 0};
+    int phase = 0;
+    bool checked = false;  // the position was checked before the first move
+    KifuNullOutStream discard;
+    CsaTokens tokens(in);
+    std::string token;
+
+    // A position read from P lines must be one the set can make before any
+    // move is generated on it.
+    auto check_position = [&]() {
+        if (checked) return true;
+        checked = true;
+        return pos->IsPlausible();
+    };
+
+    while (phase <= 3 && tokens.Next(token)) {
+        const char c = token[0];
+        if (c == 'N' && phase == 0) {
+            if (token.size() >= 2 && (token[1] == '+' || token[1] == '-')) {
+                const int side = token[1] == '-' ? 1 : 0;
+                std::string raw = token.substr(2);
+                std::string n = Cp932ToUtf8(Cp932Prefix(raw, kNameLimit));
+                names[side] = n;
+                if (raw.rfind("SRSHOGI-Lv", 0) == 0) {
+                    kinds[side] = 1;
+                    levels[side] = (raw.size() > 10 && raw[10] >= '0' && raw[10] <= '5') ? raw[10] - '0' : 0;
+                } else {
+                    kinds[side] = 0;
+                    levels[side] = 0;
+                }
+            }
+        } else if (c == 'P' && phase <= 1) {
+            phase = 1;
+            if (token.size() >= 2 && token[1] >= '1' && token[1] <= '9') {
+                const int rank = token[1] - '0';
+                for (int j = 0; j < 9; ++j) {
+                    const size_t at = 2 + 3 * static_cast<size_t>(j);
+                    int code = 0;
+                    if (at + 3 <= token.size() && (token[at] == '+' || token[at] == '-')) {
+                        const int kind = CsaKomaCode(token.c_str() + at + 1);
+                        code = kind ? kind + (token[at] == '-' ? kGoteBit : 0) : 0;
+                    }
+                    pos->square(9 - j, rank) = static_cast<std::uint8_t>(code);
+                }
+            } else if (token.size() >= 2 && (token[1] == '+' || token[1] == '-')) {
+                const int side = token[1] == '-' ? 1 : 0;
+                for (size_t at = 2; at + 4 <= token.size(); at += 4) {
+                    const char f = token[at], r = token[at + 1];
+                    const int kind = CsaKomaCode(token.c_str() + at + 2);
+                    if (f == '0' && r == '0' && kind >= kFu && kind <= kHi) {
+                        // More than the set holds cannot be in a hand.
+                        if (pos->hand(side, kind) >= kSetCount[kind]) return 0;
+                        ++pos->hand(side, kind);
+                    } else if (Digit19(f) && Digit19(r) && kind) {
+                        pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * kGoteBit);
+                    } else {
+                        break;
+                    }
+                }
+            } else if (token.size() >= 2 && token[1] == 'I') {
+                // "PI": the even start, less the pieces named after it.
+                pos->Init(0);
+                for (size_t at = 2; at + 4 <= token.size(); at += 4) {
+                    const char f = token[at], r = token[at + 1];
+                    if (!Digit19(f) || !Digit19(r)) break;
+                    pos->square(f - '0', r - '0') = 0;
+                }
+            }
+        } else if (c == '+' || c == '-') {
+            if (phase <= 1) {
+                pos->set_side(c == '-' ? 1 : 0);
+                phase = 2;
+                if (!check_position()) return 0;
+            }
+            KifuMove m;
+            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == kNodeMove) {
+                const bool in_hand = !m.IsDrop() || pos->hand(OwnerOf(m.piece), m.from_rank) > 0;
+                if (in_hand && pos->IsLegalMove(m, 1)) {
+                    record->Append(m, *pos, 0);
+                    if (!pos->DoMove(m, 1)) delete record->RemoveLast();
+                } else {
+                    PutText(discard, pos->Dump());
+                }
+            }
+        } else if (c == '%') {
+            if (phase <= 1) {
+                phase = 2;
+                if (!check_position()) return 0;
+            }
+            KifuMove m;
+            if (ParseCsaMove(token.c_str(), *pos, m)) {
+                record->Append(m, *pos, 0);
+                phase = 4;
+            }
+        } else if (c == 'T' && phase == 2 && record->count() > 1) {
+            int secs = 0;
+            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+                if (secs < 100000000) secs = secs * 10 + (token[i] - '0');
+            }
+            record->tail()->seconds = secs;
+        }
+    }
+    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
+    ReplaceGame(std::move(record), std::move(pos));
+    for (int s = 0; s < 2; ++s) {
+        player[s] = kinds[s];
+        level[s] = levels[s];
+        name[s] = names[s];
+    }
+    return 1;
+}

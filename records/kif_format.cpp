@@ -1,0 +1,462 @@
+// KIF files: header, diagram, names and one numbered line per move.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "records/cp932.h"
+#include "records/game_data.h"
+#include "records/kif_format.h"
+#include "records/notation.h"
+#include "records/record_text.h"
+
+namespace {
+
+constexpr int kLineSize = 256;
+
+const char* const kDiagramCells[32] = {
+    " ・", " 歩", " 香", " 桂", " 銀", " 金", " 角", " 飛", " 玉", " と", " 杏", " 圭", " 全", " ・", " 馬", " 龍",
+    " ・", "v歩", "v香", "v桂", "v銀", "v金", "v角", "v飛", "v玉", "vと", "v杏", "v圭", "v全", " ・", "v馬", "v龍",
+};
+const char* const kMovePieceNames[16] = {"", "歩", "香", "桂", "銀", "金", "角", "飛", "玉",
+                                         "と", "成香", "成桂", "成銀", "", "馬", "龍"};
+const char* const kCountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+
+struct HandicapName {
+    int code;
+    const char* written;
+    const char* read;
+};
+constexpr HandicapName kHandicaps[] = {
+    {0, "手合割：平手　　", "平手"},         {1, "手合割：香落ち　", "香落ち"},
+    {256, "手合割：角落ち　", "角落ち"},     {512, "手合割：飛車落ち", "飛車落ち"},
+    {513, "手合割：飛香落ち", "飛香落ち"},   {768, "手合割：二枚落ち", "二枚落ち"},
+    {771, "手合割：四枚落ち", "四枚落ち"},   {783, "手合割：六枚落ち", "六枚落ち"},
+    {831, "手合割：八枚落ち", "八枚落ち"},   {1023, "手合割：十枚落ち", "十枚落ち"},
+    {1024, "手合割：詰将棋", "詰将棋"},
+};
+
+bool EvenLabels(int code) { return code == 0 || code == kTsumeShogi; }
+
+std::string HandText(const Banmen& b, int side) {
+    std::string s;
+    for (int k = kHi; k >= kFu; --k) {
+        int n = b.hand(side, k);
+        if (n <= 0) continue;
+        s += kMovePieceNames[k];
+        if (n <= 10) {
+            s += kCountNames[n];
+        } else {
+            s += "十";
+            s += kCountNames[n - 10 <= 9 ? n - 10 : 9];
+        }
+        s += "　";
+    }
+    return s.empty() ? "なし" : s;
+}
+
+const char* ResultWord(int type) {
+    switch (type) {
+        case kNodeChudan: return "中断";
+        case kNodeToryo: return "投了";
+        case kNodeTimeUp: return "切れ負け";
+        case kNodeFoulLose: return "反則負け";
+        case kNodeFoulWin: return "反則勝ち";
+        case kNodeLose: return "負け";
+        case kNodeWin: return "勝ち";
+        case kNodeSennichite:
+        case kNodeSenteOute:
+        case kNodeGoteOute: return "千日手";
+        case kNodeJishogi: return "持将棋";
+        default: return "";
+    }
+}
+
+bool IsDigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
+int DigitValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
+
+}  // namespace
+
+int ParseKifKoma(std::string_view t, int& kind) {
+    struct Name {
+        const char* name;
+        int kind;
+    };
+    static constexpr Name kFour[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
+    static constexpr Name kTwo[] = {{"・", 0}, {"歩", 1}, {"香", 2}, {"桂", 3}, {"銀", 4}, {"金", 5},
+                                    {"角", 6}, {"飛", 7}, {"玉", 8}, {"王", 8}, {"と", 9}, {"杏", 10},
+                                    {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
+    for (const Name& n : kFour)
+        if (StartsWithSj(t, n.name)) {
+            kind = n.kind;
+            return 4;
+        }
+    for (const Name& n : kTwo)
+        if (StartsWithSj(t, n.name)) {
+            kind = n.kind;
+            return 2;
+        }
+    kind = -1;
+    return 0;
+}
+
+int ParseKanjiDigit(std::string_view t) {
+    static const char* const kKanji[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char* const kWide[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    for (int i = 0; i < 9; ++i)
+        if (StartsWithSj(t, kKanji[i]) || StartsWithSj(t, kWide[i])) return i + 1;
+    return 0;
+}
+
+void ParseKifHands(std::string_view line, Banmen& b, int side) {
+    if (line.size() <= 12 || HasAt(line, 12, "なし")) return;
+    size_t i = 12;
+    while (i < line.size()) {
+        const int len = SjisCharLength(line, i);
+        if (len == 1) {
+            ++i;
+            continue;
+        }
+        int kind;
+        int n = ParseKifKoma(line.substr(i), kind);
+        if (n != 2 || kind < kFu || kind > kHi) {
+            i += 2;
+            continue;
+        }
+        i += 2;
+        int count = 0;
+        bool any = false;
+        if (HasAt(line, i, "十")) {
+            count += 10;
+            i += 2;
+            any = true;
+        }
+        int d = ParseKanjiDigit(line.substr(i));
+        if (d) {
+            count += d;
+            i += 2;
+            any = true;
+        }
+        if (!any) count = 1;
+        b.hand(side, kind) = static_cast<std::uint8_t>(count);
+    }
+}
+
+int ReadKifLine(KifuInStream& in, char* buffer, int size) {
+    for (;;) {
+        if (!in.ReadLine(buffer, size)) return 0;
+        if (buffer[0] != '#') return 1;
+    }
+}
+
+namespace {
+
+// Reads the position block; the buffer holds the gote hand line.  On return
+// the buffer holds the line after the block, or is empty at the end of file.
+bool ReadKifBoard(KifuInStream& in, char* buf, Banmen& b) {
+    ParseKifHands(buf, b, 1);
+    // The file-number header and the top border.
+    for (int i = 0; i < 2; ++i)
+        if (!ReadKifLine(in, buf, kLineSize)) return false;
+    for (int rank = 1; rank <= 9; ++rank) {
+        if (!ReadKifLine(in, buf, kLineSize)) return false;
+        std::string_view line(buf);
+        if (line.size() < 29 || line[0] != '|') return false;
+        for (int j = 1; j <= 9; ++j) {
+            const size_t at = static_cast<size_t>(3 * j - 1);
+            int kind;
+            if (ParseKifKoma(line.substr(at), kind) != 2 || kind < 0 || kind == 13) return false;
+            const bool gote = line[at - 1] == 'v';
+            b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? kGoteBit : 0));
+        }
+    }
+    if (!ReadKifLine(in, buf, kLineSize)) return false;  // bottom border
+    if (!ReadKifLine(in, buf, kLineSize)) return false;  // sente's hand
+    ParseKifHands(buf, b, 0);
+    if (!ReadKifLine(in, buf, kLineSize)) {
+        buf[0] = 0;
+        return true;
+    }
+    std::string_view line(buf);
+    if (StartsWithSj(line, "先手番") || StartsWithSj(line, "下手番")) {
+        b.set_side(0);
+        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+    } else if (StartsWithSj(line, "後手番") || StartsWithSj(line, "上手番")) {
+        b.set_side(1);
+        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+    }
+    return true;
+}
+
+bool IsHandLine(std::string_view line, bool& even_labels) {
+    if (StartsWithSj(line, "後手の持駒：")) {
+        even_labels = true;
+        return true;
+    }
+    if (StartsWithSj(line, "上手の持駒：")) {
+        even_labels = false;
+        return true;
+    }
+    return false;
+}
+
+std::string NameFrom(char* buf) {
+    TrimLineEnd(buf);
+    std::string_view line(buf);
+    if (line.size() <= 6) return std::string();
+    return Cp932ToUtf8(Cp932Prefix(line.substr(6), kNameLimit));
+}
+
+}  // namespace
+
+void WriteKifPosition(KifuOutStream& out, const Banmen& b) {
+    for (const HandicapName& h : kHandicaps)
+        if (h.code == b.code()) {
+            PutText(out, h.written);
+            out.PutString("\n");
+        }
+    const bool even = EvenLabels(b.code());
+    PutText(out, std::string(even ? "後手の持駒：" : "上手の持駒：") + HandText(b, 1) + "\n");
+    PutText(out, "  ９ ８ ７ ６ ５ ４ ３ ２ １\n+---------------------------+\n");
+    static const char* const kRanks[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    for (int r = 1; r <= 9; ++r) {
+        std::string line = "|";
+        for (int f = 9; f >= 1; --f) line += kDiagramCells[b.square(f, r) & 0x1f];
+        line += "|";
+        line += kRanks[r];
+        line += "\n";
+        PutText(out, line);
+    }
+    out.PutString("+---------------------------+\n");
+    PutText(out, std::string(even ? "先手の持駒：" : "下手の持駒：") + HandText(b, 0) + "\n");
+    if (b.side() == 0)
+        PutText(out, even ? "先手番\n" : "下手番\n");
+    else
+        PutText(out, even ? "後手番\n" : "上手番\n");
+}
+
+int GameData::WriteKif(KifuOutStream& out, int position_only) const {
+    PutText(out, "# ---- KIF形式棋譜ファイル\n# ----   saved by 翠嶺将棋２\n");
+    PutText(out, "対局日：" + FormatDate(clock(), true) + "\n");
+    const Banmen shown = position_only ? position() : StartPosition();
+    WriteKifPosition(out, shown);
+    const bool even = EvenLabels(position().code());
+    PutText(out, std::string(even ? "先手" : "下手") + "：" + name[0] + "\n");
+    PutText(out, std::string(even ? "後手" : "上手") + "：" + name[1] + "\n");
+    PutText(out, "手数----指手---------消費時間--\n");
+    if (!position_only) {
+        int number = 0;
+        int total[2] = {0, 0};
+        const KifuMove* previous = nullptr;
+        for (const KifuNode* p = record().head()->next; p; p = p->next) {
+            const KifuMove& m = p->move;
+            if (m.type == kNodeMatta || m.type == kNodeHead || m.type == kNodeTsumi) continue;
+            ++number;
+            std::string text;
+            if (m.type == kNodeMove) {
+                if (previous && previous->type == kNodeMove && previous->to_file == m.to_file &&
+                    previous->to_rank == m.to_rank) {
+                    text = "同　";
+                } else {
+                    ZenkakuFile(text, m.to_file);
+                    KanjiRank(text, m.to_rank);
+                }
+                text += kMovePieceNames[m.piece & 0xf];
+                if (m.promote) text += "成";
+                if (m.from_file >= 1 && m.from_file <= 9) {
+                    char origin[16];
+                    std::snprintf(origin, sizeof origin, "(%d%d)", m.from_file, m.from_rank);
+                    text += origin;
+                } else {
+                    text += "打";
+                }
+            } else {
+                text = ResultWord(m.type);
+            }
+            previous = &m;
+            const int side = OwnerOf(m.piece);
+            const int secs = p->seconds < 0 ? 0 : p->seconds;
+            total[side] += secs;
+            const int width = Cp932Width(text);
+            if (width < 13) text.append(static_cast<size_t>(13 - width), ' ');
+            char head[16], tail[64];
+            std::snprintf(head, sizeof head, "%4d ", number);
+            std::snprintf(tail, sizeof tail, "(%2d:%02d/%02d:%02d:%02d)\n", secs / 60, secs % 60,
+                          total[side] / 3600, total[side] / 60 % 60, total[side] % 60);
+            PutText(out, std::string(head) + text + tail);
+        }
+        out.PutString("\n");
+    }
+    return out.HasError() ? 0 : 1;
+}
+
+int GameData::ReadKif(KifuInStream& in) {
+    auto record = std::make_unique<KifuList>();
+    auto pos = std::make_unique<Banmen>();
+    char buf[kLineSize];
+    std::string names[2];
+
+    // The handicap line, or (for an edited position saved without one) the
+    // diagram's first hand line.
+    int declared = -1;
+    bool even_labels = true;
+    bool board_read = false;
+    for (;;) {
+        if (!ReadKifLine(in, buf, kLineSize)) return 0;
+        std::string_view line(buf);
+        if (StartsWithSj(line, "手合割：")) {
+            std::string_view rest = line.substr(Sj("手合割：").size());
+            for (const HandicapName& h : kHandicaps)
+                if (StartsWithSj(rest, h.read)) {
+                    declared = h.code;
+                    break;
+                }
+            if (declared < 0) return 0;
+            pos->Init(declared);
+            even_labels = EvenLabels(declared);
+            if (!ReadKifLine(in, buf, kLineSize)) return 0;
+            break;
+        }
+        if (IsHandLine(line, even_labels)) {
+            declared = kOtherPosition;
+            pos->Init(0);
+            break;
+        }
+        if (StartsWithSj(line, "手数")) return 0;
+    }
+
+    // Header lines up to "手数": the diagram and the names (other software
+    // writes other lines here, or no names at all).
+    for (;;) {
+        std::string_view line(buf);
+        if (buf[0] == 0) return 0;  // end of file inside the header
+        if (StartsWithSj(line, "手数")) break;
+        bool labels;
+        if (!board_read && IsHandLine(line, labels)) {
+            if (!ReadKifBoard(in, buf, *pos)) return 0;
+            board_read = true;
+            continue;
+        }
+        if (StartsWithSj(line, "先手：") || StartsWithSj(line, "下手：")) {
+            names[0] = NameFrom(buf);
+        } else if (StartsWithSj(line, "後手：") || StartsWithSj(line, "上手：")) {
+            names[1] = NameFrom(buf);
+        }
+        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+    }
+    (void)even_labels;
+
+    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
+    if (declared != kOtherPosition && pos->code() != declared && pos->code() == kOtherPosition) return 0;
+
+    // Move lines.
+    int expected = 1;
+    KifuMove previous{};
+    bool have_previous = false;
+    while (ReadKifLine(in, buf, kLineSize)) {
+        TrimLineEnd(buf);
+        std::string_view line(buf);
+        if (line.size() < 6) continue;
+        bool is_number = true;
+        int number = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (!IsDigitOrBlank(line[static_cast<size_t>(i)])) is_number = false;
+            number = number * 10 + DigitValue(line[static_cast<size_t>(i)]);
+        }
+        if (!is_number || number != expected) continue;
+
+        const int stm = pos->side() & 1;
+        struct Result {
+            const char* word;
+            int type;
+            bool sided;
+        };
+        static constexpr Result kResults[] = {
+            {"中断", kNodeChudan, true},       {"投了", kNodeToryo, true},      {"時間切れ負け", kNodeTimeUp, true},
+            {"切れ負け", kNodeTimeUp, true},   {"反則負け", kNodeFoulLose, true}, {"反則勝ち", kNodeFoulWin, true},
+            {"負け", kNodeLose, true},         {"勝ち", kNodeWin, true},        {"千日手", kNodeSennichite, false},
+            {"引き分け", kNodeJishogi, false}, {"持将棋", kNodeJishogi, false},  {"詰み", kNodeTsumi, true},
+        };
+        bool ended = false;
+        for (const Result& r : kResults) {
+            if (!HasAt(line, 5, r.word)) continue;
+            KifuMove m;
+            m.Set(0, 0, 0, 0, r.sided ? stm * 16 + 8 : 0, 0, 0, r.type);
+            record->Append(m, *pos, 0);
+            ended = true;
+            break;
+        }
+        if (ended) break;
+
+        KifuMove m;
+        size_t p = 5;
+        if (HasAt(line, p, "同")) {
+            if (!have_previous) break;
+            p += 2;
+            if (HasAt(line, p, "　")) p += 2;
+            m.to_file = previous.to_file;
+            m.to_rank = previous.to_rank;
+        } else {
+            const int f = ParseKanjiDigit(line.substr(p));
+            const int r = p + 2 <= line.size() ? ParseKanjiDigit(line.substr(p + 2)) : 0;
+            if (!f || !r) break;
+            m.to_file = static_cast<std::uint8_t>(f);
+            m.to_rank = static_cast<std::uint8_t>(r);
+            p += 4;
+        }
+        int kind;
+        const int len = p <= line.size() ? ParseKifKoma(line.substr(p), kind) : 0;
+        if (len == 0 || kind <= 0 || kind == 13) break;
+        p += static_cast<size_t>(len);
+        if (HasAt(line, p, "成")) {
+            m.promote = 1;
+            p += 2;
+        } else if (HasAt(line, p, "不成")) {
+            p += 4;
+        }
+        m.piece = static_cast<std::uint8_t>(kind + stm * kGoteBit);
+        if (p < line.size() && line[p] == '(') {
+            if (p + 3 >= line.size() || line[p + 3] != ')') break;
+            const int ff = line[p + 1] - '0', fr = line[p + 2] - '0';
+            if (ff < 1 || ff > 9 || fr < 1 || fr > 9) break;
+            m.from_file = static_cast<std::uint8_t>(ff);
+            m.from_rank = static_cast<std::uint8_t>(fr);
+            p += 4;
+            // The origin must hold the named piece.
+            if (pos->square(ff, fr) != m.piece) break;
+        } else if (HasAt(line, p, "打")) {
+            if (kind > kHi || m.promote) break;
+            m.from_file = static_cast<std::uint8_t>(11 + stm);
+            m.from_rank = static_cast<std::uint8_t>(kind);
+            p += 2;
+            // A drop needs the piece in hand.
+            if (pos->hand(stm, kind) == 0) break;
+        } else {
+            break;
+        }
+        while (p < line.size() && line[p] == ' ') ++p;
+        int seconds = 0;
+        if (p < line.size() && line[p] == '(') {
+            auto at = [&](size_t k) { return p + k < line.size() ? DigitValue(line[p + k]) : 0; };
+            seconds = at(1) * 600 + at(2) * 60 + at(4) * 10 + at(5);
+        }
+        m.captured = pos->square(m.to_file, m.to_rank);
+        m.type = kNodeMove;
+        if (!pos->IsLegalMove(m, 1)) break;
+        record->Append(m, *pos, seconds);
+        if (!pos->DoMove(m, 1)) {
+            delete record->RemoveLast();
+            break;
+        }
+        previous = m;
+        have_previous = true;
+        ++expected;
+    }
+
+    ReplaceGame(std::move(record), std::move(pos));
+    for (int s = 0; s < 2; ++s) {
+        player[s] = 0;
+        level[s] = 0;
+        name[s] = names[s];
+    }
+    return 1;
+}

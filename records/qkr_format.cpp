@@ -1,0 +1,197 @@
+// QKR files: tagged position blocks, name groups and the record as CSA lines.
+// The reader takes the position only.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "records/csa_format.h"
+#include "records/game_data.h"
+#include "records/record_text.h"
+
+namespace {
+
+const char* const kQkrWords[32] = {
+    "--", "FU", "KY", "KE", "GI", "KI", "KA", "HI", "OU", "TO", "NY", "NK", "NG", "--", "UM", "RY",
+    "--", "fu", "ky", "ke", "gi", "ki", "ka", "hi", "ou", "to", "ny", "nk", "ng", "--", "um", "ry",
+};
+const char* const kHandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
+
+enum QkrToken : int {
+    kTebanOpen = 256, kTebanClose, kSenteOpen, kSenteClose, kGoteOpen, kGoteClose, kBanOpen, kBanClose,
+    kWordSente, kWordGote, kNumberBase,
+};
+
+struct Keyword {
+    const char* word;
+    int code;
+};
+constexpr Keyword kKeywords[] = {
+    {"<teban>", kTebanOpen},       {"</teban>", kTebanClose},       {"<mochi-sente>", kSenteOpen},
+    {"</mochi-sente>", kSenteClose}, {"<mochi-gote>", kGoteOpen},     {"</mochi-gote>", kGoteClose},
+    {"<ban>", kBanOpen},           {"</ban>", kBanClose},           {"sente", kWordSente},
+    {"gote", kWordGote},
+};
+
+int LookUpPiece(const std::string& w) {
+    for (int code = 0; code < 32; ++code) {
+        if (code == 13 || code == 16 || code == 29) continue;
+        if (w == kQkrWords[code]) return code;
+    }
+    static const struct {
+        const char* word;
+        int code;
+    } kStarred[] = {{"FU*", 9},  {"KY*", 10}, {"KE*", 11}, {"GI*", 12}, {"KA*", 14}, {"HI*", 15},
+                    {"fu*", 25}, {"ky*", 26}, {"ke*", 27}, {"gi*", 28}, {"ka*", 30}, {"hi*", 31}};
+    for (const auto& s : kStarred)
+        if (w == s.word) return s.code;
+    return -1;
+}
+
+class QkrReader {
+public:
+    explicit QkrReader(KifuInStream& in) : in_(in) {}
+
+    // Token code, -1 at the end of the file.
+    int Next() {
+        for (;;) {
+            int c = Get();
+            if (c < 0) return -1;
+            if (c == '#') {
+                while ((c = Get()) >= 0 && c != '\n') {
+                }
+                continue;
+            }
+            if (c == '[') {
+                while ((c = Get()) >= 0 && c != ']') {
+                }
+                continue;
+            }
+            if (c == '$') {
+                while ((c = Get()) >= 0 && c != '$') {
+                }
+                continue;
+            }
+            if (IsSpace(c)) continue;
+            std::string w(1, static_cast<char>(c));
+            const bool tag = c == '<';
+            for (;;) {
+                c = Get();
+                if (c < 0 || IsSpace(c)) break;
+                if (c == '<') {
+                    in_.UngetChar(c);
+                    break;
+                }
+                if (w.size() < 255) w += static_cast<char>(c);
+                if (tag && c == '>') break;
+            }
+            for (const Keyword& k : kKeywords)
+                if (w == k.word) return k.code;
+            const int piece = LookUpPiece(w);
+            if (piece >= 0) return piece;
+            bool digits = !w.empty() && w.size() <= 9;
+            for (char d : w)
+                if (d < '0' || d > '9') digits = false;
+            if (digits) return std::atoi(w.c_str()) + kNumberBase;
+            // Any other word is dropped.
+        }
+    }
+
+private:
+    static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+    int Get() {
+        char ch = 0;
+        in_.ReadByte(ch);
+        if (in_.IsEof()) return -1;
+        return static_cast<unsigned char>(ch);
+    }
+    KifuInStream& in_;
+};
+
+}  // namespace
+
+void WriteQkrPosition(KifuOutStream& out, const Banmen& b) {
+    std::string s = "<teban>";
+    s += b.side() ? "gote" : "sente";
+    s += "</teban>\n";
+    for (int side : {1, 0}) {
+        s += side ? "<mochi-gote>" : "<mochi-sente>";
+        for (int k = kHi; k >= kFu; --k)
+            if (b.hand(side, k) > 0) s += std::string(" ") + kHandWords[k] + " " + std::to_string(b.hand(side, k));
+        s += side ? " </mochi-gote>\n" : " </mochi-sente>\n";
+        if (side == 1) {
+            s += "<ban>\n";
+            for (int r = 1; r <= 9; ++r) {
+                for (int f = 9; f >= 1; --f) s += std::string(" ") + kQkrWords[b.square(f, r) & 0x1f];
+                s += "\n";
+            }
+            s += "</ban>\n";
+        }
+    }
+    out.PutString(s.c_str());
+}
+
+int GameData::WriteQkr(KifuOutStream& out, int position_only) const {
+    PutText(out, "#=== QKR形式 棋譜ファイル\n#===   saved by 翠嶺将棋２\n");
+    PutText(out, "#=== 出力日 " + FormatDate(clock(), false) + "\n");
+    for (int side = 0; side < 2; ++side)
+        PutText(out, std::string("[<name teban=") + (side ? "gote" : "sente") + ">" + name[side] + "</name>]\n");
+    if (position_only) {
+        WriteQkrPosition(out, position());
+        return out.HasError() ? 0 : 1;
+    }
+    WriteQkrPosition(out, StartPosition());
+    out.PutString("$\n<kifu");
+    if (const KifuNode* first = record().head()->next)
+        out.PutString(OwnerOf(first->move.piece) ? " start=gote" : " start=sente");
+    out.PutString(">\n");
+    for (const KifuNode* p = record().head()->next; p; p = p->next) PutText(out, CsaNodeLine(*p));
+    out.PutString("</kifu>\n$\n");
+    return out.HasError() ? 0 : 1;
+}
+
+int GameData::ReadQkr(KifuInStream& in) {
+    auto pos = std::make_unique<Banmen>();
+    QkrReader reader(in);
+    for (int t = reader.Next(); t != -1; t = reader.Next()) {
+        if (t == kTebanOpen) {
+            const int side = reader.Next();
+            if (side != kWordSente && side != kWordGote) return 0;
+            if (reader.Next() != kTebanClose) return 0;
+            pos->set_side(side == kWordGote ? 1 : 0);
+        } else if (t == kSenteOpen || t == kGoteOpen) {
+            const int side = t == kGoteOpen ? 1 : 0;
+            const int close = t == kGoteOpen ? kGoteClose : kSenteClose;
+            for (;;) {
+                const int w = reader.Next();
+                if (w == close) break;
+                if (w < 0 || w >= 32) return 0;
+                const int kind = w & 0xf;
+                if (kind < kFu || kind > kHi) return 0;
+                const int n = reader.Next();
+                if (n < kNumberBase) return 0;
+                pos->hand(side, kind) = static_cast<std::uint8_t>((n - kNumberBase) & 0xff);
+            }
+        } else if (t == kBanOpen) {
+            for (int r = 1; r <= 9; ++r)
+                for (int f = 9; f >= 1; --f) {
+                    const int w = reader.Next();
+                    if (w < 0 || w >= 32) return 0;
+                    pos->square(f, r) = static_cast<std::uint8_t>(w);
+                }
+            if (reader.Next() != kBanClose) return 0;
+        } else {
+            return 0;
+        }
+    }
+    // More pieces of a kind than the set holds is no position at all: the
+    // move generator must never see one.
+    if (!pos->IsPlausible()) return 0;
+    auto record = std::make_unique<KifuList>();
+    ReplaceGame(std::move(record), std::move(pos));
+    for (int s = 0; s < 2; ++s) {
+        player[s] = 0;
+        level[s] = 0;
+        name[s].clear();
+    }
+    return 1;
+}

@@ -1,0 +1,156 @@
+// First-version record files (srs): a fixed binary header, the board of the
+// stored current position and 16-byte move records.  Everything in them is
+// checked before use: the counts, every coordinate and every piece code.
+#include <memory>
+#include <vector>
+
+#include "records/game_data.h"
+
+namespace {
+
+constexpr int kRecordBytes = 16;
+
+// Reads n bytes; false at the end of the file.
+bool ReadExact(KifuInStream& in, void* buf, int n) { return in.Read(buf, n) == n; }
+
+int Le16(const unsigned char* p) { return static_cast<short>(p[0] | (p[1] << 8)); }
+int Le32(const unsigned char* p) {
+    return static_cast<int>(static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8) |
+                            (static_cast<unsigned>(p[2]) << 16) | (static_cast<unsigned>(p[3]) << 24));
+}
+
+struct Ver1Record {
+    KifuMove move;
+    int seconds = 0;
+};
+
+int ResultType(int code, int piece) {
+    switch (code) {
+        case 0: return kNodeMove;
+        case 1: return kNodeToryo;
+        case 2: return kNodeChudan;
+        case 3: return kNodeMatta;
+        case 4: return kNodeWin;
+        case 5: return kNodeTimeUp;
+        case 6: return kNodeFoulLose;
+        case 7: return kNodeLose;
+        case 8: return kNodeSennichite;
+        case 9: return (piece & kGoteBit) ? kNodeGoteOute : kNodeSenteOute;
+        default: return kNodeMove;
+    }
+}
+
+// A move record's fields must describe a move at all.
+bool WellFormedMove(const KifuMove& m) {
+    if (!OnBoard(m.to_file, m.to_rank)) return false;
+    if (!IsPieceCode(m.piece)) return false;
+    if (m.captured != 0 && (!IsPieceCode(m.captured) || OwnerOf(m.captured) == OwnerOf(m.piece))) return false;
+    if (m.promote > 1) return false;
+    if (m.IsDrop()) {
+        const int kind = m.piece & 0xf;
+        return m.from_file == 11 + OwnerOf(m.piece) && m.from_rank == kind && kind >= kFu && kind <= kHi &&
+               m.captured == 0 && !m.promote;
+    }
+    return OnBoard(m.from_file, m.from_rank) && !(m.from_file == m.to_file && m.from_rank == m.to_rank);
+}
+
+bool ReadRecord(KifuInStream& in, Ver1Record& r) {
+    unsigned char b[kRecordBytes];
+    if (!ReadExact(in, b, kRecordBytes)) return false;
+    r.move.Set(b[0], b[1], b[2], b[3], b[4], b[5], b[6], ResultType(b[7], b[4]));
+    r.seconds = Le16(b + 8) & 0xffff;
+    return true;
+}
+
+}  // namespace
+
+int ReadVer1Move(KifuInStream& in, KifuMove& out) {
+    Ver1Record r;
+    if (!ReadRecord(in, r)) return -1;
+    out = r.move;
+    return r.seconds;
+}
+
+int GameData::ReadVer1(KifuInStream& in) {
+    auto record = std::make_unique<KifuList>();
+    auto pos = std::make_unique<Banmen>();
+
+    unsigned char fixed[46];
+    if (!ReadExact(in, fixed, 46)) return 0;
+    const int players[2] = {Le16(fixed + 32), Le16(fixed + 34)};
+    const int levels[2] = {Le16(fixed + 36), Le16(fixed + 38)};
+    const int side = Le16(fixed + 42);
+    const int code = Le16(fixed + 44) & 0xffff;
+    pos->Init(code);
+    pos->set_side(side ? 1 : 0);
+
+    unsigned char board[kBoardBytes];
+    if (!ReadExact(in, board, kBoardBytes)) return 0;
+    // Squares must hold piece codes, hands and box counts the set can make;
+    // the border is ours, whatever the file says.
+    for (int r = 1; r <= 9; ++r)
+        for (int f = 1; f <= 9; ++f) {
+            const int c = board[r * 16 + f];
+            if (c != 0 && !IsPieceCode(c)) return 0;
+            pos->square(f, r) = static_cast<std::uint8_t>(c);
+        }
+    for (int k = 1; k <= 8; ++k)
+        for (int s = 0; s < 2; ++s) pos->hand(s, k) = board[k * 16 + 11 + s];
+    if (!pos->IsPlausible() || !pos->FillKomaBox()) return 0;
+
+    unsigned char counts[16];
+    if (!ReadExact(in, counts, 16)) return 0;
+    const int n = Le32(counts);
+    const int total = Le32(counts + 12);
+    if (n < 0 || total < 0 || n > total) return 0;
+
+    // The counts are not trusted: records are read one by one and the file
+    // must really hold them.
+    std::vector<Ver1Record> before;
+    for (int i = 0; i < n; ++i) {
+        Ver1Record r;
+        if (!ReadRecord(in, r)) return 0;
+        if (r.move.type == kNodeMove && !WellFormedMove(r.move)) return 0;
+        before.push_back(r);
+    }
+    // Back to the start position.
+    for (int i = n - 1; i >= 0; --i) {
+        const KifuMove& m = before[static_cast<size_t>(i)].move;
+        if (m.type != kNodeMove) {
+            if (i != n - 1) return 0;
+            continue;
+        }
+        if (!pos->UndoMove(m)) return 0;
+    }
+    // Forward again, building the record; a refused move fails the load.
+    for (const Ver1Record& r : before) {
+        if (r.move.type != kNodeMove) continue;
+        record->Append(r.move, *pos, r.seconds);
+        if (!pos->DoMove(r.move, 1)) return 0;
+    }
+    for (int i = n; i < total; ++i) {
+        Ver1Record r;
+        if (!ReadRecord(in, r)) return 0;
+        if (r.move.type != kNodeMove) {
+            KifuMove m = r.move;
+            m.Set(0, 0, 0, 0, m.piece, 0, 0, m.type);
+            record->Append(m, *pos, r.seconds);
+            if (i != total - 1) return 0;
+            break;
+        }
+        KifuMove m = r.move;
+        if (!WellFormedMove(m)) return 0;
+        if (pos->square(m.to_file, m.to_rank) != m.captured) return 0;
+        if (!pos->IsLegalMove(m, 1)) return 0;
+        record->Append(m, *pos, r.seconds);
+        if (!pos->DoMove(m, 1)) return 0;
+    }
+
+    ReplaceGame(std::move(record), std::move(pos));
+    for (int s = 0; s < 2; ++s) {
+        player[s] = players[s] ? 1 : 0;
+        level[s] = levels[s];
+        name[s] = players[s] ? "翠嶺将棋" : "人間";
+    }
+    return 1;
+}
