@@ -1,0 +1,155 @@
+// Set-up, effect records and make/unmake.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/board/board_test_util.h"
+
+using namespace boardtest;
+
+namespace {
+
+TEST(Kyokumen, StartPosition) {
+    Kyokumen k;
+    InitKyokumen(&k);
+    EXPECT_EQ(k.BanAt(5, 9), 0);
+    EXPECT_EQ(k.koma[0].code, 0x28);
+    EXPECT_EQ(k.BanAt(5, 1), 1);
+    EXPECT_EQ(k.koma[1].code, 0x48);
+    EXPECT_EQ(k.teban, 0);
+    for (int s = 0; s < 2; ++s) {
+        for (int kind = 0; kind < 8; ++kind) EXPECT_EQ(k.mochigoma[s][kind], 0);
+        EXPECT_EQ(k.mochi_nonpawn[s], 0);
+        for (int f = 1; f <= 9; ++f) EXPECT_EQ(k.fu_file[s][f], s == 0 ? 7 : 3);
+    }
+    // 2-7: the rook directly, no x-ray; 2-6: the pawn directly, the rook by x-ray.
+    const EffectEntry& e27 = k.KikiAt(2, 7);
+    ASSERT_EQ(e27.direct[0], 1);
+    EXPECT_EQ(e27.attackers[0][0], 2);
+    EXPECT_EQ(e27.total[0], 1);
+    const EffectEntry& e26 = k.KikiAt(2, 6);
+    EXPECT_EQ(e26.direct[0], 1);
+    EXPECT_EQ(e26.total[0], 2);
+    EXPECT_EQ(e26.attackers[0][0], 29);
+    EXPECT_EQ(e26.attackers[0][1], 2);
+    EXPECT_EQ(k.KikiAt(2, 5).total[0], 0);
+    // The start position through SFEN: the same pieces and effect counts
+    // (SFEN set-up numbers the slots in reading order).
+    Kyokumen s = FromSfen("startpos");
+    for (int x = 1; x <= 9; ++x)
+        for (int y = 1; y <= 9; ++y) {
+            EXPECT_EQ(s.CodeAt(x, y), k.CodeAt(x, y));
+            for (int side = 0; side < 2; ++side) {
+                EXPECT_EQ(s.KikiAt(x, y).direct[side], k.KikiAt(x, y).direct[side]);
+                EXPECT_EQ(s.KikiAt(x, y).total[side], k.KikiAt(x, y).total[side]);
+            }
+        }
+    EXPECT_EQ(KyokumenDifference(s, Rebuild(s)), "");
+    EXPECT_EQ(KyokumenToSfen(k), "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+}
+
+TEST(Kyokumen, FrameLinesLookingOutwardNameThemselves) {
+    Kyokumen k;
+    InitKyokumen(&k);
+    EXPECT_EQ(k.line[BanCell(0, 5)][0], k.BanAt(0, 5));
+    EXPECT_EQ(k.line[BanCell(10, 10)][5], k.BanAt(10, 10));
+    EXPECT_EQ(k.line[BanCell(5, 0)][3], k.BanAt(5, 0));
+    // Inward the frame sees the first piece.
+    EXPECT_EQ(k.line[BanCell(5, 10)][3], 0);   // sente's king on 5-9
+}
+
+TEST(Kyokumen, XrayRules) {
+    // Two sente rooks on file 5: the back one sees the whole file beyond the
+    // front one up to and including the next piece, by x-ray.
+    Kyokumen k = FromSfen("4k4/9/4p4/9/9/4R4/9/4R4/K8 b - 1");
+    const int front = k.BanAt(5, 6), back = k.BanAt(5, 8);
+    for (int y = 5; y >= 3; --y) {
+        const EffectEntry& e = k.KikiAt(5, y);
+        ASSERT_EQ(e.direct[0], 1) << y;
+        ASSERT_EQ(e.total[0], 2) << y;
+        EXPECT_EQ(e.attackers[0][0], front);
+        EXPECT_EQ(e.attackers[0][1], back);
+    }
+    EXPECT_EQ(k.KikiAt(5, 2).total[0], 0);
+    // A rook checking along a rank attacks the square behind the king by x-ray.
+    Kyokumen c = FromSfen("9/9/9/9/R3k4/9/9/9/K8 w - 1");
+    const EffectEntry& behind = c.KikiAt(4, 5);
+    EXPECT_EQ(behind.direct[0], 0);
+    EXPECT_EQ(behind.total[0], 1);
+    EXPECT_EQ(c.KikiAt(3, 5).total[0], 0);
+}
+
+TEST(Kyokumen, NotInPlaySlotsStayOut) {
+    Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b RP 1");
+    for (int i = 0; i < KomaCount; ++i) {
+        if (k.koma[i].x != KomaNotInPlay) continue;
+        for (int c = 0; c < BanCellCount; ++c) EXPECT_NE(k.ban[c], i);
+        for (const EffectEntry& e : k.kiki)
+            for (int s = 0; s < 2; ++s)
+                for (int j = 0; j < e.total[s]; ++j) EXPECT_NE(e.attackers[s][j], i);
+    }
+    EXPECT_EQ(MochiTop(k, KomaHISHA), 2);
+    EXPECT_EQ(MochiTop(k, KomaFU), 22);
+    EXPECT_EQ(k.koma[3].x, KomaNotInPlay);
+}
+
+// Positions with drops, captures, promotions and checks nearby.
+const char* const kPlayoutPositions[] = {
+    "startpos",
+    "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+    "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
+    "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLPrbgsnlp 1",
+    "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
+};
+
+void CheckAgainstRebuild(const Kyokumen& k, const std::string& where) {
+    const std::string diff = CanonicalDifference(k, Rebuild(k));
+    ASSERT_EQ(diff, "") << where << " sfen " << KyokumenToSfen(k);
+}
+
+TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
+#ifdef SR_SANITIZED
+    const int kPlies = 300;
+#else
+    const int kPlies = 1500;
+#endif
+    std::mt19937 rng(12345);
+    for (const char* sfen : kPlayoutPositions) {
+        Kyokumen k = FromSfen(sfen);
+        std::vector<Sashite> made;
+        std::vector<Kyokumen> before;
+        for (int ply = 0; ply < kPlies; ++ply) {
+            std::vector<Sashite> moves = EngineLegalMoves(&k);
+            const bool back = !made.empty() && (moves.empty() || rng() % 5 == 0);
+            if (back) {
+                UndoSashite(&k, made.back(), 0);
+                ASSERT_EQ(KyokumenDifference(k, before.back()), "") << sfen << " undo " << SashiteToUsi(made.back());
+                made.pop_back();
+                before.pop_back();
+                continue;
+            }
+            if (moves.empty()) break;
+            // Prefer captures, checks and promotions now and then.
+            Sashite m = moves[rng() % moves.size()];
+            if (rng() % 3 == 0)
+                for (const Sashite& c : moves)
+                    if (c.his_number != NumberNASHI || c.promote) {
+                        m = c;
+                        if (rng() % 2) break;
+                    }
+            before.push_back(k);
+            made.push_back(m);
+            DoSashite(&k, m, 0);
+            CheckAgainstRebuild(k, std::string(sfen) + " after " + SashiteToUsi(m));
+        }
+        while (!made.empty()) {
+            UndoSashite(&k, made.back(), 0);
+            ASSERT_EQ(KyokumenDifference(k, before.back()), "");
+            made.pop_back();
+            before.pop_back();
+        }
+        EXPECT_EQ(KyokumenDifference(k, FromSfen(sfen)), "");
+    }
+}
+
+}  // namespace
