@@ -284,7 +284,7 @@ bool Position::HasLegalMove() {
     return false;
 }
 
-void Position::LegalMoves(std::vector<Move>* out) {
+void Position::LegalMoves(std::vector<Move>* out, bool include_pawn_drop_mate) {
     out->clear();
     Move buf[1200];
     int n = 0;
@@ -293,7 +293,7 @@ void Position::LegalMoves(std::vector<Move>* out) {
     for (int i = 0; i < n; ++i) {
         const Move& m = buf[i];
         if (!LeavesKingSafe(m)) continue;
-        if (m.from < 0 && m.piece == kPawn) {
+        if (m.from < 0 && m.piece == kPawn && !include_pawn_drop_mate) {
             // A pawn drop that checks and leaves no reply is not allowed.
             const int ek = king_[s ^ 1];
             const int front = s == 0 ? m.to - 1 : m.to + 1;   // one rank toward the opponent
@@ -306,6 +306,42 @@ void Position::LegalMoves(std::vector<Move>* out) {
         }
         out->push_back(m);
     }
+}
+
+std::string Position::Sfen() const {
+    std::string out;
+    for (int r = 1; r <= 9; ++r) {
+        int empty = 0;
+        for (int f = 9; f >= 1; --f) {
+            const int v = board_[Square(f, r)];
+            if (!v) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += static_cast<char>('0' + empty);
+            empty = 0;
+            int t = TypeOf(v);
+            if (t > kKing) {
+                out += '+';
+                t -= kPromote;
+            }
+            out += v > 0 ? kLetters[t] : static_cast<char>(std::tolower(kLetters[t]));
+        }
+        if (empty) out += static_cast<char>('0' + empty);
+        if (r < 9) out += '/';
+    }
+    out += side_ ? " w " : " b ";
+    std::string h;
+    static const int kOrder[7] = {kRook, kBishop, kGold, kSilver, kKnight, kLance, kPawn};
+    for (int s = 0; s < 2; ++s)
+        for (int t : kOrder) {
+            if (!hand_[s][t]) continue;
+            if (hand_[s][t] > 1) h += std::to_string(hand_[s][t]);
+            h += s == 0 ? kLetters[t] : static_cast<char>(std::tolower(kLetters[t]));
+        }
+    out += h.empty() ? "-" : h;
+    out += " 1";
+    return out;
 }
 
 std::string Position::Usi(const Move& m) {

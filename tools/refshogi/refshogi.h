@@ -37,8 +37,11 @@ public:
     int at(int sq) const { return board_[sq]; }
     int hand(int side, int type) const { return hand_[side][type]; }
 
-    // Every legal move of the side to move.
-    void LegalMoves(std::vector<Move>* out);
+    // Every legal move of the side to move; with include_pawn_drop_mate the
+    // pawn drops that mate are kept too (for comparisons only).
+    void LegalMoves(std::vector<Move>* out, bool include_pawn_drop_mate = false);
+    // SFEN text of the position (move number 1).
+    std::string Sfen() const;
     void Make(const Move& m);
     void Unmake(const Move& m);
     bool InCheck() const;

@@ -1,0 +1,182 @@
+// Perft: the reference generator against known counts, and the engine's
+// generators against the reference, with the engine's specified omissions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/board/perft.h"
+#include "tests/board/board_test_util.h"
+#include "tools/refshogi/refshogi.h"
+
+using namespace boardtest;
+
+namespace {
+
+const char kMatsuri[] = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
+const char kMaxMoves[] = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
+
+refshogi::Position Ref(const std::string& sfen) {
+    refshogi::Position p;
+    std::string error;
+    EXPECT_TRUE(p.SetSfen(sfen, &error)) << error;
+    return p;
+}
+
+TEST(RefPerft, StartPosition) {
+    refshogi::Position p = Ref("startpos");
+#ifdef SR_SANITIZED
+    const std::vector<std::uint64_t> want = {30, 900, 25470};
+#else
+    const std::vector<std::uint64_t> want = {30, 900, 25470, 719731};
+#endif
+    EXPECT_EQ(refshogi::Perft(&p, static_cast<int>(want.size())), want);
+}
+
+// Positions full of drops and promotions; counts from this generator, which
+// matches the start position above and the 593 moves of the known
+// largest-move position.
+TEST(RefPerft, DropsAndPromotions) {
+    refshogi::Position m = Ref(kMatsuri);
+    EXPECT_EQ(refshogi::PerftCount(&m, 1), 207u);
+    EXPECT_EQ(refshogi::PerftCount(&m, 2), 28684u);
+    refshogi::Position x = Ref(kMaxMoves);
+    EXPECT_EQ(refshogi::PerftCount(&x, 1), 593u);
+}
+
+// The engine's generators leave out, by design:
+//  1. the non-promoting move of an unpromoted rook or bishop whose origin or
+//     destination is in the enemy camp, and of a pawn moving into it;
+// and keep, by design:
+//  2. pawn drops that mate (the search and the solvers reject them).
+// Everything else must be the same set of moves.
+bool OmittedByEngine(const refshogi::Position& p, const refshogi::Move& m) {
+    if (m.from < 0 || m.promote) return false;
+    const int s = p.side();
+    auto zone = [s](int sq) { return s == 0 ? refshogi::RankOf(sq) <= 3 : refshogi::RankOf(sq) >= 7; };
+    if (m.piece == refshogi::kRook || m.piece == refshogi::kBishop) return zone(m.from) || zone(m.to);
+    if (m.piece == refshogi::kPawn) return zone(m.to);
+    return false;
+}
+
+std::set<std::string> ExpectedEngineMoves(refshogi::Position* p) {
+    std::vector<refshogi::Move> moves;
+    p->LegalMoves(&moves, /*include_pawn_drop_mate=*/true);
+    std::set<std::string> out;
+    for (const refshogi::Move& m : moves)
+        if (!OmittedByEngine(*p, m)) out.insert(refshogi::Position::Usi(m));
+    return out;
+}
+
+std::set<std::string> EngineMoves(Kyokumen* k) {
+    std::set<std::string> out;
+    for (const Sashite& s : EngineLegalMoves(k)) {
+        const bool fresh = out.insert(SashiteToUsi(s)).second;
+        EXPECT_TRUE(fresh) << "duplicate " << SashiteToUsi(s);
+    }
+    return out;
+}
+
+// Walks both trees together and compares the move sets at every node.
+void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
+    ++*nodes;
+    const std::set<std::string> engine = EngineMoves(k);
+    const std::set<std::string> expected = ExpectedEngineMoves(p);
+    ASSERT_EQ(engine, expected) << KyokumenToSfen(*k);
+    if (depth <= 1) return;
+    std::vector<refshogi::Move> ref_moves;
+    p->LegalMoves(&ref_moves, true);
+    for (const Sashite& s : EngineLegalMoves(k)) {
+        const std::string usi = SashiteToUsi(s);
+        auto it = std::find_if(ref_moves.begin(), ref_moves.end(),
+                               [&](const refshogi::Move& m) { return refshogi::Position::Usi(m) == usi; });
+        ASSERT_NE(it, ref_moves.end());
+        DoSashite(k, s, 0);
+        p->Make(*it);
+        CompareTree(k, p, depth - 1, nodes);
+        p->Unmake(*it);
+        UndoSashite(k, s, 0);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(EnginePerft, SameMovesAsReferenceExceptSpecifiedOmissions) {
+    const char* const positions[] = {
+        "startpos",
+        kMatsuri,
+        "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
+        "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
+        "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
+    };
+#ifdef SR_SANITIZED
+    const int depth = 1;
+#else
+    const int depth = 2;
+#endif
+    for (const char* sfen : positions) {
+        Kyokumen k = FromSfen(sfen);
+        refshogi::Position p = Ref(KyokumenToSfen(k));
+        int nodes = 0;
+        CompareTree(&k, &p, depth, &nodes);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(nodes, 0);
+    }
+}
+
+TEST(EnginePerft, StartPositionCounts) {
+    Kyokumen k = FromSfen("startpos");
+    EXPECT_EQ(EnginePerft(&k, 1), 30u);
+    EXPECT_EQ(EnginePerft(&k, 2), 900u);
+    // 30 fewer than the rules: the bishop exchange 8h2b / 2b8h without promotion.
+    EXPECT_EQ(EnginePerft(&k, 3), 25470u - 30u);
+}
+
+// Difference 1, on positions that show it for each piece.
+TEST(EnginePerft, NonPromotionsLeftOut) {
+    struct Case {
+        const char* sfen;
+        std::set<std::string> left_out;
+    };
+    const Case cases[] = {
+        {"4k4/9/9/2P6/9/9/9/9/4K4 b - 1", {"7d7c"}},
+        {"4k4/9/9/9/9/9/9/9/B3K4 b - 1", {"9i3c", "9i2b", "9i1a"}},
+        {"4k4/9/9/9/R8/9/9/9/4K4 b - 1", {"9e9c", "9e9b", "9e9a"}},
+        {"4k4/9/9/9/9/9/9/4K4/8r w - 1", {"1i1h", "1i1g", "1i1f", "1i1e", "1i1d", "1i1c", "1i1b", "1i1a",
+                                          "1i2i", "1i3i", "1i4i", "1i5i", "1i6i", "1i7i", "1i8i", "1i9i"}},
+        {"4k4/9/9/3b5/9/9/9/9/4K4 w - 1", {"6d3g", "6d2h", "6d1i", "6d9g"}},
+    };
+    for (const Case& c : cases) {
+        Kyokumen k = FromSfen(c.sfen);
+        refshogi::Position p = Ref(c.sfen);
+        std::vector<refshogi::Move> ref;
+        p.LegalMoves(&ref);
+        std::set<std::string> ref_set;
+        for (const auto& m : ref) ref_set.insert(refshogi::Position::Usi(m));
+        const std::set<std::string> engine = EngineMoves(&k);
+        std::set<std::string> missing;
+        std::set_difference(ref_set.begin(), ref_set.end(), engine.begin(), engine.end(),
+                            std::inserter(missing, missing.begin()));
+        std::set<std::string> extra;
+        std::set_difference(engine.begin(), engine.end(), ref_set.begin(), ref_set.end(),
+                            std::inserter(extra, extra.begin()));
+        EXPECT_EQ(missing, c.left_out) << c.sfen;
+        EXPECT_TRUE(extra.empty()) << c.sfen;
+    }
+}
+
+// Difference 2: the pawn drop that mates is generated by the engine only.
+TEST(EnginePerft, PawnDropMateKept) {
+    const char sfen[] = "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1";
+    Kyokumen k = FromSfen(sfen);
+    refshogi::Position p = Ref(sfen);
+    std::vector<refshogi::Move> ref;
+    p.LegalMoves(&ref);
+    const std::set<std::string> engine = EngineMoves(&k);
+    EXPECT_TRUE(engine.count("P*5b"));
+    EXPECT_EQ(engine.size(), ref.size() + 1);
+    for (const auto& m : ref) EXPECT_NE(refshogi::Position::Usi(m), "P*5b");
+    // Other pawn drops are legal for both.
+    EXPECT_TRUE(engine.count("P*5d"));
+}
+
+}  // namespace
