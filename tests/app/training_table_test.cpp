@@ -1,0 +1,172 @@
+#include "app/training_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text.h"
+
+namespace {
+
+const char* kKeywords[] = {"HIRATE", "KYOU", "KAKU", "HISHA", "HIKYOU", "2MAI", "4MAI", "6MAI"};
+
+// Row r (0..41) of entry e: values that tell the row and entry apart.
+std::string Row(int e, int r, const std::string& between = "") {
+    return between + "%data " + std::to_string(600 + r) + " " + std::to_string(30 + e) + " " +
+           std::to_string(r % 3) + " " + std::to_string(1200 - r) + " 60 0 " + kKeywords[r % 8] +
+           " " + std::to_string(r % 3) + "\n";
+}
+
+std::string Entry(int e, int threshold, const std::string& between = "") {
+    std::string s = "%time " + std::to_string(threshold) + "\n";
+    for (int r = 0; r < 42; ++r) s += Row(e, r, between);
+    return s;
+}
+
+std::string Table(std::initializer_list<int> thresholds, const std::string& between = "") {
+    std::string s = platform::Utf8ToCp932("# dojo table\n%name 初心道場 中級道場 上級道場\n");
+    s += "%count " + std::to_string(thresholds.size()) + "\n";
+    int e = 0;
+    for (int t : thresholds) s += Entry(e++, t, between);
+    return s;
+}
+
+TEST(TrainingTable, ReadsNamesEntriesAndRows) {
+    TrainingTable t;
+    ASSERT_TRUE(t.LoadFromText(Table({500, 200, 0})));
+    EXPECT_EQ(t.DojoName(0), "初心道場");
+    EXPECT_EQ(t.DojoName(2), "上級道場");
+    EXPECT_EQ(t.DojoName(3), "");
+    EXPECT_EQ(t.EntryCount(), 3);
+    ASSERT_EQ(t.Current(), t.Entry(0));  // the first entry is current after loading
+    const TrainingRow* row = t.Row(1, 5);  // row 19
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->user_main, 619);
+    EXPECT_EQ(row->user_byoyomi, 30);
+    EXPECT_EQ(row->user_periods, 1);
+    EXPECT_EQ(row->computer_main, 1181);
+    EXPECT_EQ(row->computer_byoyomi, 60);
+    EXPECT_EQ(row->computer_periods, 0);
+    EXPECT_EQ(row->handicap, 512);  // keyword 19 % 8 = HISHA
+    EXPECT_EQ(row->user_side, 1);
+    EXPECT_EQ(t.Row(3, 0), nullptr);
+    EXPECT_EQ(t.Row(0, 14), nullptr);
+    EXPECT_EQ(t.Row(-1, 0), nullptr);
+}
+
+TEST(TrainingTable, HandicapKeywords) {
+    const int codes[] = {0, 1, 256, 512, 513, 768, 771, 783};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(TrainingTable::HandicapCode(kKeywords[i]), codes[i]);
+    EXPECT_EQ(TrainingTable::HandicapCode("hirate"), -1);
+    EXPECT_EQ(TrainingTable::HandicapCode("8MAI"), -1);
+}
+
+TEST(TrainingTable, SelectBySpeedTakesTheFirstThresholdAtMostTheSpeed) {
+    TrainingTable t;
+    ASSERT_TRUE(t.LoadFromText(Table({500, 200, 100})));
+    const struct {
+        int speed, entry;
+    } cases[] = {{500, 0}, {9999, 0}, {499, 1}, {200, 1}, {150, 2}, {100, 2}, {99, 2}, {-5, 2}};
+    for (const auto& c : cases) {
+        t.SelectBySpeed(c.speed);
+        EXPECT_EQ(t.Current(), t.Entry(c.entry)) << c.speed;
+        EXPECT_EQ(t.Row(0, 0)->user_byoyomi, 30 + c.entry) << c.speed;
+    }
+}
+
+TEST(TrainingTable, CommentsBetweenRowsReadTheSame) {
+    TrainingTable plain, commented;
+    ASSERT_TRUE(plain.LoadFromText(Table({10})));
+    ASSERT_TRUE(commented.LoadFromText(Table({10}, "  a comment\n\n")));
+    for (int r = 0; r < 42; ++r) {
+        const TrainingRow& a = plain.Current()->rows[r];
+        const TrainingRow& b = commented.Current()->rows[r];
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << r;
+    }
+}
+
+TEST(TrainingTable, StructuralErrorsFailWithNoEntryCurrent) {
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return s;
+    };
+    const std::string good = Table({300, 100});
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"extra % line between rows", replace(good, "%data 605", "%note x\n%data 605")},
+        {"lower-case handicap", replace(good, " KAKU ", " kaku ")},
+        {"unknown handicap", replace(good, " KAKU ", " 8MAI ")},
+        {"missing side", replace(good, " HIRATE 0\n", " HIRATE\n")},
+        {"double zero", replace(good, " 60 0 ", " 60 00 ")},
+        {"signed zero", replace(good, " 60 0 ", " 60 -0 ")},
+        {"not a number", replace(good, "%data 601", "%data x601")},
+        {"negative clock", replace(good, "%data 601", "%data -601")},
+        {"side out of range", replace(good, " HIRATE 0\n", " HIRATE 3\n")},
+        {"count zero", replace(good, "%count 2", "%count 0")},
+        {"count huge", replace(good, "%count 2", "%count 2000000000")},
+        {"count larger than the entries", replace(good, "%count 2", "%count 3")},
+        {"names missing", replace(good, "%name", "%name\n%x")},
+        {"two names", "%name a b\n%count 1\n" + Entry(0, 0)},
+        {"rows cut short", good.substr(0, good.size() - 30)},
+        {"time missing", replace(good, "%time 300", "%time")},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        TrainingTable t;
+        EXPECT_FALSE(t.LoadFromText(c.text)) << c.what;
+        EXPECT_EQ(t.Current(), nullptr) << c.what;
+        t.SelectBySpeed(1000);
+        EXPECT_EQ(t.Current(), nullptr) << c.what;
+        EXPECT_EQ(t.Row(0, 0), nullptr) << c.what;
+    }
+}
+
+TEST(TrainingTable, SignsAndTrailingCharactersConvertAsAtoi) {
+    const std::string text = "%name a b c\n%count 1\n%time +250xyz\n" + [] {
+        std::string rows;
+        for (int r = 0; r < 42; ++r) rows += "  %data 0 10s 0 0 30 1 HIRATE 2\n";
+        return rows;
+    }();
+    TrainingTable t;
+    ASSERT_TRUE(t.LoadFromText(text));
+    EXPECT_EQ(t.Current()->speed_threshold, 250);
+    EXPECT_EQ(t.Row(2, 13)->user_byoyomi, 10);
+    EXPECT_EQ(t.Row(2, 13)->user_side, 2);
+}
+
+TEST(TrainingTable, TagFileTokens) {
+    CTagFile f(std::make_unique<platform::MemoryInputFile>("x\n   %a  b\t c\r\nno\n%d\n"));
+    ASSERT_TRUE(f.NextTag());
+    EXPECT_EQ(f.Line(), "%a  b\t c");
+    std::string tok;
+    ASSERT_TRUE(f.NextToken(tok));
+    EXPECT_EQ(tok, "%a");
+    ASSERT_TRUE(f.NextToken(tok));
+    ASSERT_TRUE(f.NextToken(tok));
+    EXPECT_EQ(tok, "c");
+    EXPECT_FALSE(f.NextToken(tok));
+    ASSERT_TRUE(f.NextTag());
+    EXPECT_EQ(f.Line(), "%d");
+    EXPECT_FALSE(f.NextTag());
+}
+
+TEST(TrainingTable, LoadsFromAFile) {
+    const std::filesystem::path p = std::filesystem::path(testing::TempDir()) / "training_test.dat";
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << Table({7});
+    }
+    TrainingTable t;
+    EXPECT_FALSE(t.Load(p.string() + ".missing"));
+    ASSERT_TRUE(t.Load(p.string()));
+    EXPECT_EQ(t.Current()->speed_threshold, 7);
+}
+
+}  // namespace
