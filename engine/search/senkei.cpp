@@ -1,0 +1,168 @@
+// Strategy names and the strategy choice at the start of a search.
+#include "engine/search/senkei.h"
+
+#include "engine/board/random.h"
+
+const char* const SenkeiNameTable[SenkeiCount] = {
+    "未決定", "居矢倉", "角換わり", "四間美濃", "攻向飛車", "舟囲い急戦", "相振金無双",
+    "ひだり美濃", "いびあな", "振飛車穴熊", "中住まい", "筋違い角", "２枚落上手",
+    "２枚落下手", "飛車落上手", "飛車落下手", "角落上手", "力戦中飛車", "右玉"};
+
+const char* SenkeiName(int senkei) {
+    if (senkei < 0 || senkei >= SenkeiCount) return "?";
+    return SenkeiNameTable[senkei];
+}
+
+int SenkeiMask = SenkeiAllBits;
+int JosekiSenkeiBits[2] = {SenkeiAllBits, SenkeiAllBits};
+int Gsenkei[2] = {0, 0};
+
+void ResetSenkeiForNewGame(int mask) {
+    SenkeiMask = mask;
+    JosekiSenkeiBits[0] = JosekiSenkeiBits[1] = SenkeiAllBits;
+}
+
+namespace {
+
+// Square (x, y) of sente's view as seen by side.
+inline int Fx(int side, int x) { return side == 0 ? x : 10 - x; }
+inline int Fy(int side, int y) { return side == 0 ? y : 10 - y; }
+
+// 1 when side's unpromoted piece of kind stands on (x, y) of side's view.
+bool OwnAt(const Kyokumen& k, int side, int kind, int x, int y) {
+    return k.CodeAt(Fx(side, x), Fy(side, y)) == (kind | KomaOwnerBit(side));
+}
+
+bool OnBoard(const KomaEntry& e) { return e.x >= 1 && e.x <= 9 && e.y >= 1 && e.y <= 9; }
+
+bool HasRookOnBoard(const Kyokumen& k, int side) {
+    for (int i = 2; i <= 3; ++i) {
+        const KomaEntry& e = k.koma[i];
+        if (OnBoard(e) && IsKomaOf(e.code, side)) return true;
+    }
+    return false;
+}
+
+bool BothBishopsInHand(const Kyokumen& k) { return k.koma[4].x == 0 && k.koma[5].x == 0; }
+
+// The r-th (from 0) strategy of the set, in increasing order.
+int NthStrategy(int bits, int r) {
+    for (int st = 1; st <= 18; ++st) {
+        if (bits & (1 << (st - 1))) {
+            if (r == 0) return st;
+            --r;
+        }
+    }
+    return 0;
+}
+
+int CountBits(int bits) {
+    int n = 0;
+    for (int i = 0; i < 18; ++i) n += (bits >> i) & 1;
+    return n;
+}
+
+}  // namespace
+
+int RookPlacementClass(const Kyokumen& k, int side) {
+    const int d = side == 0 ? 1 : -1;
+    int rf = 0;
+    for (int i = 2; i <= 3; ++i) {
+        const KomaEntry& e = k.koma[i];
+        if (OnBoard(e) && IsKomaOf(e.code, side)) {
+            rf = e.x;
+            break;
+        }
+    }
+    const KomaEntry& king = k.koma[side];
+    const int kx = OnBoard(king) ? king.x : 0;
+    const int ky = OnBoard(king) ? king.y : 0;
+    if (kx == 5) {
+        if ((rf - 5) * d > 0) return 1;
+        if (ky == 9 && rf == 5) return 2;
+        return 0;
+    }
+    if ((kx - 5) * d < 0) {
+        if (rf == 5) return 2;
+        if ((rf - kx) * d > 0) return 1;
+        return 0;
+    }
+    return 0;
+}
+
+int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask) {
+    const int s = k.teban & 1, o = s ^ 1;
+    book_bits &= SenkeiAllBits;
+    mask &= SenkeiAllBits;
+    // 1. Handicap strategies of the two-piece game stay.
+    if (current == 12 || current == 13) return current;
+    // 2. The book pointed to a handicap strategy.
+    if (!(book_bits & (1 << 2))) {
+        for (int st = 12; st <= 16; ++st)
+            if (book_bits & (1 << (st - 1))) return st;
+    }
+    // 3. Handicap boards.
+    if (k.koma[2].x == KomaNotInPlay || k.koma[3].x == KomaNotInPlay) {
+        if (k.koma[4].x == KomaNotInPlay || k.koma[5].x == KomaNotInPlay) return s == 0 ? 13 : 12;
+        bool all_lances = true;
+        for (int i = 18; i <= 21; ++i)
+            if (k.koma[i].x == KomaNotInPlay) all_lances = false;
+        if (all_lances) return s == 0 ? 15 : 14;
+        return s == 0 ? 1 : 14;
+    }
+    // 4. Rook placement of both sides.
+    const int own_h = RookPlacementClass(k, s);
+    const int opp_h = RookPlacementClass(k, o);
+    // 5. By the current strategy.
+    switch (current) {
+    case 3:
+    case 9:
+        if (opp_h == 1 && OwnAt(k, s, KomaGIN, 3, 9) && OwnAt(k, s, KomaKIN, 4, 9)) return 6;
+        return current;
+    case 1:
+        if (BothBishopsInHand(k)) return 2;
+        if (!OwnAt(k, s, KomaGIN, 7, 9) || !OwnAt(k, s, KomaKIN, 6, 9)) return 1;
+        break;
+    case 0:
+        break;
+    default:
+        return current;
+    }
+    // 6. The book's choice.
+    const bool both_0_2 = (book_bits & 1) && (book_bits & 4);
+    if (book_bits != SenkeiAllBits && !both_0_2) {
+        const int n = CountBits(book_bits & mask);
+        if (n > 0) {
+            const int r = static_cast<int>((NextRandom() & 0xFFFF) % static_cast<unsigned>(n));
+            return NthStrategy(book_bits & mask, r);
+        }
+        const int m = CountBits(book_bits);
+        if (m == 0) return 0;
+        const int r = static_cast<int>((NextRandom() & 0xFFFF) % static_cast<unsigned>(m));
+        return NthStrategy(book_bits, r);
+    }
+    // 7. The board.
+    if (!HasRookOnBoard(k, s)) return 10;
+    if (own_h > 0) {
+        if (opp_h > 0) {
+            NextRandom();
+            return 6;
+        }
+        const unsigned r = NextRandom() % 5u;
+        if (r == 3) return 9;
+        if (r == 4) return 4;
+        return 3;
+    }
+    if (opp_h == 0) return BothBishopsInHand(k) ? 2 : 1;
+    if (OwnAt(k, s, KomaGIN, 8, 7) || OwnAt(k, s, KomaGIN, 7, 8) ||
+        (OwnAt(k, s, KomaGIN, 7, 9) && OwnAt(k, s, KomaFU, 8, 6)))
+        return 7;
+    const int silvers = OwnAt(k, s, KomaGIN, 6, 8) + OwnAt(k, s, KomaGIN, 4, 8) + OwnAt(k, s, KomaGIN, 5, 7);
+    if (silvers != 2) {
+        const unsigned r = NextRandom() % 3u;
+        if (r == 1) return 8;
+        if (r == 2) return 7;
+        return 5;
+    }
+    return 5;
+}
