@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/srs2_app.h"
 #include "platform/text.h"
@@ -249,7 +250,7 @@ TEST(DesignData, NextDataTokenAndInt) {
 }
 
 TEST(DesignData, ApplicationLoadsFromItsInstallFolder) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "design_app";
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("design_app_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
     CSRS2App app(dir.string() + "/");
@@ -261,6 +262,7 @@ TEST(DesignData, ApplicationLoadsFromItsInstallFolder) {
     ASSERT_TRUE(app.LoadDesignData());
     EXPECT_EQ(app.Designs().DesignCount(), 2);
     EXPECT_EQ(app.Designs().PieceSetCount(), 2);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/file.h"
@@ -362,7 +363,7 @@ TEST(Dib, OpenReportsFailuresThroughTheDialogSeam) {
     EXPECT_EQ(dialogs.file_requests[0].filter,
               "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
     // A file that is not a BMP.
-    const std::string path = testing::TempDir() + "/not_a_bmp.bmp";
+    const std::string path = testing::TempDir() + "/not_a_bmp_" + std::to_string(getpid()) + ".bmp";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fputs("hello", f);
@@ -372,7 +373,7 @@ TEST(Dib, OpenReportsFailuresThroughTheDialogSeam) {
     EXPECT_EQ(dialogs.shown.back().text, "Failed to load file");
     // And a good one.
     const std::string good = test_bmp::Make({});
-    const std::string gpath = testing::TempDir() + "/good.bmp";
+    const std::string gpath = testing::TempDir() + "/good_" + std::to_string(getpid()) + ".bmp";
     f = std::fopen(gpath.c_str(), "wb");
     std::fwrite(good.data(), 1, good.size(), f);
     std::fclose(f);

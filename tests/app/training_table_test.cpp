@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/text.h"
 
@@ -158,7 +159,7 @@ TEST(TrainingTable, TagFileTokens) {
 }
 
 TEST(TrainingTable, LoadsFromAFile) {
-    const std::filesystem::path p = std::filesystem::path(testing::TempDir()) / "training_test.dat";
+    const std::filesystem::path p = std::filesystem::path(testing::TempDir()) / ("training_test_" + std::to_string(getpid()) + ".dat");
     {
         std::ofstream out(p, std::ios::binary);
         out << Table({7});
