@@ -1,0 +1,165 @@
+// Record list operations, the walkers, repetition and the move-list lines.
+#include <gtest/gtest.h>
+
+#include "record_test_util.h"
+
+namespace {
+
+using rt::Play;
+using rt::Sfen;
+
+TEST(KifuList, EmptyRecord) {
+    KifuList list;
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.GetNode(0), list.head());
+    EXPECT_EQ(list.GetNode(1), nullptr);
+    EXPECT_EQ(list.GetNode(-1), nullptr);
+    EXPECT_EQ(list.RemoveLast(), nullptr);
+    EXPECT_EQ(list.head()->move.type, kNodeHead);
+    EXPECT_EQ(list.head()->move.piece, 8);
+}
+
+TEST(KifuList, AppendNumbersTextsAndCopy) {
+    KifuList list;
+    Banmen b;
+    Play(list, b, "7g7f 3c3d 8h2b+ 3a2b");
+    ASSERT_EQ(list.count(), 5);
+    EXPECT_EQ(list.GetNode(2)->text, "△３四歩");
+    EXPECT_EQ(list.GetNode(2)->number, 2);
+    EXPECT_EQ(list.GetNode(3)->text, "▲２二角成");
+    EXPECT_EQ(list.GetNode(4)->text, "△同　銀");
+    EXPECT_EQ(list.GetNode(4), list.tail());
+    KifuList copy(list);
+    ASSERT_EQ(copy.count(), 5);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_NE(copy.GetNode(i), list.GetNode(i));
+        EXPECT_EQ(copy.GetNode(i)->text, list.GetNode(i)->text);
+        EXPECT_EQ(copy.GetNode(i)->move, list.GetNode(i)->move);
+        EXPECT_EQ(copy.GetNode(i)->previous, copy.GetNode(i - 1));
+    }
+    KifuNode* last = list.RemoveLast();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text, "△同　銀");
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.tail()->next, nullptr);
+    delete last;
+    list.Clear();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.tail(), list.head());
+}
+
+TEST(KifuList, WalkersPassOverResultNodes) {
+    KifuList list;
+    Banmen b;
+    Play(list, b, "7g7f 3c3d 2g2f");
+    KifuMove resign;
+    resign.Set(0, 0, 0, 0, 0x18, 0, 0, kNodeToryo);
+    list.Append(resign, b, 0);
+    EXPECT_EQ(list.tail()->text, "△投了");
+    Banmen end = b;
+    // Three nodes back: the resignation and two moves.
+    ASSERT_EQ(UndoKifuMoves(b, list.tail(), 3), 1);
+    EXPECT_EQ(ToSfen(b), "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1");
+    ASSERT_EQ(RedoKifuMoves(b, list.GetNode(1), 10), 1);
+    EXPECT_EQ(b, end);
+    // A stored move that is illegal in the replayed position stops the replay.
+    Banmen start;
+    KifuNode* n2 = list.GetNode(2);
+    n2->move.to_rank = 5;  // 3c3e: a pawn cannot move two squares
+    Banmen pos = start;
+    EXPECT_EQ(RedoKifuMoves(pos, list.head(), 10), 0);
+    EXPECT_EQ(ToSfen(pos), "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1");
+}
+
+// Rook shuffles: both sides move their rooks back and forth.
+const char* kShuffle = "2h3h 8b7b 3h2h 7b8b";
+
+TEST(KifuList, RepetitionOfFourGivesSennichite) {
+    KifuList list;
+    Banmen b;
+    Play(list, b, kShuffle);
+    Play(list, b, kShuffle);
+    EXPECT_EQ(list.CheckSennichite(b), 0) << "three occurrences";
+    Play(list, b, kShuffle);
+    EXPECT_EQ(list.CheckSennichite(b), kNodeSennichite);
+}
+
+TEST(KifuList, PerpetualCheckBySenteAndGote) {
+    // Sente's rook checks along ranks 1 and 2 while gote's king steps
+    // between 5a and 4b.
+    KifuList list;
+    Banmen b = Sfen("4k4/9/9/9/9/9/9/9/R3K4 b - 1");
+    Play(list, b, "9i9a");
+    for (int i = 0; i < 2; ++i) Play(list, b, "5a4b 9a9b 4b5a 9b9a");
+    EXPECT_EQ(list.CheckSennichite(b), 0) << "three occurrences";
+    Play(list, b, "5a4b 9a9b 4b5a 9b9a");
+    EXPECT_EQ(list.CheckSennichite(b), kNodeSenteOute);
+
+    // Colours exchanged: gote checks continuously.
+    KifuList list2;
+    Banmen g = Sfen("4k3r/9/9/9/9/9/9/9/4K4 w - 1");
+    Play(list2, g, "1a1i");
+    for (int i = 0; i < 4; ++i) Play(list2, g, "5i6h 1i1h 6h5i 1h1i");
+    EXPECT_EQ(list2.CheckSennichite(g), kNodeGoteOute);
+}
+
+TEST(KifuList, RepetitionComparesTheSideToMove) {
+    // Sente's gold walks a triangle (three moves) while gote's king steps
+    // back and forth (two moves): the placement with the gold on 9i and the
+    // king on 1a comes back with alternating sides to move.
+    const char* cycle = "9i8h 1a1b 8h8i 1b1a 8i9i 1a1b 9i8h 1b1a 8h8i 1a1b 8i9i 1b1a";
+    const char* first5 = "9i8h 1a1b 8h8i 1b1a 8i9i";
+    KifuList list;
+    Banmen b = Sfen("8k/9/9/9/9/9/9/9/G3K4 b - 1");
+    Play(list, b, cycle);
+    Play(list, b, first5);
+    // The placement occurred four times (plies 0, 5, 12, 17), but with gote
+    // to move only twice: no repetition.
+    ASSERT_EQ(ToSfen(b), "8k/9/9/9/9/9/9/9/G3K4 w - 1");
+    EXPECT_EQ(list.CheckSennichite(b), 0);
+    Play(list, b, "1a1b 9i8h 1b1a 8h8i 1a1b 8i9i 1b1a");
+    Play(list, b, cycle);
+    Play(list, b, first5);
+    // Plies 5, 17, 29 and 41 with gote to move.
+    EXPECT_EQ(list.CheckSennichite(b), kNodeSennichite);
+}
+
+TEST(KifuList, PositionKeysDifferByHand) {
+    Banmen a = Sfen("4k4/9/9/9/9/9/9/9/4K4 b 2P 1");
+    Banmen c = Sfen("4k4/9/9/9/9/9/9/9/4K4 b L 1");
+    std::uint32_t ka[2], kc[2];
+    a.PositionKey(ka);
+    c.PositionKey(kc);
+    EXPECT_FALSE(ka[0] == kc[0] && ka[1] == kc[1]);
+    // Every square of every class gives its own key.
+    Banmen e = Sfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+    std::uint32_t base[2];
+    e.PositionKey(base);
+    Banmen f = Sfen("4k4/9/9/9/9/9/9/9/4K3+r b - 1");
+    Banmen h = Sfen("4k4/9/9/9/9/9/9/9/4K4 b 18p 1");
+    std::uint32_t kf[2], kh[2];
+    f.PositionKey(kf);
+    h.PositionKey(kh);
+    EXPECT_FALSE(kf[0] == kh[0] && kf[1] == kh[1]) << "gote's dragon on 1i and gote's pawns in hand";
+}
+
+TEST(KifuList, WriteTextFillsTheSink) {
+    KifuList list;
+    Banmen b;
+    Play(list, b, "7g7f 3c3d");
+    rt::RecordingSink sink;
+    sink.lines = {"old"};
+    list.WriteText(sink);
+    ASSERT_EQ(sink.lines.size(), 3u);
+    EXPECT_EQ(sink.lines[0], "=== 棋譜 ===");
+    EXPECT_EQ(sink.lines[1], "1手：▲７六歩");
+    EXPECT_EQ(sink.lines[2], "2手：△３四歩");
+    KifuMove resign;
+    resign.Set(0, 0, 0, 0, 8, 0, 0, kNodeToryo);
+    list.Append(resign, b, 0);
+    list.WriteText(sink);
+    ASSERT_EQ(sink.lines.size(), 4u);
+    EXPECT_EQ(sink.lines[3], "3手：▲投了");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Move texts for both colours and handicap games, and the result words.
+#include <gtest/gtest.h>
+
+#include "record_test_util.h"
+#include "records/notation.h"
+
+namespace {
+
+using rt::Sfen;
+using rt::Usi;
+
+std::string Text(const Banmen& b, const std::string& usi, int prev_file = 0, int prev_rank = 0) {
+    KifuMove m = Usi(b, usi);
+    std::string out;
+    b.MoveTextOf(m, out, prev_file, prev_rank);
+    return out;
+}
+
+struct TextCase {
+    const char* sfen;
+    const char* usi;
+    const char* text;
+};
+
+TEST(Notation, Disambiguation) {
+    const TextCase cases[] = {
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "7g7f", "▲７六歩"},
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1", "3c3d", "△３四歩"},
+        // Two golds on 6i and 4i to 5h: 左 and 右; turned round for gote.
+        {"4k4/9/9/9/9/9/9/9/3G1G3 b - 1", "6i5h", "▲５八金左"},
+        {"4k4/9/9/9/9/9/9/9/3G1G3 b - 1", "4i5h", "▲５八金右"},
+        {"3g1g3/9/9/9/9/9/9/9/4K4 w - 1", "6a5b", "△５二金右"},
+        {"3g1g3/9/9/9/9/9/9/9/4K4 w - 1", "4a5b", "△５二金左"},
+        // A silver straight forward against one diagonally: 直.
+        {"4k4/9/9/9/9/9/9/9/3SS4 b - 1", "5i5h", "▲５八銀直"},
+        {"4k4/9/9/9/9/9/9/9/3SS4 b - 1", "6i5h", "▲５八銀左"},
+        // One gold from beside, one from behind: 寄 and 上.
+        {"4k4/9/9/9/9/9/9/3G5/4G4 b - 1", "6h5h", "▲５八金寄"},
+        {"4k4/9/9/9/9/9/9/3G5/4G4 b - 1", "5i5h", "▲５八金上"},
+        // Back moves: 引.
+        {"4k4/9/9/9/9/4G4/9/3G5/4K4 b - 1", "5f5g", "▲５七金引"},
+        {"4k4/9/9/9/9/4G4/9/3G5/4K4 b - 1", "6h5g", "▲５七金上"},
+        {"4k4/9/9/9/9/4G4/9/4G4/4K4 b - 1", "5f5g", "▲５七金引"},
+        // Promotion words: a knight into the zone without promoting, a pawn
+        // to rank 2, a gold never.
+        {"4k4/9/9/9/6N2/9/9/9/4K4 b - 1", "3e2c", "▲２三桂不成"},
+        {"4k4/9/9/9/6N2/9/9/9/4K4 b - 1", "3e2c+", "▲２三桂成"},
+        {"4k4/9/1P7/9/9/9/9/9/4K4 b - 1", "8c8b", "▲８二歩不成"},
+        {"4k4/9/9/4G4/9/9/9/9/4K4 b - 1", "5d5c", "▲５三金"},
+        // Drops: 打 only when a board piece could also go there.
+        {"4k4/9/9/9/9/9/9/4G4/4K4 b G 1", "G*5g", "▲５七金打"},
+        {"4k4/9/9/9/9/9/9/4G4/4K4 b G 1", "G*1e", "▲１五金"},
+        // Horses and dragons keeping their file: 右/左 from the mover's view.
+        {"4k4/9/9/9/9/9/9/9/+B3K3+B b - 1", "9i5e", "▲５五馬左"},
+        {"4k4/9/9/9/9/9/9/9/+B3K3+B b - 1", "1i5e", "▲５五馬右"},
+        {"4k4/9/9/9/9/9/9/9/R3K3R b - 1", "9i9a+", "▲９一飛成"},
+        {"4k4/+R8/9/9/9/9/9/+R8/4K4 b - 1", "9b9e", "▲９五龍引"},
+        {"4k4/+R8/9/9/9/9/9/+R8/4K4 b - 1", "9h9e", "▲９五龍上"},
+        // Gote's silvers: 直 is straight forward toward rank 9.
+        {"3ss4/9/9/9/9/9/9/9/4K4 w - 1", "5a5b", "△５二銀直"},
+        {"3ss4/9/9/9/9/9/9/9/4K4 w - 1", "6a5b", "△５二銀右"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(Text(Sfen(c.sfen), c.usi), c.text) << c.sfen << " " << c.usi;
+    }
+}
+
+TEST(Notation, SameSquareAndHandicapGames) {
+    Banmen b;
+    b.Init(kKakuOchi);  // gote moves first
+    KifuMove m = Usi(b, "3c3d");
+    std::string out;
+    b.MoveText(m, out, nullptr);
+    EXPECT_EQ(out, "△３四歩");
+    // Capture on the previous target: 同 with the full-width space.
+    Banmen c = Sfen("lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 1");
+    KifuMove x = Usi(c, "8h2b+");
+    KifuMove prev;
+    prev.Set(3, 3, 2, 2, 0x11, 0, 0, 0);
+    c.MoveText(x, out, &prev);
+    EXPECT_EQ(out, "▲同　角成");
+    // A previous node that is no move never gives 同.
+    prev.type = kNodeToryo;
+    c.MoveText(x, out, &prev);
+    EXPECT_EQ(out, "▲２二角成");
+    // The first move never gets 同 (previous target 0, 0).
+    EXPECT_EQ(Text(c, "8h2b+", 0, 0), "▲２二角成");
+}
+
+TEST(Notation, ResultWords) {
+    struct Case {
+        int type, piece;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kNodeMatta, 8, "▲待った"},   {kNodeChudan, 0x18, "△中断"},   {kNodeHead, 8, "=== 棋譜 ==="},
+        {kNodeToryo, 0x18, "△投了"},   {kNodeTimeUp, 8, "▲時間切れ負け"}, {kNodeFoulLose, 8, "▲反則負け"},
+        {kNodeFoulWin, 8, "▲反則勝ち"}, {kNodeLose, 0x18, "△負け"},     {kNodeTsumi, 8, "▲詰み"},
+        {kNodeWin, 8, "▲勝ち"},        {kNodeSennichite, 8, "千日手"},  {kNodeJishogi, 0, "持将棋"},
+        {kNodeSenteOute, 8, "先手連続王手による千日手"}, {kNodeGoteOute, 0x18, "後手連続王手による千日手"},
+    };
+    for (const Case& c : cases) {
+        KifuMove m;
+        m.Set(0, 0, 0, 0, c.piece, 0, 0, c.type);
+        EXPECT_EQ(m.SpecialText(), c.text) << c.type;
+    }
+}
+
+TEST(Notation, NameTables) {
+    std::string s;
+    EXPECT_EQ(KanjiRank(s, 10), 0);
+    EXPECT_EQ(ZenkakuFile(s, -1), 0);
+    EXPECT_EQ(KomaName(s, 13), 0);
+    EXPECT_EQ(s, "");
+    KanjiRank(s, 0);
+    ZenkakuFile(s, 9);
+    KomaName(s, 0x1b);
+    EXPECT_EQ(s, "〇９成桂");
+}
+
+}  // namespace
