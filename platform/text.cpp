@@ -33,8 +33,13 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
         out.push_back('?');
         size_t skip = 1;
         if (from_utf8) {
+            // The lead byte and the continuation bytes that follow it.
             const unsigned char b = static_cast<unsigned char>(*src);
-            skip = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+            const size_t want = b >= 0xc0 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3
+                                : b >= 0xf0 && b < 0xf8 ? 4 : 1;
+            while (skip < want && skip < left &&
+                   (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80)
+                ++skip;
         } else if (IsCp932LeadByte(static_cast<unsigned char>(*src)) && left >= 2) {
             skip = 2;
         }
