@@ -43,7 +43,10 @@ void Save(const std::string& name, const IndexedImage& img, int budget) {
     if (!g_png.isEmpty()) {
         QString png = QString::fromStdString(name);
         png.replace(".bmp", ".png");
-        img.ToImage().save(g_png + "/" + png);
+        QImage copy = img.ToImage();
+        copy.save(g_png + "/" + png);
+        // Small pictures also four times enlarged, pixel for pixel.
+        if (copy.height() <= 64) copy.scaled(copy.size() * 4).save(g_png + "/x4_" + png);
     }
 }
 
