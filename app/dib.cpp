@@ -135,6 +135,9 @@ int CDib::Read(platform::InputFile& file) {
     const int64_t pixel_size = static_cast<int64_t>(fh.bfSize) - static_cast<int64_t>(fh.bfOffBits);
     const size_t rows_size = RowStride(ih.biWidth) * static_cast<size_t>(ih.biHeight);
     if (pixel_size < static_cast<int64_t>(rows_size)) return 0;
+    // Nor may the header promise more rows than the file holds.
+    const uint64_t pixels_at = start + fh.bfOffBits;
+    if (pixels_at > file.Size() || file.Size() - pixels_at < rows_size) return 0;
 
     auto* header = new (std::nothrow) DibHeaderBlock{};
     if (!header) return 0;
