@@ -1,0 +1,170 @@
+// Checking moves, evasions and the attack tests against brute-force filters
+// of every legal move (the reference generator), plus their marks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "tests/board/board_test_util.h"
+#include "tools/refshogi/refshogi.h"
+
+using namespace boardtest;
+
+namespace {
+
+Sashite g_buf[SashiteBufferSize];
+
+std::map<std::string, Sashite> ListOf(Sashite* head, int count) {
+    std::map<std::string, Sashite> out;
+    int n = 0;
+    for (Sashite* m = head; m; m = m->next, ++n) {
+        const bool fresh = out.emplace(SashiteToUsi(*m), *m).second;
+        EXPECT_TRUE(fresh) << "listed twice: " << SashiteToUsi(*m);
+    }
+    EXPECT_EQ(n, count);
+    return out;
+}
+
+std::set<std::string> Keys(const std::map<std::string, Sashite>& m) {
+    std::set<std::string> out;
+    for (const auto& [k, v] : m) out.insert(k);
+    return out;
+}
+
+// Every legal move by the rules, pawn-drop mates included (the engine's
+// generators do not exclude them).
+std::vector<refshogi::Move> RuleMoves(const Kyokumen& k, refshogi::Position* p) {
+    std::string error;
+    EXPECT_TRUE(p->SetSfen(KyokumenToSfen(k), &error)) << error;
+    std::vector<refshogi::Move> moves;
+    p->LegalMoves(&moves, true);
+    return moves;
+}
+
+std::set<std::string> BruteChecks(const Kyokumen& k) {
+    refshogi::Position p;
+    std::set<std::string> out;
+    for (const refshogi::Move& m : RuleMoves(k, &p)) {
+        p.Make(m);
+        if (p.InCheck()) out.insert(refshogi::Position::Usi(m));
+        p.Unmake(m);
+    }
+    return out;
+}
+
+std::set<std::string> BruteEvasions(const Kyokumen& k) {
+    refshogi::Position p;
+    std::set<std::string> out;
+    for (const refshogi::Move& m : RuleMoves(k, &p)) out.insert(refshogi::Position::Usi(m));
+    return out;
+}
+
+bool IndexMapClear() {
+    const int* p = &SashiteIndexMap[0][0][0][0][0];
+    for (size_t i = 0; i < sizeof SashiteIndexMap / sizeof(int); ++i)
+        if (p[i] != -1) return false;
+    return true;
+}
+
+void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
+    const int s = k->teban;
+    int ex, ey;
+    const bool enemy_king = FindOu(*k, s ^ 1, &ex, &ey);
+    if (IsOute(*k, s)) {
+        ++*in_check_seen;
+        int n = 0;
+        Sashite* head = GenOuteEscapeSashite(*k, &n, g_buf);
+        const auto ev = ListOf(head, n);
+        ASSERT_EQ(Keys(ev), BruteEvasions(*k)) << KyokumenToSfen(*k);
+        const OuteEscapeCounters c = OuteEscapeCount;
+        EXPECT_EQ(c.captures + c.king_moves + c.board_interpositions[0] + c.drop_interpositions[0], n);
+        EXPECT_EQ(HasOuteEscape(*k), n > 0 ? 1 : 0) << KyokumenToSfen(*k);
+        if (n > 0) {
+            EXPECT_EQ(HasOuteEscapeQuick(*k), 1) << KyokumenToSfen(*k);
+        }
+        // The evasions that check back.
+        if (enemy_king) {
+            std::set<std::string> want;
+            for (const auto& [usi, m] : ev) {
+                Kyokumen t = *k;
+                DoSashite(&t, m, 0);
+                if (IsOute(t, s ^ 1)) want.insert(usi);
+            }
+            int m = 0;
+            Sashite* h2 = GenOuteEscapeOuteSashite(*k, &m, g_buf);
+            const auto back = ListOf(h2, m);
+            EXPECT_EQ(Keys(back), want) << KyokumenToSfen(*k);
+            for (const auto& [usi, mv] : back) EXPECT_EQ(mv.flags & 0x20, 0);
+            EXPECT_EQ(HasOuteSashite(*k), want.empty() ? 0 : 1) << KyokumenToSfen(*k);
+            EXPECT_TRUE(IndexMapClear());
+        }
+        return;
+    }
+    if (!enemy_king) return;
+    int n = 0;
+    Sashite* head = GenOuteSashite(*k, &n, g_buf);
+    EXPECT_TRUE(IndexMapClear());
+    const auto checks = ListOf(head, n);
+    *checks_seen += n;
+    ASSERT_EQ(Keys(checks), BruteChecks(*k)) << KyokumenToSfen(*k);
+    // Coarse existence test: never 0 when checks exist.
+    if (n > 0) {
+        EXPECT_EQ(HasOuteSashite(*k), 1) << KyokumenToSfen(*k);
+    }
+    // Marks agree with SashiteGivesOute, and every generated move gives check.
+    for (const auto& [usi, m] : checks) {
+        const int mark = SashiteGivesOute(*k, m, ex, ey);
+        EXPECT_EQ(mark, m.flags) << usi << " in " << KyokumenToSfen(*k);
+        EXPECT_EQ(SashiteAttacksSquare(*k, m, ex, ey), 1) << usi;
+    }
+    // For every move: the tests answer check exactly when the move checks.
+    for (const Sashite& m : EngineLegalMoves(k)) {
+        Kyokumen t = *k;
+        DoSashite(&t, m, 0);
+        const bool checks_after = IsOute(t, s ^ 1);
+        EXPECT_EQ(SashiteGivesOute(*k, m, ex, ey) != 0, checks_after) << SashiteToUsi(m) << " " << KyokumenToSfen(*k);
+        EXPECT_EQ(SashiteAttacksSquare(*k, m, ex, ey) != 0, checks_after) << SashiteToUsi(m);
+        // Checks lead to evasion positions too.
+        if (checks_after) {
+            int dummy1 = 0, dummy2 = 0;
+            CheckPosition(&t, &dummy1, &dummy2);
+            if (::testing::Test::HasFatalFailure()) return;
+            *in_check_seen += dummy1;
+        }
+    }
+}
+
+TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
+    const char* const starts[] = {
+        "startpos",
+        "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+        "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
+        "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
+        "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLPrbgsnlp 1",
+        "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
+    };
+#ifdef SR_SANITIZED
+    const int kPlies = 12;
+#else
+    const int kPlies = 120;
+#endif
+    std::mt19937 rng(777);
+    int in_check = 0, checks = 0;
+    for (const char* sfen : starts) {
+        Kyokumen k = FromSfen(sfen);
+        for (int ply = 0; ply < kPlies; ++ply) {
+            CheckPosition(&k, &in_check, &checks);
+            if (HasFatalFailure()) return;
+            std::vector<Sashite> moves = EngineLegalMoves(&k);
+            if (moves.empty()) break;
+            Sashite m = moves[rng() % moves.size()];
+            for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];
+            DoSashite(&k, m, 0);
+        }
+    }
+    EXPECT_GT(in_check, 50);
+    EXPECT_GT(checks, 200);
+}
+
+}  // namespace
