@@ -1,0 +1,225 @@
+// The writers byte for byte against hand-written CP932 fixtures, and the
+// readers on the same files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "record_test_util.h"
+#include "records/cp932.h"
+#include "records/csa_format.h"
+#include "records/kif_format.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(SR_SOURCE_DIR) + "/tests/records/fixtures/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 香落ち: 3c3d 7g7f 2b8h+ 7i8h(同銀) B*4e, then sente resigns.
+void KyoOchiGame(GameData& g) {
+    g.clock = rt::FixedTime;
+    g.position().Init(kKyoOchi);
+    g.SetName(0, "下手さん");
+    g.SetName(1, "上手さん");
+    const char* moves[] = {"3c3d", "7g7f", "2b8h+", "7i8h", "B*4e"};
+    const int seconds[] = {1, 2, 3, 4, 65};
+    for (int i = 0; i < 5; ++i) {
+        KifuMove m = rt::Usi(g.position(), moves[i]);
+        g.record().Append(m, g.position(), seconds[i]);
+        ASSERT_EQ(g.position().DoMove(m, 1), 1) << moves[i];
+    }
+    KifuMove resign;
+    resign.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, kNodeToryo);
+    g.record().Append(resign, g.position(), 0);
+    g.GoToEnd();
+}
+
+TEST(KifWriter, EvenGameOfTwoMoves) {
+    GameData g;
+    g.clock = rt::FixedTime;
+    g.SetName(0, "Alice");
+    g.SetName(1, "Bob");
+    KifuMove m = rt::Usi(g.position(), "7g7f");
+    g.record().Append(m, g.position(), 3);
+    g.position().DoMove(m, 1);
+    m = rt::Usi(g.position(), "3c3d");
+    g.record().Append(m, g.position(), 5);
+    g.position().DoMove(m, 1);
+    g.GoToEnd();
+    KifuMemoryOutStream out;
+    EXPECT_EQ(g.WriteKif(out, 0), 1);
+    EXPECT_EQ(out.data(), Fixture("even_two_moves.kif"));
+}
+
+TEST(KifWriter, HandicapGameWithCaptureDropAndResignation) {
+    GameData g;
+    KyoOchiGame(g);
+    KifuMemoryOutStream out;
+    EXPECT_EQ(g.WriteKif(out, 0), 1);
+    EXPECT_EQ(out.data(), Fixture("kyo_ochi_game.kif"));
+    // From the middle of the record the file still holds the whole game.
+    g.GoTo(2);
+    KifuMemoryOutStream mid;
+    g.WriteKif(mid, 0);
+    EXPECT_EQ(mid.data(), Fixture("kyo_ochi_game.kif"));
+}
+
+TEST(KifWriter, PositionAlone) {
+    GameData g;
+    KyoOchiGame(g);
+    g.GoTo(5);
+    KifuMemoryOutStream out;
+    EXPECT_EQ(g.WriteKif(out, 1), 1);
+    EXPECT_EQ(out.data(), Fixture("kyo_ochi_position.kif"));
+}
+
+TEST(CsaWriter, HandicapGame) {
+    GameData g;
+    KyoOchiGame(g);
+    KifuMemoryOutStream out;
+    EXPECT_EQ(g.WriteCsa(out, 0), 1);
+    EXPECT_EQ(out.data(), Fixture("kyo_ochi_game.csa"));
+}
+
+TEST(QkrWriter, HandicapGame) {
+    GameData g;
+    KyoOchiGame(g);
+    KifuMemoryOutStream out;
+    EXPECT_EQ(g.WriteQkr(out, 0), 1);
+    EXPECT_EQ(out.data(), Fixture("kyo_ochi_game.qkr"));
+}
+
+void ExpectSameGame(const GameData& a, const GameData& b, bool times) {
+    ASSERT_EQ(a.record().count(), b.record().count());
+    for (int i = 1; i < a.record().count(); ++i) {
+        const KifuNode* x = a.record().GetNode(i);
+        const KifuNode* y = b.record().GetNode(i);
+        EXPECT_EQ(x->move, y->move) << i;
+        EXPECT_EQ(x->text, y->text) << i;
+        if (times) {
+            EXPECT_EQ(x->seconds, y->seconds) << i;
+        }
+    }
+    EXPECT_EQ(a.position(), b.position());
+    EXPECT_EQ(a.name[0], b.name[0]);
+    EXPECT_EQ(a.name[1], b.name[1]);
+    EXPECT_EQ(a.index(), a.record().count() - 1);
+}
+
+TEST(KifReader, ReadsTheHandicapGameBack) {
+    GameData want;
+    KyoOchiGame(want);
+    GameData g;
+    KifuMemoryInStream in(Fixture("kyo_ochi_game.kif"));
+    ASSERT_EQ(g.ReadKif(in), 1);
+    ExpectSameGame(g, want, true);
+    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->text, "▲投了");
+    EXPECT_EQ(g.position().code(), kKyoOchi);
+}
+
+TEST(KifReader, ReadsThePositionAlone) {
+    GameData want;
+    KyoOchiGame(want);
+    want.GoTo(5);
+    GameData g;
+    KifuMemoryInStream in(Fixture("kyo_ochi_position.kif"));
+    ASSERT_EQ(g.ReadKif(in), 1);
+    EXPECT_EQ(g.record().count(), 1);
+    EXPECT_EQ(ToSfen(g.position()), ToSfen(want.position()));
+}
+
+TEST(CsaReader, ReadsTheHandicapGameBack) {
+    GameData want;
+    KyoOchiGame(want);
+    GameData g;
+    KifuMemoryInStream in(Fixture("kyo_ochi_game.csa"));
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    ExpectSameGame(g, want, true);
+    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.player[0], 0);
+}
+
+TEST(QkrReader, ReadsThePositionOnly) {
+    GameData g;
+    g.SetName(0, "old");
+    KifuMemoryInStream in(Fixture("kyo_ochi_game.qkr"));
+    ASSERT_EQ(g.ReadQkr(in), 1);
+    EXPECT_EQ(g.record().count(), 1);
+    EXPECT_EQ(g.index(), 0);
+    EXPECT_EQ(g.name[0], "");
+    Banmen want;
+    want.Init(kKyoOchi);
+    EXPECT_EQ(ToSfen(g.position()), ToSfen(want));
+    EXPECT_EQ(g.position().code(), 0) << "the reader does not detect the handicap";
+}
+
+TEST(KifWriter, HandCountsAndResultWords) {
+    GameData g;
+    g.clock = rt::FixedTime;
+    g.position() = rt::Sfen("4k4/9/9/9/9/9/9/9/4K4 b R10P 1");
+    g.position().hand(1, kFu) = 8;  // 18 pawns in all
+    KifuMemoryOutStream out;
+    g.WriteKif(out, 1);
+    const std::string text = Cp932ToUtf8(out.data());
+    EXPECT_NE(text.find("下手の持駒：飛一　歩十　\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("上手の持駒：歩八　\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("手合割"), std::string::npos) << "an edited position has no handicap line";
+
+    g.position().hand(0, kFu) = 18;
+    g.position().hand(1, kFu) = 0;
+    KifuMemoryOutStream out18;
+    g.WriteKif(out18, 1);
+    EXPECT_NE(Cp932ToUtf8(out18.data()).find("歩十八　"), std::string::npos);
+
+    // 先手連続王手による千日手 is written 千日手 and read back as type 11.
+    GameData r;
+    r.clock = rt::FixedTime;
+    KifuMove m = rt::Usi(r.position(), "7g7f");
+    r.record().Append(m, r.position(), 0);
+    r.position().DoMove(m, 1);
+    KifuMove rep;
+    rep.Set(0, 0, 0, 0, 0, 0, 0, kNodeSenteOute);
+    r.record().Append(rep, r.position(), 0);
+    r.GoToEnd();
+    KifuMemoryOutStream kif;
+    r.WriteKif(kif, 0);
+    EXPECT_NE(Cp932ToUtf8(kif.data()).find("   2 千日手       ( 0:00/00:00:00)"), std::string::npos);
+    GameData back;
+    KifuMemoryInStream in(kif.data());
+    ASSERT_EQ(back.ReadKif(in), 1);
+    ASSERT_EQ(back.record().count(), 3);
+    EXPECT_EQ(back.record().tail()->move.type, kNodeSennichite);
+}
+
+TEST(CsaWriter, ResultLines) {
+    struct Case {
+        int type, side;
+        const char* line;
+    };
+    const Case cases[] = {
+        {kNodeChudan, 0, "%CHUDAN\n"},
+        {kNodeToryo, 1, "%TORYO\n"},
+        {kNodeTimeUp, 1, "%CHUDAN,'後手 時間切れ\n"},
+        {kNodeFoulLose, 0, "%CHUDAN,'先手 反則負け\n"},
+        {kNodeFoulWin, 0, "%CHUDAN,'先手 反則勝ち\n"},
+        {kNodeLose, 1, "%CHUDAN,'後手 負け\n"},
+        {kNodeWin, 0, "%CHUDAN,'先手 勝ち\n"},
+        {kNodeSennichite, 0, "%SENNICHITE,'引き分け\n"},
+        {kNodeJishogi, 0, "'%CHUDAN,'持将棋\n"},
+        {kNodeSenteOute, 0, "%SENNICHITE,'後手勝ち\n"},
+        {kNodeGoteOute, 0, "%SENNICHITE,'先手勝ち\n"},
+        {kNodeMatta, 0, ""},
+        {kNodeTsumi, 0, ""},
+    };
+    for (const Case& c : cases) {
+        KifuNode n;
+        n.move.Set(0, 0, 0, 0, c.side * 16 + 8, 0, 0, c.type);
+        EXPECT_EQ(CsaNodeLine(n), c.line) << c.type;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The readers on crafted, damaged and hostile input: each ends with a clear
+// result and a refused load leaves the game block as it was.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "record_test_util.h"
+#include "records/cp932.h"
+#include "records/kif_format.h"
+
+namespace {
+
+enum Reader { kKif, kCsa, kQkr, kVer1 };
+
+int RunReader(GameData& g, Reader r, const std::string& bytes) {
+    KifuMemoryInStream in(bytes);
+    switch (r) {
+        case kKif: return g.ReadKif(in);
+        case kCsa: return g.ReadCsa(in);
+        case kQkr: return g.ReadQkr(in);
+        case kVer1: return g.ReadVer1(in);
+    }
+    return -1;
+}
+
+// A block with a game in it, to see that a refused load changes nothing.
+void Seed(GameData& g) {
+    g.SetName(0, "keep0");
+    g.SetName(1, "keep1");
+    rt::Play(g, "7g7f 3c3d");
+}
+
+void ExpectUnchanged(const GameData& g) {
+    EXPECT_EQ(g.record().count(), 3);
+    EXPECT_EQ(g.record().GetNode(1)->text, "▲７六歩");
+    EXPECT_EQ(ToSfen(g.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 1");
+    EXPECT_EQ(g.name[0], "keep0");
+    EXPECT_EQ(g.name[1], "keep1");
+    EXPECT_EQ(g.index(), 2);
+}
+
+std::string Sj(const std::string& utf8) { return Utf8ToCp932(utf8); }
+
+const std::string kKifHeader = "手合割：平手\n先手：a\n後手：b\n手数----指手---------消費時間--\n";
+
+struct Case {
+    const char* what;
+    Reader reader;
+    std::string bytes;  // CP932 (or binary)
+    int result;
+    int moves;  // nodes in the record after a successful load
+};
+
+std::string Ver1File(int side, int code, const Banmen& board, int n, int total,
+                     const std::vector<std::array<unsigned char, 16>>& records) {
+    std::string f(32, 'H');
+    auto u16 = [&](int v) {
+        f += static_cast<char>(v & 0xff);
+        f += static_cast<char>((v >> 8) & 0xff);
+    };
+    auto u32 = [&](int v) {
+        for (int i = 0; i < 4; ++i) f += static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xff);
+    };
+    u16(1);
+    u16(0);
+    u16(3);
+    u16(0);
+    u16(0);
+    u16(side);
+    u16(code);
+    f.append(reinterpret_cast<const char*>(board.board()), kBoardBytes);
+    u32(n);
+    for (int i = 0; i < 4; ++i) u16(0);
+    u32(total);
+    for (const auto& r : records) f.append(reinterpret_cast<const char*>(r.data()), 16);
+    return f;
+}
+
+std::array<unsigned char, 16> Rec(int ff, int fr, int tf, int tr, int piece, int cap, int pro, int result,
+                                  int secs = 0) {
+    std::array<unsigned char, 16> r{};
+    r[0] = static_cast<unsigned char>(ff);
+    r[1] = static_cast<unsigned char>(fr);
+    r[2] = static_cast<unsigned char>(tf);
+    r[3] = static_cast<unsigned char>(tr);
+    r[4] = static_cast<unsigned char>(piece);
+    r[5] = static_cast<unsigned char>(cap);
+    r[6] = static_cast<unsigned char>(pro);
+    r[7] = static_cast<unsigned char>(result);
+    r[8] = static_cast<unsigned char>(secs & 0xff);
+    r[9] = static_cast<unsigned char>(secs >> 8);
+    return r;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> c;
+    // KIF
+    c.push_back({"kif: empty", kKif, "", 0, 0});
+    c.push_back({"kif: no handicap line", kKif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0});
+    c.push_back({"kif: unknown handicap", kKif, Sj("手合割：九枚落ち\n先手：a\n後手：b\n手数--\n"), 0, 0});
+    c.push_back({"kif: no 手数 line", kKif, Sj("手合割：平手\n先手：a\n後手：b\n"), 0, 0});
+    c.push_back({"kif: two moves", kKif,
+                 Sj(kKifHeader + "   1 ７六歩(77)   ( 0:01/00:00:01)\n   2 ３四歩(33)   ( 0:02/00:00:02)\n"), 1, 2});
+    c.push_back({"kif: lines beginning with # are ignored", kKif,
+                 Sj("# c\n手合割：平手\n# c\n先手：a\n後手：b\n#\n手数----\n# x\n   1 ７六歩(77)\n"), 1, 1});
+    c.push_back({"kif: 同 as the first move ends the record", kKif,
+                 Sj(kKifHeader + "   1 同　歩(23)   ( 0:00/00:00:00)\n"), 1, 0});
+    c.push_back({"kif: a wrong number is passed over", kKif,
+                 Sj(kKifHeader + "   1 ７六歩(77)\n   5 ２六歩(27)\n   2 ３四歩(33)\n"), 1, 2});
+    c.push_back({"kif: origin (00) ends the record", kKif,
+                 Sj(kKifHeader + "   1 ７六歩(77)\n   2 ３四歩(00)\n   3 ２六歩(27)\n"), 1, 1});
+    c.push_back({"kif: the origin must hold the named piece", kKif,
+                 Sj(kKifHeader + "   1 ７六金(77)\n"), 1, 0});
+    c.push_back({"kif: a drop needs the piece in hand", kKif, Sj(kKifHeader + "   1 ５五角打\n"), 1, 0});
+    c.push_back({"kif: an illegal move ends the record", kKif,
+                 Sj(kKifHeader + "   1 ７五歩(77)\n"), 1, 0});
+    c.push_back({"kif: a lone lead byte at the line end", kKif,
+                 Sj(kKifHeader) + "   1 \x82", 1, 0});
+    c.push_back({"kif: a lone lead byte in the names", kKif, Sj("手合割：平手\n先手：") + "\x81\n" +
+                 Sj("後手：b\n手数\n"), 1, 0});
+    c.push_back({"kif: a diagram cut short", kKif,
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0});
+    c.push_back({"kif: a diagram with too many pieces", kKif,
+                 Sj("後手の持駒：飛十八\n  ９\n+--\n"
+                    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
+                    "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n手数\n"),
+                 0, 0});
+    c.push_back({"kif: a diagram whose handicap does not match", kKif,
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９\n+--\n"
+                    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
+                    "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n先手：\n後手：\n手数\n"),
+                 0, 0});
+    c.push_back({"kif: 1000 bytes of one line", kKif, std::string(1000, 'x'), 0, 0});
+    c.push_back({"kif: NUL bytes", kKif, Sj("手合割：平手") + std::string(5, '\0') + Sj("\n手数\n"), 1, 0});
+    // CSA
+    c.push_back({"csa: empty file is the even start", kCsa, "", 1, 0});
+    c.push_back({"csa: moves and a result", kCsa, "+\n+7776FU,T3\n-3334FU\nT4\n%TORYO\n+2726FU\n", 1, 3});
+    c.push_back({"csa: a comment with commas holds no moves", kCsa, "+\n'x,+7776FU,-3334FU\n+2726FU\n", 1, 1});
+    c.push_back({"csa: a drop of a kind not in hand is passed over", kCsa, "+\n+0055KA\n+7776FU\n", 1, 1});
+    c.push_back({"csa: wrong letters are passed over", kCsa, "+\n+7776KI\n+2726FU\n", 1, 1});
+    c.push_back({"csa: the origin outside the board", kCsa, "+\n+0A76FU\n+7077FU\n+7776FU\n", 1, 1});
+    c.push_back({"csa: too many pawns in hand", kCsa, "P+" + [] {
+                     std::string s;
+                     for (int i = 0; i < 19; ++i) s += "00FU";
+                     return s;
+                 }() + "\n+\n+0055FU\n",
+                 0, 0});
+    c.push_back({"csa: a board with too many pieces", kCsa,
+                 "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0});
+    c.push_back({"csa: a board crowded with gote rooks", kCsa,
+                 "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0});
+    c.push_back({"csa: after the end nothing is read", kCsa, "+\n%TORYO\n+7776FU\n", 1, 1});
+    c.push_back({"csa: a P line of odd length", kCsa, "P1-KY-K\n+\n", 1, 0});
+    c.push_back({"csa: T with a huge number", kCsa, "+\n+7776FU\nT99999999999999999999\n", 1, 1});
+    // QKR
+    c.push_back({"qkr: only teban", kQkr, "<teban>gote</teban>\n", 1, 0});
+    c.push_back({"qkr: a skip to the end of the file", kQkr, "[ never closed", 1, 0});
+    c.push_back({"qkr: a $ skip to the end", kQkr, "<teban>sente</teban>$ open", 1, 0});
+    c.push_back({"qkr: a # line at the end", kQkr, "# comment without a line end", 1, 0});
+    c.push_back({"qkr: king in hand", kQkr, "<mochi-gote> OU 1 </mochi-gote>", 0, 0});
+    c.push_back({"qkr: number outside a block", kQkr, "12", 0, 0});
+    c.push_back({"qkr: piece outside a block", kQkr, "FU", 0, 0});
+    c.push_back({"qkr: stray words are skipped", kQkr, "hello <teban>sente</teban> world", 1, 0});
+    c.push_back({"qkr: ban cut short", kQkr, "<ban> ky ke", 0, 0});
+    c.push_back({"qkr: too many pawns in hand", kQkr, "<mochi-sente> FU 200 </mochi-sente>", 0, 0});
+    c.push_back({"qkr: a 300-byte word", kQkr, std::string(300, 'a'), 1, 0});
+    c.push_back({"qkr: unclosed teban", kQkr, "<teban>sente", 0, 0});
+    // First version
+    Banmen even;
+    c.push_back({"ver1: empty", kVer1, "", 0, 0});
+    c.push_back({"ver1: header only", kVer1, std::string(40, '\0'), 0, 0});
+    c.push_back({"ver1: n = total = 0", kVer1, Ver1File(0, 0, even, 0, 0, {}), 1, 0});
+    c.push_back({"ver1: negative n", kVer1, Ver1File(0, 0, even, -1, 0, {}), 0, 0});
+    c.push_back({"ver1: n above total", kVer1, Ver1File(0, 0, even, 2, 1, {}), 0, 0});
+    c.push_back({"ver1: total beyond the file", kVer1, Ver1File(0, 0, even, 0, 1000000, {}), 0, 0});
+    c.push_back({"ver1: a move after the stored position", kVer1,
+                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 1, 1});
+    c.push_back({"ver1: an illegal move after the stored position", kVer1,
+                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: coordinates off the board", kVer1,
+                 Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: a bad piece code", kVer1,
+                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: a result in the middle", kVer1,
+                 Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: a result at the end", kVer1,
+                 Ver1File(0, 0, even, 0, 2, {Rec(7, 7, 7, 6, 1, 0, 0, 0), Rec(0, 0, 0, 0, 0x18, 0, 0, 9)}), 1, 2});
+    Banmen bad_board;
+    bad_board.square(5, 5) = 0x4d;
+    c.push_back({"ver1: a board with a bad code", kVer1, Ver1File(0, 0, bad_board, 0, 0, {}), 0, 0});
+    Banmen many;
+    many.hand(0, kHi) = 200;
+    c.push_back({"ver1: a hand of 200 rooks", kVer1, Ver1File(0, 0, many, 0, 0, {}), 0, 0});
+    // Undoing onto a square that is occupied.
+    c.push_back({"ver1: an undo that does not fit the board", kVer1,
+                 Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+    return c;
+}
+
+TEST(Readers, CraftedCases) {
+    for (const Case& c : Cases()) {
+        GameData g;
+        Seed(g);
+        const int r = RunReader(g, c.reader, c.bytes);
+        EXPECT_EQ(r, c.result) << c.what;
+        if (r == 0) {
+            ExpectUnchanged(g);
+        } else {
+            EXPECT_EQ(g.record().count() - 1, c.moves) << c.what;
+            EXPECT_EQ(g.index(), g.record().count() - 1) << c.what;
+        }
+    }
+}
+
+TEST(Readers, CsaNamesAndComputerPlayers) {
+    GameData g;
+    KifuMemoryInStream in("N+SRSHOGI-Lv3\nN-SRSHOGI-Lv9\n");
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    EXPECT_EQ(g.player[0], 1);
+    EXPECT_EQ(g.level[0], 3);
+    EXPECT_EQ(g.player[1], 1);
+    EXPECT_EQ(g.level[1], 0);
+    EXPECT_EQ(g.name[0], "SRSHOGI-Lv3");
+    // A "-" side line first gives gote to move.
+    GameData h;
+    KifuMemoryInStream in2("-\n");
+    ASSERT_EQ(h.ReadCsa(in2), 1);
+    EXPECT_EQ(h.position().side(), 1);
+}
+
+TEST(Readers, CsaPromotingCapture) {
+    GameData g;
+    KifuMemoryInStream in("+\n+7776FU\n-3334FU\n+2822UM\n+8822UM\n");
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    ASSERT_EQ(g.record().count(), 4);
+    const KifuMove& m = g.record().GetNode(3)->move;
+    EXPECT_EQ(m.promote, 1);
+    EXPECT_EQ(m.captured, 0x16);
+    EXPECT_EQ(g.position().hand(0, kKa), 1);
+}
+
+TEST(Readers, QkrBlocks) {
+    GameData g;
+    KifuMemoryInStream in(
+        "<ban>\n -- -- -- -- ou -- -- -- --\n -- -- -- -- -- -- -- -- --\n -- -- -- -- -- -- -- -- --\n"
+        " -- -- -- -- KA* -- -- -- --\n -- -- -- -- -- -- -- -- --\n -- -- -- -- -- -- -- -- --\n"
+        " -- -- -- -- -- -- -- -- --\n -- -- -- -- -- -- -- -- --\n -- -- -- -- OU -- -- -- --\n</ban>"
+        "<mochi-sente> fu 3 </mochi-sente>");
+    ASSERT_EQ(g.ReadQkr(in), 1);
+    EXPECT_EQ(g.position().square(5, 4), kUm);
+    EXPECT_EQ(g.position().hand(0, kFu), 3);
+}
+
+TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
+    GameData g;
+    g.clock = rt::FixedTime;
+    g.position() = rt::Sfen("4k4/9/4P4/9/9/9/9/9/4K4 b 2G 1");
+    g.position().FillKomaBox();
+    g.position().DetectHandicap();
+    ASSERT_EQ(g.position().code(), kOtherPosition);
+    KifuMemoryOutStream out;
+    g.WriteKif(out, 1);
+    GameData back;
+    KifuMemoryInStream in(out.data());
+    ASSERT_EQ(back.ReadKif(in), 1);
+    EXPECT_EQ(ToSfen(back.position()), ToSfen(g.position()));
+    EXPECT_EQ(back.position().code(), kOtherPosition);
+    // With moves after it too.
+    GameData game;
+    game.clock = rt::FixedTime;
+    game.position() = g.position();
+    rt::Play(game, "G*4b 5a6a 5c5b+");
+    KifuMemoryOutStream out2;
+    game.WriteKif(out2, 0);
+    GameData back2;
+    KifuMemoryInStream in2(out2.data());
+    ASSERT_EQ(back2.ReadKif(in2), 1);
+    EXPECT_EQ(back2.record().count(), 4);
+    EXPECT_EQ(back2.position(), game.position());
+}
+
+TEST(Streams, TrimLineEnd) {
+    struct Case {
+        std::string in, out;
+        int result;
+    };
+    const Case cases[] = {
+        {"abc \r\n", "abc", 1},
+        {"abc", "abc", 0},
+        {"", "", 0},
+        {"   ", "", 1},
+        {Sj("ソ"), Sj("ソ"), 0},                // second byte 0x5c
+        {Sj("表 "), Sj("表"), 1},
+        {"abc\x81", "abc\x81", 0},            // a lone lead byte at the end
+        {"\xb1 ", "\xb1", 1},                 // half-width kana is one byte
+        {"\xb1\x20\x20", "\xb1", 1},
+        {"a\x7f", "a", 1},
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        std::strcpy(buf, c.in.c_str());
+        EXPECT_EQ(TrimLineEnd(buf), c.result) << c.in;
+        EXPECT_EQ(std::string(buf), c.out) << c.in;
+    }
+}
+
+TEST(Streams, IntegersAndNullStream) {
+    KifuMemoryInStream in(std::string("\x34\x12\x78\x56\x34\x12", 6));
+    short s = 0;
+    int i = 0;
+    in.ReadInt16(s).ReadInt32(i);
+    EXPECT_EQ(s, 0x1234);
+    EXPECT_EQ(i, 0x12345678);
+    KifuFileInStream never;
+    EXPECT_EQ(never.IsEof(), 1);
+    char buf[8];
+    EXPECT_EQ(never.Read(buf, 8), 0);
+    EXPECT_EQ(never.ReadLine(buf, 8), 0);
+    KifuNullOutStream null;
+    EXPECT_EQ(null.Write("0123456789", 10), 10);
+}
+
+TEST(Streams, Cp932) {
+    EXPECT_EQ(Utf8ToCp932("▲７六歩"), std::string("\x81\xa3\x82\x56\x98\x5a\x95\xe0", 8));
+    EXPECT_EQ(Cp932ToUtf8("\xb1"), "ｱ");
+    EXPECT_EQ(Cp932Width("ｱ歩a"), 4);
+    EXPECT_EQ(Utf8ToCp932("😀"), "?");
+    EXPECT_EQ(Cp932ToUtf8("\x81"), "\xEF\xBF\xBD");
+    // A cut never splits a character.
+    EXPECT_EQ(Cp932Prefix(Sj("歩歩歩"), 5), Sj("歩歩"));
+    EXPECT_EQ(Utf8LimitCp932(std::string(62, 'a') + "歩", 63), std::string(62, 'a'));
+    GameData g;
+    g.SetName(0, std::string(40, 'x') + "あいうえおかきくけこさしすせそ");
+    EXPECT_EQ(Cp932Width(g.name[0]), 62);
+}
+
+}  // namespace
