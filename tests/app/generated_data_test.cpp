@@ -492,6 +492,10 @@ TEST(GeneratedVoices, AllVoicesShareOnePcmFormat) {
         const double seconds = size / 44100.0;
         EXPECT_GT(seconds, i <= 1 ? 0.02 : 0.15);
         EXPECT_LT(seconds, i <= 1 ? 0.5 : 4.0);
+        // The counts 1..9 are said once a second.
+        if (i >= 2 && i <= 10) {
+            EXPECT_LT(seconds, 0.8);
+        }
         std::vector<uint8_t> data(size);
         EXPECT_EQ(ReadWaveData(path, data.data(), data.size()), size);
         // Not silence: some samples are loud.

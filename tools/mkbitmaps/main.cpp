@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <iconv.h>
 
@@ -137,6 +138,42 @@ QImage Preview(const IndexedImage& layout, const IndexedImage& tile, const Index
         cell(0, R, D, right - D, y0 + 2 * R);
         for (int k = 0; k < 3; ++k) cell(12 * D, R, P, right - 2 * D - (3 + k) * P, y0 + 2 * R);
         cell(13 * D, R, l.marker_w, left + L, y0 + (s == 0 ? R : 0));
+    }
+    // Coordinates as the view draws them: three passes of bold text in the
+    // board colours it derives (shadow at +1, light at -1, face in place).
+    {
+        const int X = l.board.x(), Y = l.board.y(), b = 4 * l.n + 10, g = l.g;
+        long sum[3] = {0, 0, 0};
+        for (int y = Y + 1; y <= Y + b; ++y)
+            for (int x = X + 1; x <= X + b; ++x) {
+                QRgb c = layout.palette[layout.At(x, y)];
+                sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c);
+            }
+        const QColor face(int(sum[0] / (b * b)), int(sum[1] / (b * b)), int(sum[2] / (b * b)));
+        const QColor light = QColor(layout.palette[layout.At(X - 1, Y - 1)]);
+        const QColor shadow = QColor(layout.palette[layout.At(X, Y)]);
+        QPainter p(&out);
+        const int v = g == 24 ? 0 : 2, t = g / 2 - 2 * v;
+        QFont f("IPAPGothic");
+        f.setPixelSize(std::max(1, t));
+        f.setWeight(QFont::Black);
+        f.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(f);
+        static const char* const files[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+        static const char* const ranks[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+        for (int k = 0; k < 9; ++k) {
+            const int fx = X + l.square_w * (8 - k) + l.square_w / 2 - g / 4 + v;
+            const int ry = Y + l.square_h * k + l.square_h / 2 - g / 4 + v;
+            const QRect fbox(pad + fx, pad + Y - g / 2 + v, t, t), rbox(pad + X + 9 * l.square_w + v, pad + ry, t, t);
+            for (auto [box, text] : {std::pair{fbox, files[k]}, std::pair{rbox, ranks[k]}}) {
+                p.setPen(shadow);
+                p.drawText(box.translated(1, 1), Qt::AlignCenter, QString::fromUtf8(text));
+                p.setPen(light);
+                p.drawText(box.translated(-1, -1), Qt::AlignCenter, QString::fromUtf8(text));
+                p.setPen(face);
+                p.drawText(box, Qt::AlignCenter, QString::fromUtf8(text));
+            }
+        }
     }
     return out;
 }
