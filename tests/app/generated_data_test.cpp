@@ -506,6 +506,66 @@ TEST(GeneratedVoices, AllVoicesShareOnePcmFormat) {
     }
 }
 
+// The readings list says what each voice number says; the player's
+// numbering is fixed, so the list is checked against it word by word.
+TEST(GeneratedVoices, ReadingsFollowTheVoiceNumbers) {
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(std::string(SR_SOURCE_DIR) + "/resources/wave/readings.tsv", text));
+    std::map<int, std::string> reading;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const size_t tab2 = line.find('\t', tab + 1);
+        const int number = std::stoi(line.substr(0, tab));
+        EXPECT_TRUE(reading.emplace(number, line.substr(tab + 1, tab2 - tab - 1)).second) << "twice: " << number;
+    }
+    ASSERT_EQ(reading.size(), 197u);
+    EXPECT_EQ(reading.begin()->first, 0);
+    EXPECT_EQ(reading.rbegin()->first, 196);
+
+    const char* const digits[9] = {"いち", "に", "さん", "よん", "ご", "ろく", "なな", "はち", "きゅう"};
+    for (int k = 1; k <= 9; ++k) EXPECT_EQ(reading[k + 1], digits[k - 1]) << "count " << k;
+    for (int f = 1; f <= 9; ++f)
+        for (int r = 1; r <= 9; ++r)
+            EXPECT_EQ(reading[95 + 9 * (f - 1) + (r - 1)], std::string(digits[f - 1]) + " " + digits[r - 1])
+                << "square " << f << r;
+    const std::map<int, std::string> words = {
+        {61, "せんて"},   {62, "ごて"},     {63, "うわて"},     {64, "したて"},     {66, "ぎょく"},
+        {67, "ひしゃ"},   {69, "かく"},     {70, "きん"},       {71, "ぎん"},       {72, "けい"},
+        {74, "きょう"},   {76, "ふ"},       {77, "りゅう"},     {78, "うま"},       {79, "なりぎん"},
+        {80, "なりけい"}, {81, "なりきょう"}, {83, "と"},       {84, "どう"},       {86, "なり"},
+        {87, "ならず"},   {88, "うつ"},     {89, "みぎ"},       {90, "ひだり"},     {91, "あがる"},
+        {92, "ひく"},     {93, "よる"},     {94, "すぐ"},       {196, "ゆく"},      {14, "じゅうびょう"},
+        {17, "にじゅうびょう"}, {20, "さんじゅうびょう"}, {21, "よんじゅうびょう"}, {22, "ごじゅうびょう"},
+        {12, "ごびょう"}, {13, "はちびょう"}, {15, "じゅうごびょう"}, {16, "じゅうはちびょう"},
+        {18, "にじゅうごびょう"}, {19, "にじゅうはちびょう"}, {23, "ごじゅうごびょう"},
+        {24, "ごじゅうはちびょう"}, {35, "さんじゅうごびょう"}, {191, "さんじゅうはちびょう"},
+        {193, "よんじゅうごびょう"}, {194, "よんじゅうはちびょう"}};
+    for (const auto& [number, word] : words) EXPECT_EQ(reading[number], word) << "voice " << number;
+    // Byoyomi announcements name their length; period counts their number.
+    const std::map<int, std::string> byoyomi = {{46, "じゅうびょう"},       {47, "にじゅうびょう"},
+                                                {48, "さんじゅうびょう"},   {192, "よんじゅうびょう"},
+                                                {195, "ごじゅうびょう"},     {49, "ろくじゅうびょう"}};
+    for (const auto& [number, word] : byoyomi)
+        EXPECT_NE(reading[number].find("びょうよみ " + word), std::string::npos) << "voice " << number;
+    const char* const times[10] = {"いっかい", "にかい", "さんかい", "よんかい", "ごかい",
+                                   "ろっかい", "ななかい", "はっかい", "きゅうかい", "じゅっかい"};
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(reading[50 + k].rfind(times[k - 1], 0), 0u) << "periods " << k;
+    for (int k = 1; k <= 9; ++k) {
+        EXPECT_NE(reading[24 + k].find("かいめ"), std::string::npos) << "period " << k << " begins";
+        EXPECT_EQ(reading[35 + k].rfind("のこり", 0), 0u) << k << " left";
+    }
+    EXPECT_EQ(reading[0][0], '@');
+    EXPECT_EQ(reading[1][0], '@');
+    for (int k = 176; k <= 190; ++k) EXPECT_NE(reading[k][0], '@') << "phrase " << k - 176;
+}
+
 TEST(GeneratedVoices, VoicePlayerLoadsEveryVoice) {
     REQUIRE_DATA();
     platform::RecordingWaveOut device;
