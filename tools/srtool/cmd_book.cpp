@@ -1,0 +1,109 @@
+// srtool book FILE [SFEN]: the book moves of a position (default: the start
+// position), one per line:
+//   7g7f level 0 senkei 0x0000fad3 (居矢倉,角換わり,...)
+// Moves are shown as they would be played (a gote move turned back to gote's
+// side of the board); a move that is not legal in the position is marked
+// "not playable".
+#include <cstdio>
+#include <string>
+
+#include "engine/board/board.h"
+#include "engine/search/joseki.h"
+#include "engine/search/senkei.h"
+#include "tools/srtool/command.h"
+
+namespace {
+
+const char kDropLetter[8] = {'?', 'R', 'B', 'G', 'S', 'N', 'L', 'P'};
+
+std::string SquareText(int x, int y) {
+    std::string s;
+    s += static_cast<char>('0' + x);
+    s += static_cast<char>('a' + y - 1);
+    return s;
+}
+
+std::string StrategyNames(std::uint32_t bits) {
+    std::string s;
+    for (int st = 1; st <= 18; ++st) {
+        if (!(bits & (1u << (st - 1)))) continue;
+        if (!s.empty()) s += ",";
+        s += SenkeiName(st);
+    }
+    return s;
+}
+
+int RunBook(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: srtool book FILE [SFEN]\n");
+        return 2;
+    }
+    const char* path = argv[1];
+    std::string sfen = "startpos";
+    if (argc > 2) {
+        sfen.clear();
+        for (int i = 2; i < argc; ++i) sfen += (i > 2 ? " " : "") + std::string(argv[i]);
+    }
+    Kyokumen k;
+    std::string error;
+    if (!KyokumenFromSfen(sfen.c_str(), &k, &error)) {
+        std::fprintf(stderr, "srtool book: bad position '%s': %s\n", sfen.c_str(), error.c_str());
+        return 1;
+    }
+    JosekiData* book = nullptr;
+    const int r = JosekiInit(path, &book);
+    if (r != JosekiOk) {
+        const char* why = r == JosekiCannotOpen ? "cannot open or read the file"
+                          : r == JosekiBadFile  ? "not a book file, or a damaged one"
+                                                : "not enough memory for the book";
+        std::fprintf(stderr, "srtool book: %s: %s\n", path, why);
+        return 1;
+    }
+    const std::uint16_t* moves = nullptr;
+    const std::uint32_t* bits = nullptr;
+    const int n = JosekiLookup(book, k, &moves, &bits);
+    static Sashite buf[SashiteBufferSize];
+    int count = 0;
+    GenAllSashite(k, &count, buf);
+    const bool gote = (k.teban & 1) != 0;
+    for (int i = 0; i < n; ++i) {
+        JosekiMoveFields f = DecodeJosekiMove(moves[i]);
+        std::string text;
+        bool valid = f.to_x >= 1 && f.to_x <= 9 && f.to_y >= 1 && f.to_y <= 9;
+        if (gote) {
+            if (f.from_x != 0) {
+                f.from_x = 10 - f.from_x;
+                f.from_y = 10 - f.from_y;
+            }
+            f.to_x = 10 - f.to_x;
+            f.to_y = 10 - f.to_y;
+        }
+        bool playable = false;
+        if (f.from_x == 0) {
+            valid = valid && f.from_y >= 1 && f.from_y <= 7;
+            text = std::string(1, valid ? kDropLetter[f.from_y] : '?') + "*" + SquareText(f.to_x, f.to_y);
+        } else {
+            text = SquareText(f.from_x, f.from_y) + SquareText(f.to_x, f.to_y) + (f.promote ? "+" : "");
+        }
+        if (valid) {
+            for (int j = 0; j < count && !playable; ++j) {
+                const Sashite& g = buf[j];
+                const bool same = f.from_x == 0 ? (g.from_x == 0 && g.to_x == f.to_x && g.to_y == f.to_y &&
+                                                   KomaKind(g.my_koma) == f.from_y)
+                                                : (g.from_x == f.from_x && g.from_y == f.from_y && g.to_x == f.to_x &&
+                                                   g.to_y == f.to_y && (g.promote != 0) == (f.promote != 0));
+                if (same && IsSashiteLegal(k, g)) playable = true;
+            }
+        }
+        if (!valid) text = "(bad move code " + std::to_string(moves[i]) + ")";
+        std::printf("%s level %d senkei 0x%08x (%s)%s\n", text.c_str(), f.level, static_cast<unsigned>(bits[i]),
+                    StrategyNames(bits[i]).c_str(), playable ? "" : " not playable");
+    }
+    if (n == 0) std::fprintf(stderr, "srtool book: the position is not in the book\n");
+    JosekiFree(book);
+    return 0;
+}
+
+}  // namespace
+
+SRTOOL_COMMAND("book", "book FILE [SFEN]", RunBook);
