@@ -1,0 +1,98 @@
+// Helpers of the search groundwork tests: positions from SFEN, random
+// playouts, and legal moves by the reference generator.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/board/board.h"
+#include "tools/refshogi/refshogi.h"
+
+namespace groundwork {
+
+#ifdef SR_SANITIZED
+constexpr int kPlayouts = 6;
+#else
+constexpr int kPlayouts = 40;
+#endif
+constexpr int kPlayoutLength = 160;
+
+inline Kyokumen FromSfen(const std::string& sfen) {
+    Kyokumen k;
+    std::string error;
+    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
+    return k;
+}
+
+// Start positions of the playouts: the even start and a few with hands.
+inline const std::vector<std::string>& StartSfens() {
+    static const std::vector<std::string> v = {
+        "startpos",
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+        "ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1",
+        "4k4/9/4p4/9/9/9/9/9/4K4 b RBGSNLPrb3g3s3n3l16p 1",
+        "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+    };
+    return v;
+}
+
+// Legal moves by the engine's own generator and check test.
+inline std::vector<Sashite> LegalMoves(Kyokumen* k) {
+    std::vector<Sashite> out;
+    static Sashite buf[SashiteBufferSize];
+    int n = 0;
+    GenAllSashite(*k, &n, buf);
+    const int side = k->teban;
+    for (int i = 0; i < n; ++i) {
+        DoSashite(k, buf[i], 0);
+        if (!IsOute(*k, side)) out.push_back(buf[i]);
+        UndoSashite(k, buf[i], 0);
+    }
+    return out;
+}
+
+// A random legal playout of up to length moves from k; the moves made are
+// appended to *moves (k ends at the last position).  Stops at a position
+// without moves.
+inline void Playout(Kyokumen* k, std::mt19937* rng, int length, std::vector<Sashite>* moves) {
+    for (int i = 0; i < length; ++i) {
+        std::vector<Sashite> legal = LegalMoves(k);
+        if (legal.empty()) return;
+        Sashite m = legal[(*rng)() % legal.size()];
+        m.prev = m.next = nullptr;
+        DoSashite(k, m, 0);
+        moves->push_back(m);
+    }
+}
+
+// Every legal move by the reference generator, as USI texts (pawn-drop
+// mates included).
+inline std::multiset<std::string> ReferenceLegalUsi(const Kyokumen& k) {
+    refshogi::Position p;
+    std::string error;
+    EXPECT_TRUE(p.SetSfen(KyokumenToSfen(k), &error)) << error;
+    std::vector<refshogi::Move> moves;
+    p.LegalMoves(&moves, true);
+    std::multiset<std::string> out;
+    for (const auto& m : moves) out.insert(refshogi::Position::Usi(m));
+    return out;
+}
+
+inline std::multiset<std::string> UsiSet(const Sashite* head) {
+    std::multiset<std::string> out;
+    for (const Sashite* m = head; m; m = m->next) out.insert(SashiteToUsi(*m));
+    return out;
+}
+
+inline Sashite Usi(const Kyokumen& k, const char* usi) {
+    Sashite s{};
+    EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
+    return s;
+}
+
+}  // namespace groundwork
