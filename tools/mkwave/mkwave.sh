@@ -23,14 +23,16 @@ one() {
   file=$(printf '%s/%05d.wav' "$out" "$num")
   tmp=$(mktemp --suffix=.wav)
   case "$reading" in
-    @click)
-      # A short dry knock of wood on wood.
-      sox -n "${format[@]}" "$file" synth 0.09 whitenoise band 2200 900 \
-          synth 0.09 sine amod 900 fade q 0.001 0.09 0.085 gain -n -3 ;;
-    @snap)
-      # The firmer snap of a piece put down with force.
-      sox -n "${format[@]}" "$file" synth 0.14 pinknoise band 1500 700 \
-          synth 0.14 sine amod 620 fade q 0.001 0.14 0.13 gain -n -1 ;;
+    @click|@snap)
+      # Wood on wood: a short bright tick of noise over a quickly dying
+      # body tone; the snap of a piece put down with force is lower and longer.
+      local tone=1350 len=0.08 decay=0.078
+      [ "$reading" = @snap ] && tone=880 len=0.13 decay=0.128
+      sox -n "${format[@]}" "$tmp.a.wav" synth 0.015 whitenoise gain -6 highpass 1800 fade l 0 0.015 0.014
+      sox -n "${format[@]}" "$tmp.b.wav" synth "$len" sine "$tone" sine "$((tone * 27 / 10))" \
+          remix - fade l 0.0005 "$len" "$decay"
+      sox -m "$tmp.a.wav" "$tmp.b.wav" "${format[@]}" "$file" pad 0 0.01 gain -n -3
+      rm -f "$tmp.a.wav" "$tmp.b.wav" ;;
     *)
       espeak-ng -v ja -s 150 -p 45 -w "$tmp" "$reading"
       # Trim the silence around the words and leave a short pause after them.
