@@ -110,7 +110,6 @@ Layout MakeLayout(int n) {
 
     l.name_w = col_w;
     l.name_h = 4 * n + 12 + 8 + n;
-    l.clock_w = col_w;
     l.clock_h = 3 * l.row_h + 6 + n;
 
     const int left = margin, right = frame_x + frame_w + margin;
@@ -127,7 +126,7 @@ Layout MakeLayout(int n) {
     l.stand[0] = QPoint(right, l.name[0].y() - gap - l.StandH());
     l.clock[0] = QPoint(right + 3, l.stand[0].y() - gap - 3 - l.clock_h);
     l.plate = QRect(right, margin, col_w, l.clock[0].y() - 3 - gap - margin);
-    l.clock_w = col_w - 6;
+    l.clock_w = col_w - 6;  // the face; its rim lies 3 pixels outside
     return l;
 }
 
