@@ -55,7 +55,7 @@ struct Design {
 struct PieceSet {
     std::string file;   // "%s%02d.bmp" with the piece size
     QString name;       // shown in the settings
-    bool two_characters;  // two-character faces from 40 px on
+    bool two_characters;  // two-character faces from 48 px on
     QColor face_light, face_dark, edge;
     QString font;
 };

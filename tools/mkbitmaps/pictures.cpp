@@ -302,7 +302,7 @@ struct Face {
 Face FaceOf(const PieceSet& set, int column, int row, int g) {
     static const double kSize[16] = {0, 0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97, 1.0,
                                      0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97};
-    const bool two = set.two_characters && g >= 40;
+    const bool two = set.two_characters && g >= 48;
     static const char* const kOne[16] = {"", "歩", "香", "桂", "銀", "金", "角", "飛", "玉",
                                          "と", "杏", "圭", "全", "", "馬", "龍"};
     static const char* const kTwo[16] = {"", "歩兵", "香車", "桂馬", "銀将", "金将", "角行", "飛車", "玉将",
