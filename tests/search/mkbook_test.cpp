@@ -1,0 +1,198 @@
+// The book compiler, run as the build runs it: sources in, book files out,
+// errors as "FILE:LINE: message" with exit status 1.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/board/board.h"
+#include "engine/search/joseki.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult RunMkbook(const std::string& args) {
+    const std::string cmd = std::string(SR_BIN_DIR) + "/mkbook " + args + " 2>&1";
+    RunResult r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) r.output += buf;
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+Kyokumen Pos(const char* sfen) {
+    Kyokumen k;
+    std::string error;
+    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << error;
+    return k;
+}
+
+Kyokumen After(const char* sfen, std::initializer_list<const char*> moves) {
+    Kyokumen k = Pos(sfen);
+    for (const char* m : moves) {
+        Sashite s;
+        EXPECT_TRUE(UsiToSashite(k, m, &s)) << m;
+        DoSashite(&k, s, 0);
+    }
+    return k;
+}
+
+struct Found {
+    std::uint16_t move;
+    std::uint32_t bits;
+};
+
+std::vector<Found> MovesOf(JosekiData* book, const Kyokumen& k) {
+    const std::uint16_t* m;
+    const std::uint32_t* b;
+    const int n = JosekiLookup(book, k, &m, &b);
+    std::vector<Found> out;
+    for (int i = 0; i < n; ++i) out.push_back({m[i], b[i]});
+    return out;
+}
+
+std::uint16_t Code(const Kyokumen& k, const char* usi, int level) {
+    Sashite s;
+    EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
+    return JosekiMoveOfSashite(k, s, level);
+}
+
+const char* kSource =
+    "# a small book\n"
+    "start startpos\n"
+    "1 1,2 : 7g7f 3c3d/1 2g2f   # first line\n"
+    "2 * : 7g7f/2 8c8d\n"
+    "3 3-5 : 7g7f/3 3c3d/0 8h2b+ 3a2b B*4e\n"
+    "\n"
+    "start sfen lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1\n"
+    "1 15 : 3c3d 7g7f 4c4d\n";
+
+TEST(Mkbook, CompilesMergesAndFiltersBySize) {
+    const std::string src = Write("mkbook_src.txt", kSource);
+    for (int size = 1; size <= 3; ++size) {
+        const std::string out = testing::TempDir() + "mkbook_n" + std::to_string(size) + ".jdb";
+        const RunResult r = RunMkbook("--size " + std::to_string(size) + " -o " + out + " " + src);
+        ASSERT_EQ(r.status, 0) << r.output;
+        JosekiData* book = nullptr;
+        ASSERT_EQ(JosekiInit(out.c_str(), &book), JosekiOk);
+        EXPECT_EQ(book->version, 3);
+        const Kyokumen start = Pos("startpos");
+        const std::vector<Found> first = MovesOf(book, start);
+        ASSERT_EQ(first.size(), 1u);
+        // 7g7f: strategies OR over the lines of the book, smallest level.
+        const std::uint32_t bits = size == 1 ? 0x3u : (size == 2 ? 0x3FFFFu : 0x3FFFFu);
+        EXPECT_EQ(first[0].bits, bits) << size;
+        EXPECT_EQ(first[0].move, Code(start, "7g7f", 0));
+        const Kyokumen p1 = After("startpos", {"7g7f"});
+        const std::vector<Found> second = MovesOf(book, p1);
+        ASSERT_EQ(second.size(), size == 1 ? 1u : 2u);
+        EXPECT_EQ(second[0].move, Code(p1, "3c3d", size == 3 ? 0 : 1));   // gote's move, turned
+        EXPECT_EQ(second[0].move, EncodeJosekiMove({7, 7, 7, 6, 0, size == 3 ? 0 : 1}));
+        EXPECT_EQ(second[0].bits, size == 3 ? 0x1Fu : 0x3u);
+        if (size >= 2) {
+            EXPECT_EQ(second[1].move, Code(p1, "8c8d", 0));
+        }
+        // The drop at the end of the size-3 line.
+        const Kyokumen p4 = After("startpos", {"7g7f", "3c3d", "8h2b+", "3a2b"});
+        const std::vector<Found> drop = MovesOf(book, p4);
+        EXPECT_EQ(drop.size(), size == 3 ? 1u : 0u);
+        if (size == 3) {
+            EXPECT_EQ(drop[0].move, EncodeJosekiMove({0, KomaKAKU, 4, 5, 0, 0}));
+        }
+        // The handicap line from gote's side.
+        const Kyokumen h = Pos("lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1");
+        const std::vector<Found> hm = MovesOf(book, h);
+        ASSERT_EQ(hm.size(), 1u);
+        EXPECT_EQ(hm[0].bits, 1u << 14);
+        // Playing it back gives gote's 3c3d.
+        Sashite s;
+        std::uint32_t b;
+        SetRandomSeed(1);
+        ASSERT_EQ(JosekiSelectMove(book, h, JosekiLevelWeightsThink, &s, &b, 0x3FFFF), 1);
+        EXPECT_EQ(SashiteToUsi(s), "3c3d");
+        JosekiFree(book);
+    }
+}
+
+TEST(Mkbook, VersionTwoAndSeveralInputs) {
+    const std::string a = Write("mkbook_a.txt", "start startpos\n1 1 : 7g7f\n");
+    const std::string b = Write("mkbook_b.txt", "start startpos\n1 2 : 7g7f/1 3c3d\n1 3 : 2g2f\n");
+    const std::string out = testing::TempDir() + "mkbook_v2.jdb";
+    const RunResult r = RunMkbook("--size 1 --version 2 -o " + out + " " + a + " " + b);
+    ASSERT_EQ(r.status, 0) << r.output;
+    JosekiData* book = nullptr;
+    ASSERT_EQ(JosekiInit(out.c_str(), &book), JosekiOk);
+    EXPECT_EQ(book->version, 2);
+    const std::vector<Found> first = MovesOf(book, Pos("startpos"));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].bits, 0x3u);
+    EXPECT_EQ(DecodeJosekiMove(first[0].move).level, 0);
+    EXPECT_EQ(first[1].bits, 0x4u);
+    JosekiFree(book);
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* text;
+    int line;
+    const char* words;
+};
+
+TEST(Mkbook, ErrorsNameFileAndLine) {
+    const ErrorCase cases[] = {
+        {"leaves king in check", "start sfen 4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1\n1 1 : 5h4h\n", 2, "illegal"},
+        {"two pawns", "start sfen 4k4/9/9/9/9/9/4P4/9/4K4 b P 1\n1 1 : P*5e\n", 2, "two pawns"},
+        {"pawn-drop mate", "start sfen 7nk/9/7G1/9/9/9/9/9/4K4 b P 1\n1 1 : P*1b\n", 2, "pawn drop"},
+        {"piece not there", "start startpos\n\n1 1 : 7f7e\n", 3, "does not fit"},
+        {"wrong side", "start startpos\n1 1 : 3c3d\n", 2, "does not fit"},
+        {"bad strategy", "start startpos\n1 19 : 7g7f\n", 2, "strategy"},
+        {"bad range", "start startpos\n1 5-3 : 7g7f\n", 2, "strategy"},
+        {"bad size", "start startpos\n4 1 : 7g7f\n", 2, "size"},
+        {"bad level", "start startpos\n1 1 : 7g7f/4\n", 2, "level"},
+        {"missing colon", "start startpos\n1 1 7g7f\n", 2, "':'"},
+        {"no moves", "start startpos\n1 1 :\n", 2, "without moves"},
+        {"no start", "1 1 : 7g7f\n", 1, "start"},
+        {"bad sfen", "# x\nstart sfen 4k4/9 b - 1\n", 2, "SFEN"},
+        {"bad directive", "start somewhere\n", 1, "start"},
+        {"unpromoted bishop", "start startpos\n1 1 : 7g7f 3c3d 8h2b\n", 2, "promote"},
+    };
+    for (const ErrorCase& c : cases) {
+        const std::string src = Write("mkbook_err.txt", c.text);
+        const std::string out = testing::TempDir() + "mkbook_err.jdb";
+        std::remove(out.c_str());
+        const RunResult r = RunMkbook("--size 3 -o " + out + " " + src);
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.output;
+        const std::string prefix = src + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(r.output.rfind(prefix, 0), 0u) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find(c.words), std::string::npos) << c.name << ": " << r.output;
+        // No book is written on failure.
+        std::FILE* f = std::fopen(out.c_str(), "rb");
+        EXPECT_EQ(f, nullptr) << c.name;
+        if (f) std::fclose(f);
+    }
+    // Lines of a larger size are checked too, even when not written.
+    const std::string src = Write("mkbook_err2.txt", "start startpos\n3 1 : 7g7f 7c7d 7f7e 7d7e 7i7h P*7f\n");
+    EXPECT_EQ(RunMkbook("--size 1 -o " + testing::TempDir() + "x.jdb " + src).status, 1);
+    // A missing input and bad options.
+    EXPECT_EQ(RunMkbook("--size 1 -o " + testing::TempDir() + "x.jdb /nonexistent/book.txt").status, 1);
+    EXPECT_EQ(RunMkbook("--size 4 -o x.jdb " + src).status, 2);
+    EXPECT_EQ(RunMkbook("--size 1 " + src).status, 2);
+}
+
+}  // namespace
