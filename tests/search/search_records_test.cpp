@@ -1,0 +1,319 @@
+// Search records: value conventions, node depth, the list and sort routines,
+// refutation codes, stored-move validity and the path repetition rule.
+#include "engine/search/search_records.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/search/search_groundwork_util.h"
+
+using groundwork::FromSfen;
+using groundwork::Usi;
+
+namespace {
+
+std::vector<int> Values(const RootEntry* e) {
+    std::vector<int> v;
+    for (; e; e = e->next) v.push_back(e->value);
+    return v;
+}
+
+std::vector<int> Ids(const RootEntry* e, const RootEntry* base) {
+    std::vector<int> v;
+    for (; e; e = e->next) v.push_back(int(e - base));
+    return v;
+}
+
+// prev links mirror next links; the first has no prev.
+bool LinksConsistent(const RootEntry* first) {
+    const RootEntry* prev = nullptr;
+    for (const RootEntry* e = first; e; e = e->next) {
+        if (e->prev != prev) return false;
+        prev = e;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(SearchRecords, ValueConventions) {
+    EXPECT_EQ(sgn(0), 1);
+    EXPECT_EQ(sgn(1), -1);
+    EXPECT_EQ(BestValue(0), 1000000);
+    EXPECT_EQ(BestValue(1), -1000000);
+    EXPECT_EQ(WorstValue(0), -1000000);
+    EXPECT_EQ(WorstValue(1), 1000000);
+    EXPECT_TRUE(IsBetterFor(0, 10, 5));
+    EXPECT_TRUE(IsBetterFor(1, 5, 10));
+    EXPECT_FALSE(IsBetterFor(1, 5, 5));
+    EXPECT_EQ(NoValueMark, 9999999);
+    EXPECT_EQ(FailLowMark, -9999999);
+    EXPECT_EQ(DrawValueTable[3], -70);
+    EXPECT_EQ(DrawValueTable[4], 0);
+    EXPECT_EQ(FutilityMargin[2], 650);
+    EXPECT_EQ(FutilityNear[1], 400);
+    EXPECT_EQ(FutilityFar[0], 700);
+    EXPECT_EQ(EscapeReturnMargin[1], 100);
+    EXPECT_EQ(TempoBonus[2], 140);
+}
+
+TEST(SearchRecords, NodeDepth) {
+    IterationDepth = 5;
+    struct Case {
+        int adjust, extend, want;
+    };
+    const Case cases[] = {
+        {2, 1, 7}, {1, 2, 7}, {-1, 1, 5}, {0, 0, 5}, {0, 2, 7}, {-2, 0, 3}, {3, 3, 8}, {1, 0, 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NodeDepth(c.adjust, c.extend), c.want) << c.adjust << "," << c.extend;
+}
+
+TEST(SearchRecords, MakeListsAndStableSorts) {
+    Sashite moves[8] = {};
+    LinkSashiteBuffer(moves, 8);
+    RootEntry entries[8];
+    RootEntry* first = MakeRootList(entries, moves, RootStageCode);
+    ASSERT_EQ(first, &entries[0]);
+    EXPECT_EQ(RootListLength(first), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(entries[i].move, &moves[i]);
+        EXPECT_EQ(entries[i].stage, 5);
+        EXPECT_EQ(entries[i].value, 0);
+        EXPECT_EQ(entries[i].done, 0);
+        EXPECT_EQ(entries[i].depth_adjust, 0);
+    }
+    EXPECT_TRUE(LinksConsistent(first));
+    EXPECT_EQ(MakeRootList(entries, nullptr, 5), nullptr);
+    EXPECT_EQ(MakeRootListFromArray(entries, moves, 0, 5), nullptr);
+
+    const int values[8] = {3, 7, 3, -1, 7, 0, 3, -1};
+    first = MakeRootListFromArray(entries, moves, 8, 9);
+    for (int i = 0; i < 8; ++i) entries[i].value = values[i];
+    first = SortRootListSente(first);
+    EXPECT_EQ(Values(first), (std::vector<int>{7, 7, 3, 3, 3, 0, -1, -1}));
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{1, 4, 0, 2, 6, 5, 3, 7}));
+    EXPECT_TRUE(LinksConsistent(first));
+    first = SortRootListGote(first);
+    EXPECT_EQ(Values(first), (std::vector<int>{-1, -1, 0, 3, 3, 3, 7, 7}));
+    // Equal values keep the order they had (the sente order above).
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{3, 7, 5, 0, 2, 6, 1, 4}));
+    EXPECT_TRUE(LinksConsistent(first));
+    EXPECT_EQ(SortRootListSente(nullptr), nullptr);
+}
+
+TEST(SearchRecords, UnlinkRemoveAndMoveToFront) {
+    Sashite moves[5] = {};
+    RootEntry entries[5];
+    RootEntry* first = MakeRootListFromArray(entries, moves, 5, 5);
+    entries[0].value = NoValueMark;
+    entries[2].value = NoValueMark;
+    entries[4].value = NoValueMark;
+    first = RemoveValuedEntries(first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(LinksConsistent(first));
+    first = UnlinkRootEntry(first, first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{3}));
+    first = UnlinkRootEntry(first, first);
+    EXPECT_EQ(first, nullptr);
+
+    first = MakeRootListFromArray(entries, moves, 5, 5);
+    first = MoveEntryToFront(&entries[3], first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{3, 0, 1, 2, 4}));
+    EXPECT_TRUE(LinksConsistent(first));
+    first = MoveEntryToFront(&entries[4], first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{4, 3, 0, 1, 2}));
+    first = MoveEntryToFront(first, first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{4, 3, 0, 1, 2}));
+    first = UnlinkRootEntry(&entries[1], first);
+    EXPECT_EQ(Ids(first, entries), (std::vector<int>{4, 3, 0, 2}));
+    EXPECT_TRUE(LinksConsistent(first));
+    for (RootEntry* e = first; e; e = e->next) e->value = NoValueMark;
+    EXPECT_EQ(RemoveValuedEntries(first), nullptr);
+}
+
+TEST(SearchRecords, SnapshotKeepsTheLastCompletedValue) {
+    Sashite moves[3] = {};
+    RootEntry entries[3];
+    RootEntry* first = MakeRootListFromArray(entries, moves, 3, 5);
+    entries[0].value = 120;
+    entries[1].value = 40;
+    SaveRootSnapshot(first);
+    EXPECT_EQ(RootSnapshotCount, 3);
+    EXPECT_EQ(LastCompletedValue, 120);
+    EXPECT_EQ(RootSnapshot[1].value, 40);
+    EXPECT_EQ(RootSnapshot[1].move, &moves[1]);
+    EXPECT_EQ(RootSnapshot[0].next, &RootSnapshot[1]);
+    EXPECT_EQ(RootSnapshot[2].next, nullptr);
+}
+
+TEST(SearchRecords, RefutationCodes) {
+    Kyokumen k = FromSfen("startpos");
+    const Sashite m = Usi(k, "7g7f");
+    const int code = RefutationCode(m);
+    EXPECT_EQ(code, ((7 * 10 + 7 + 128) << 8) + 7 * 10 + 6);
+    EXPECT_NE(code & 0x8000, 0);
+    int fx, fy, tx, ty;
+    EXPECT_FALSE(DecodeRefutation(code, &fx, &fy, &tx, &ty));
+    EXPECT_EQ(fx, 7);
+    EXPECT_EQ(fy, 7);
+    EXPECT_EQ(tx, 7);
+    EXPECT_EQ(ty, 6);
+    EXPECT_EQ(IsRefutationOf(code, m), 1);
+    EXPECT_EQ(IsRefutationOf(code, Usi(k, "2g2f")), 0);
+    EXPECT_EQ(RefutationCode(MakePassSashite(0)), 0xFFFF);
+    EXPECT_TRUE(DecodeRefutation(0xFFFF, &fx, &fy, &tx, &ty));
+    EXPECT_EQ(IsRefutationOf(0xFFFF, MakePassSashite(1)), 1);
+    // The mate marker is not a refutation code (bit 15 clear).
+    EXPECT_EQ(0x7FFF & 0x8000, 0);
+    // Every board square pair round-trips.
+    for (int a = 1; a <= 9; ++a)
+        for (int b = 1; b <= 9; ++b) {
+            Sashite s{};
+            s.from_x = a;
+            s.from_y = b;
+            s.to_x = 10 - a;
+            s.to_y = b;
+            ASSERT_FALSE(DecodeRefutation(RefutationCode(s), &fx, &fy, &tx, &ty));
+            ASSERT_EQ(fx * 1000 + fy * 100 + tx * 10 + ty, a * 1000 + b * 100 + (10 - a) * 10 + b);
+        }
+}
+
+TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
+    std::mt19937 rng(11);
+    for (const std::string& sfen : groundwork::StartSfens()) {
+        Kyokumen k = FromSfen(sfen);
+        for (int i = 0; i < 40; ++i) {
+            std::vector<Sashite> legal = groundwork::LegalMoves(&k);
+            if (legal.empty()) break;
+            for (const Sashite& m : legal) {
+                Sashite u;
+                UnpackSashite(k, PackSashite(m), &u);
+                ASSERT_EQ(IsSashiteStillValid(k, u), 1) << SashiteToUsi(m) << " " << KyokumenToSfen(k);
+            }
+            DoSashite(&k, legal[rng() % legal.size()], 0);
+        }
+    }
+    struct Case {
+        const char* sfen;
+        const char* usi;
+        int want;
+    };
+    const Case cases[] = {
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5e", 1},
+        {"4k4/9/9/9/9/9/4P4/9/4K4 b P 1", "P*5e", 0},        // two pawns
+        {"4k4/9/9/9/9/9/4+P4/9/4K4 b P 1", "P*5e", 1},       // a promoted pawn does not count
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*1a", 0},          // last rank
+        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*1a", 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*4b", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5b", 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5c", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5h", 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5g", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*1i", 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*5h", 1},
+    };
+    for (const Case& c : cases) {
+        Kyokumen k = FromSfen(c.sfen);
+        Sashite m{};
+        ASSERT_TRUE(UsiToSashite(k, c.usi, &m)) << c.usi;
+        EXPECT_EQ(IsSashiteStillValid(k, m), c.want) << c.sfen << " " << c.usi;
+    }
+    // A move of one position in another: wrong capture, missing piece, no
+    // piece in hand, a blocked slider, an own piece on the destination.
+    Kyokumen a = FromSfen("4k4/9/4p4/9/9/9/9/4R4/4K4 b G 1");
+    const Sashite capture = Usi(a, "5h5c+");
+    const Sashite drop = Usi(a, "G*1a");
+    Kyokumen b = FromSfen("4k4/9/4s4/9/9/9/9/4R4/4K4 b - 1");
+    EXPECT_EQ(IsSashiteStillValid(b, capture), 0);
+    EXPECT_EQ(IsSashiteStillValid(b, drop), 0);
+    Kyokumen c = FromSfen("4k4/9/4p4/9/4P4/9/9/4R4/4K4 b G 1");
+    EXPECT_EQ(IsSashiteStillValid(c, capture), 0);
+    Kyokumen d = FromSfen("4k4/9/4P4/9/9/9/9/4R4/4K4 b G 1");
+    Sashite onto_own = capture;
+    onto_own.his_koma = KomaFU | KomaSENTE;
+    EXPECT_EQ(IsSashiteStillValid(d, onto_own), 0);
+    Kyokumen e = FromSfen("4k4/9/9/9/9/9/9/4R4/4K4 b G 1");
+    Sashite onto_king = Usi(e, "G*4a");
+    EXPECT_EQ(IsSashiteStillValid(e, onto_king), 1);
+    onto_king.to_x = 5;
+    EXPECT_EQ(IsSashiteStillValid(e, onto_king), 0);   // occupied
+    // Passes: only when the side to move is not in check (x-ray included).
+    EXPECT_EQ(IsSashiteStillValid(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"), MakePassSashite(0)), 1);
+    EXPECT_EQ(IsSashiteStillValid(FromSfen("4k4/9/9/9/4r4/9/9/9/4K4 b - 1"), MakePassSashite(0)), 0);
+    // A move with squares off the board is never valid.
+    Sashite off = capture;
+    off.to_y = 12;
+    EXPECT_EQ(IsSashiteStillValid(a, off), 0);
+}
+
+TEST(SearchRecords, PathRepetitionRule) {
+    auto clear_line = [] {
+        for (int p = 0; p < SearchLineSize; ++p) {
+            Sashite m{};
+            m.from_x = 5;
+            m.from_y = 5;
+            m.to_x = 5;
+            m.to_y = 4;
+            SetSearchLine(p, m, 0, 0);
+        }
+    };
+    auto pass_at = [](int p) { SetSearchLine(p, MakePassSashite(p & 1), 0, 0); };
+    auto check_at = [](int p) {
+        Sashite m = SearchLine[p];
+        SetSearchLine(p, m, 1, 0);
+    };
+    PathEntry on_path{0, 0, 1, 1, nullptr, nullptr};
+    PathEntry one_away{0, 0, 1, 0, nullptr, nullptr};
+
+    clear_line();
+    // Distances 1 and 2 are not repetitions; odd distances lose.
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 3, 0, 0), PathRepetitionNone);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 4, 0, 0), PathRepetitionLost);
+    EXPECT_EQ(PathRepetitionOutcome(one_away, 4, 0, 0), PathRepetitionLost);
+    EXPECT_EQ(PathRepetitionOutcome(one_away, 5, 0, 0), PathRepetitionNone);
+    // Even distance, no pass, no checks: a draw.
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionDrawn);
+    // O passed inside the cycle (plies 2, 4): lost; S passed (ply 3): won.
+    pass_at(2);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionLost);
+    clear_line();
+    pass_at(3);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionWon);
+    // m gives check and S checked at every move of the cycle (O in check
+    // before its moves at plies 4, 6): perpetual check, lost.
+    clear_line();
+    check_at(4);
+    check_at(6);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 1, 0), PathRepetitionLost);
+    clear_line();
+    check_at(4);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 1, 0), PathRepetitionDrawn);
+    // m gives no check, S is in check and O checked at every move (plies 3, 5).
+    clear_line();
+    check_at(3);
+    check_at(5);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 1), PathRepetitionWon);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 0), PathRepetitionDrawn);
+    clear_line();
+    check_at(5);
+    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 1), PathRepetitionDrawn);
+}
+
+TEST(SearchRecords, SearchLineCopiesFieldsButNotLinks) {
+    Kyokumen k = FromSfen("startpos");
+    Sashite buf[SashiteBufferSize];
+    int n = 0;
+    Sashite* head = GenAllSashite(k, &n, buf);
+    ASSERT_NE(head->next, nullptr);
+    SetSearchLine(3, *head, 1, 1);
+    EXPECT_TRUE(SameSashite(SearchLine[3], *head));
+    EXPECT_EQ(SearchLine[3].my_number, head->my_number);
+    EXPECT_EQ(SearchLine[3].next, nullptr);
+    EXPECT_TRUE(SearchLineInCheckAt(3));
+    EXPECT_EQ(SearchLine[3].offer, 1);
+    SetSearchLine(3, *head, 0, 0);
+    EXPECT_FALSE(SearchLineInCheckAt(3));
+    EXPECT_EQ(SearchLine[3].offer, 0);
+    SetSearchLine(SearchLineSize, *head, 0, 0);   // out of range: ignored
+}
