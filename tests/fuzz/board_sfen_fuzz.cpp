@@ -1,0 +1,112 @@
+// Fuzz target: SFEN text on the first line, then bytes that choose moves.
+// Every accepted position must survive its own generators, make/unmake must
+// keep the records equal to a rebuild, and the move check must never read
+// outside the position whatever move it is given.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/board/board.h"
+
+namespace {
+
+Sashite g_buf[SashiteBufferSize];
+Sashite g_legal[SashiteBufferSize];
+
+void Require(bool ok) {
+    if (!ok) std::abort();
+}
+
+bool SameRecords(const Kyokumen& k) {
+    Kyokumen r = k;
+    InitFuFiles(&r);
+    InitEffects(&r);
+    for (int sq = 0; sq < 81; ++sq)
+        for (int s = 0; s < 2; ++s) {
+            if (r.kiki[sq].direct[s] != k.kiki[sq].direct[s] || r.kiki[sq].total[s] != k.kiki[sq].total[s])
+                return false;
+            for (int i = 0; i < r.kiki[sq].total[s]; ++i)
+                if (r.kiki[sq].attackers[s][i] != k.kiki[sq].attackers[s][i]) return false;
+        }
+    return std::memcmp(r.line, k.line, sizeof r.line) == 0 && std::memcmp(r.fu_file, k.fu_file, sizeof r.fu_file) == 0;
+}
+
+bool MapClear() {
+    const int* p = &SashiteIndexMap[0][0][0][0][0];
+    for (size_t i = 0; i < sizeof SashiteIndexMap / sizeof(int); ++i)
+        if (p[i] != -1) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint8_t* nl = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+    const size_t line_len = nl ? static_cast<size_t>(nl - data) : size;
+    const std::string sfen(reinterpret_cast<const char*>(data), line_len);
+    const uint8_t* rest = nl ? nl + 1 : data + size;
+    const size_t rest_len = static_cast<size_t>(data + size - rest);
+
+    Kyokumen k;
+    std::string error;
+    if (!KyokumenFromSfen(sfen.c_str(), &k, &error)) {
+        Require(!error.empty());
+        return 0;
+    }
+    Require(SameRecords(k));
+    Kyokumen again;
+    Require(KyokumenFromSfen(KyokumenToSfen(k).c_str(), &again, &error));
+    Require(KyokumenToSfen(again) == KyokumenToSfen(k));
+    const Kyokumen start = k;
+
+    // Arbitrary moves through the move check (it must not read out of bounds).
+    for (size_t i = 0; i + 8 <= rest_len && i < 64; i += 8) {
+        Sashite s{};
+        s.from_x = static_cast<int8_t>(rest[i]) % 12 - 2;
+        s.from_y = static_cast<int8_t>(rest[i + 1]) % 12;
+        s.to_x = static_cast<int8_t>(rest[i + 2]) % 12;
+        s.to_y = static_cast<int8_t>(rest[i + 3]) % 12;
+        s.my_koma = rest[i + 4];
+        s.his_koma = rest[i + 5];
+        s.my_number = rest[i + 6] % 100 - 10;
+        s.his_number = rest[i + 7] % 100 - 10;
+        s.promote = rest[i] & 1;
+        CheckSashite(k, s);
+    }
+
+    Sashite made[12];
+    int depth = 0;
+    for (size_t i = 0; i < rest_len && depth < 12; ++i) {
+        int n = 0;
+        const int side = k.teban;
+        int count = 0;
+        GenOuteSashite(k, &n, g_buf);
+        Require(MapClear());
+        if (IsOute(k, side)) {
+            GenOuteEscapeSashite(k, &n, g_buf);
+            HasOuteEscape(k);
+            HasOuteEscapeQuick(k);
+            GenOuteEscapeOuteSashite(k, &n, g_buf);
+            Require(MapClear());
+        }
+        HasOuteSashite(k);
+        GenAllSashite(k, &n, g_buf);
+        for (int j = 0; j < n; ++j) {
+            DoSashite(&k, g_buf[j], 0);
+            if (!IsOute(k, side)) g_legal[count++] = g_buf[j];
+            UndoSashite(&k, g_buf[j], 0);
+        }
+        if (count == 0) break;
+        const Sashite m = g_legal[rest[i] % count];
+        Require(CheckSashite(k, m) == 0);
+        int ex, ey;
+        if (FindOu(k, side ^ 1, &ex, &ey)) SashiteGivesOute(k, m, ex, ey);
+        DoSashite(&k, m, 0);
+        made[depth++] = m;
+        Require(SameRecords(k));
+    }
+    while (depth > 0) UndoSashite(&k, made[--depth], 0);
+    Require(KyokumenDifference(k, start).empty());
+    return 0;
+}
