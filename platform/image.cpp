@@ -31,6 +31,27 @@ int Canvas::DrawIndexed(int x, int y, const IndexedImageRef& image, int sx, int 
     return part.height();
 }
 
+void ImageWidget::SetImage(const IndexedImageRef& image) {
+    shown_ = ToQImage(image).convertToFormat(QImage::Format_RGB32);
+    resize(shown_.size());
+    update();
+}
+
+void ImageWidget::Update(const IndexedImageRef& image, const QRect& part) {
+    const QImage piece = ToQImage(image, part);
+    if (piece.isNull() || shown_.isNull()) return;
+    const QRect r = part.intersected(QRect(0, 0, image.width, image.height));
+    QPainter p(&shown_);
+    p.drawImage(r.topLeft(), piece);
+    p.end();
+    update(r);
+}
+
+void ImageWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), shown_);
+}
+
 QString JapaneseFontFamily(bool proportional) {
     const QStringList families = QFontDatabase::families();
     const char* wanted[] = {proportional ? "IPAPGothic" : "IPAGothic", "IPAGothic", "IPAPGothic",

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,23 @@ enum TextFlags : unsigned {
 void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text,
                      const QString& family, int pixel_height, bool bold, uint8_t index,
                      unsigned flags);
+
+// A window showing an 8-bit picture 1:1 with its colour table; the picture
+// is copied at SetImage (or at Update for the changed part).
+class ImageWidget : public QWidget {
+public:
+    explicit ImageWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+    void SetImage(const IndexedImageRef& image);
+    // Copies the part again from the picture it was given and repaints it.
+    void Update(const IndexedImageRef& image, const QRect& part);
+    const QImage& Shown() const { return shown_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage shown_;
+};
 
 // Name of a Japanese font present on the system ("IPAGothic" when installed).
 QString JapaneseFontFamily(bool proportional);
