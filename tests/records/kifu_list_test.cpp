@@ -1,6 +1,9 @@
 // Record list operations, the walkers, repetition and the move-list lines.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "record_test_util.h"
 
 namespace {
@@ -131,16 +134,39 @@ TEST(KifuList, PositionKeysDifferByHand) {
     a.PositionKey(ka);
     c.PositionKey(kc);
     EXPECT_FALSE(ka[0] == kc[0] && ka[1] == kc[1]);
-    // Every square of every class gives its own key.
-    Banmen e = Sfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
-    std::uint32_t base[2];
-    e.PositionKey(base);
+    // The square pairs stay inside their class: gote's dragon on 1i and two
+    // rooks in sente's hand use different pairs.
     Banmen f = Sfen("4k4/9/9/9/9/9/9/9/4K3+r b - 1");
-    Banmen h = Sfen("4k4/9/9/9/9/9/9/9/4K4 b 18p 1");
+    Banmen h = Sfen("4k4/9/9/9/9/9/9/9/4K4 b 2R 1");
     std::uint32_t kf[2], kh[2];
     f.PositionKey(kf);
     h.PositionKey(kh);
-    EXPECT_FALSE(kf[0] == kh[0] && kf[1] == kh[1]) << "gote's dragon on 1i and gote's pawns in hand";
+    EXPECT_FALSE(kf[0] == kh[0] && kf[1] == kh[1]);
+    // Every piece on every square has a key of its own.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 30, 31})
+        for (int r = 1; r <= 9; ++r)
+            for (int file = 1; file <= 9; ++file) {
+                Banmen one;
+                for (int rr = 1; rr <= 9; ++rr)
+                    for (int ff = 1; ff <= 9; ++ff) one.square(ff, rr) = 0;
+                one.square(file, r) = static_cast<std::uint8_t>(code);
+                std::uint32_t k[2];
+                one.PositionKey(k);
+                EXPECT_TRUE(seen.insert({k[0], k[1]}).second) << code << " " << file << r;
+            }
+}
+
+TEST(KifuList, MarkerNodesDoNotCountTwice) {
+    KifuList list;
+    Banmen b;
+    Play(list, b, kShuffle);
+    Play(list, b, kShuffle);
+    KifuMove matta;
+    matta.Set(0, 0, 0, 0, 8, 0, 0, kNodeMatta);
+    list.Append(matta, b, 0);
+    // The start position three times: the marker leaves the position as it is.
+    EXPECT_EQ(list.CheckSennichite(b), 0);
 }
 
 TEST(KifuList, WriteTextFillsTheSink) {

@@ -199,6 +199,13 @@ std::vector<Case> Cases() {
     Banmen many;
     many.hand(0, kHi) = 200;
     c.push_back({"ver1: a hand of 200 rooks", kVer1, Ver1File(0, 0, many, 0, 0, {}), 0, 0});
+    // A stored move of an impossible shape undoes but cannot be replayed.
+    Banmen after_jump;
+    after_jump.square(7, 7) = 0;
+    after_jump.square(7, 5) = kFu;
+    after_jump.set_side(1);
+    c.push_back({"ver1: a stored move that cannot be replayed", kVer1,
+                 Ver1File(1, 0, after_jump, 1, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
     // Undoing onto a square that is occupied.
     c.push_back({"ver1: an undo that does not fit the board", kVer1,
                  Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
@@ -285,6 +292,23 @@ TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
     ASSERT_EQ(back2.ReadKif(in2), 1);
     EXPECT_EQ(back2.record().count(), 4);
     EXPECT_EQ(back2.position(), game.position());
+}
+
+TEST(Readers, KifHandsWithKanaAndLoneLeadBytes) {
+    Banmen b;
+    ParseKifHands(Sj("先手の持駒：") + "\xb1" + Sj("歩二　角"), b, 0);
+    EXPECT_EQ(b.hand(0, kFu), 2);
+    EXPECT_EQ(b.hand(0, kKa), 1);
+    Banmen c;
+    ParseKifHands(Sj("先手の持駒：歩") + "\x81", c, 0);
+    EXPECT_EQ(c.hand(0, kFu), 1);
+    Banmen d;
+    ParseKifHands(Sj("先手の持駒：") + "\x81", d, 0);
+    EXPECT_EQ(d, Banmen());
+    int kind = 0;
+    EXPECT_EQ(ParseKifKoma("\x95", kind), 0);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(ParseKanjiDigit("\x88"), 0);
 }
 
 TEST(Streams, TrimLineEnd) {
