@@ -16,6 +16,8 @@
 
 #include "records/kifu_move.h"
 
+class KifuOutStream;
+
 // Teaiwari codes: bits name pieces removed from the even start.
 enum Teaiwari : int {
     kHirate = 0,
@@ -94,6 +96,11 @@ public:
 
     // Repetition key (records/kifu_list.cpp).
     void PositionKey(std::uint32_t out[2]) const;
+
+    // The position blocks of the record formats (records/*_format.cpp).
+    void WriteKif(KifuOutStream& out) const;
+    void WriteCsa(KifuOutStream& out) const;
+    void WriteQkr(KifuOutStream& out) const;
 
     // A text picture of the position (for diagnostics).
     std::string Dump() const;

@@ -147,7 +147,8 @@ std::string CsaNodeLine(const KifuNode& node) {
     }
 }
 
-void WriteCsaPosition(KifuOutStream& out, const Banmen& b) {
+void Banmen::WriteCsa(KifuOutStream& out) const {
+    const Banmen& b = *this;
     for (int r = 1; r <= 9; ++r) {
         std::string line = "P" + std::to_string(r);
         for (int f = 9; f >= 1; --f) line += CsaCell(b.square(f, r));
@@ -172,10 +173,10 @@ int GameData::WriteCsa(KifuOutStream& out, int position_only) const {
     PutText(out, "N+" + name[0] + "\n");
     PutText(out, "N-" + name[1] + "\n");
     if (position_only) {
-        WriteCsaPosition(out, position());
+        position().WriteCsa(out);
         return out.HasError() ? 0 : 1;
     }
-    WriteCsaPosition(out, StartPosition());
+    StartPosition().WriteCsa(out);
     if (const KifuNode* first = record().head()->next) out.PutString(OwnerOf(first->move.piece) ? "-\n" : "+\n");
     for (const KifuNode* p = record().head()->next; p; p = p->next) PutText(out, CsaNodeLine(*p));
     return out.HasError() ? 0 : 1;

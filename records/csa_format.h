@@ -14,4 +14,3 @@ int ParseCsaMove(const char* token, const Banmen& position, KifuMove& out);
 // The line of one record node as the CSA writer writes it ("" for the types
 // that write nothing).
 std::string CsaNodeLine(const KifuNode& node);
-void WriteCsaPosition(KifuOutStream& out, const Banmen& position);

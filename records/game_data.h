@@ -34,6 +34,10 @@ enum RecordFormat : int { kFormatKif = 0, kFormatCsa = 1, kFormatQkr = 2, kForma
 using RecordClock = std::function<std::tm()>;
 std::tm LocalNow();
 
+// One 16-byte move record of a first-version file; its seconds, or -1 at the
+// end of the file.
+int ReadVer1Move(KifuInStream& in, KifuMove& out);
+
 // Names are kept to this many CP932 bytes.
 inline constexpr int kNameLimit = 63;
 

@@ -208,7 +208,8 @@ std::string NameFrom(char* buf) {
 
 }  // namespace
 
-void WriteKifPosition(KifuOutStream& out, const Banmen& b) {
+void Banmen::WriteKif(KifuOutStream& out) const {
+    const Banmen& b = *this;
     for (const HandicapName& h : kHandicaps)
         if (h.code == b.code()) {
             PutText(out, h.written);
@@ -238,7 +239,7 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
     PutText(out, "# ---- KIF形式棋譜ファイル\n# ----   saved by 翠嶺将棋２\n");
     PutText(out, "対局日：" + FormatDate(clock(), true) + "\n");
     const Banmen shown = position_only ? position() : StartPosition();
-    WriteKifPosition(out, shown);
+    shown.WriteKif(out);
     const bool even = EvenLabels(position().code());
     PutText(out, std::string(even ? "先手" : "下手") + "：" + name[0] + "\n");
     PutText(out, std::string(even ? "後手" : "上手") + "：" + name[1] + "\n");

@@ -109,7 +109,8 @@ private:
 
 }  // namespace
 
-void WriteQkrPosition(KifuOutStream& out, const Banmen& b) {
+void Banmen::WriteQkr(KifuOutStream& out) const {
+    const Banmen& b = *this;
     std::string s = "<teban>";
     s += b.side() ? "gote" : "sente";
     s += "</teban>\n";
@@ -136,10 +137,10 @@ int GameData::WriteQkr(KifuOutStream& out, int position_only) const {
     for (int side = 0; side < 2; ++side)
         PutText(out, std::string("[<name teban=") + (side ? "gote" : "sente") + ">" + name[side] + "</name>]\n");
     if (position_only) {
-        WriteQkrPosition(out, position());
+        position().WriteQkr(out);
         return out.HasError() ? 0 : 1;
     }
-    WriteQkrPosition(out, StartPosition());
+    StartPosition().WriteQkr(out);
     out.PutString("$\n<kifu");
     if (const KifuNode* first = record().head()->next)
         out.PutString(OwnerOf(first->move.piece) ? " start=gote" : " start=sente");

@@ -77,6 +77,7 @@ int GameData::Save(const char* path, int position_only, int* format) const {
             case kFormatQkr: r = WriteQkr(out, position_only); break;
         }
         if (!out.Close()) r = 0;
+        if (format) *format = f;
     }
     if (r) {
         // The bytes must be on the disk before the old file goes.
@@ -89,6 +90,5 @@ int GameData::Save(const char* path, int position_only, int* format) const {
         std::remove(temp.c_str());
         return 0;
     }
-    if (format) *format = f;
     return 1;
 }
