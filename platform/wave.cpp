@@ -82,7 +82,9 @@ public:
         sink_ = new QAudioSink(device, f);
         notify_ = notify;
         QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State s) {
-            if (s == QAudio::IdleState && playing_) {
+            // Idle: everything was played; stopped while playing: the
+            // device failed.  Either way the buffer is done.
+            if ((s == QAudio::IdleState || s == QAudio::StoppedState) && playing_) {
                 playing_ = false;
                 if (notify_) notify_->PostMessage(MM_WOM_DONE);
             }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "app/srs2_app.h"
 #include "platform/text.h"
 
 namespace {
@@ -168,6 +169,23 @@ TEST(TrainingTable, LoadsFromAFile) {
     EXPECT_FALSE(t.Load(p.string() + ".missing"));
     ASSERT_TRUE(t.Load(p.string()));
     EXPECT_EQ(t.Current()->speed_threshold, 7);
+}
+
+TEST(TrainingTable, ApplicationReadsItFromItsDataFolder) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("training_app_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    CSRS2App app(dir.string() + "/");
+    EXPECT_FALSE(app.LoadTrainingTable());
+    {
+        std::ofstream out(dir / "data" / "training.dat", std::ios::binary);
+        out << Table({900, 300});
+    }
+    ASSERT_TRUE(app.LoadTrainingTable());
+    app.Training().SelectBySpeed(400);
+    EXPECT_EQ(app.Training().Current()->speed_threshold, 300);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
