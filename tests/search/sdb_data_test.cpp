@@ -1,0 +1,244 @@
+// The generated evaluation tables file (data/r7_0.sdb, made by mksdb from
+// resources/sdb/): every block loads through LoadSdbTables, the values stay on
+// the scale of a few to a few tens, and the tables say what each strategy's
+// description means.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/evaluate.h"
+#include "engine/search/sdb.h"
+#include "engine/search/senkei.h"
+
+namespace {
+
+const std::string kSdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
+constexpr int kBlocks = SenkeiCount * StageCount;
+constexpr int kScaleLimit = 150;   // well under a lance (420)
+
+enum Cls { kRook = 0, kBishop, kGold, kSilver, kKnight, kLance, kPawn, kKing, kPromoted };
+
+bool DataBuilt() {
+    std::ifstream f(kSdbPath, std::ios::binary);
+    return f.good();
+}
+
+#define REQUIRE_DATA()                                                                   \
+    do {                                                                                 \
+        if (!DataBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated (SR_BUILD_DATA=OFF)"; \
+    } while (0)
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+int RawValue(const std::vector<unsigned char>& file, int block, int cls, int row, int col) {
+    std::size_t off = 3 + static_cast<std::size_t>(block) * SdbBlockBytes + (cls * 81 + row * 9 + col) * 4;
+    unsigned u = file[off] | (file[off + 1] << 8) | (file[off + 2] << 16) | (static_cast<unsigned>(file[off + 3]) << 24);
+    return static_cast<int>(u);
+}
+
+// Loads strategy s for both sides at the stage; sente's table is then read.
+void Load(int stage, int s) {
+    const int strategy[2] = {s, s};
+    ASSERT_EQ(LoadSdbTables(stage, strategy), 0) << "strategy " << s << " stage " << stage;
+}
+
+int V(int cls, int file, int rank) { return SdbTable[0][cls][file][rank]; }
+
+// The square (file * 10 + rank) with the highest value of the class inside
+// the area, and whether it is the only one with that value.
+struct Best {
+    int square;
+    bool unique;
+};
+Best BestIn(int cls, int f0, int f1, int r0, int r1) {
+    Best b{0, true};
+    int best = -1000000;
+    for (int f = f0; f <= f1; ++f)
+        for (int r = r0; r <= r1; ++r) {
+            int v = V(cls, f, r);
+            if (v > best) {
+                best = v;
+                b = {f * 10 + r, true};
+            } else if (v == best) {
+                b.unique = false;
+            }
+        }
+    return b;
+}
+
+class SdbDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSdbCache();
+        ASSERT_TRUE(SetSdbFilePath(kSdbPath.c_str()));
+    }
+    void TearDown() override { ResetSdbCache(); }
+};
+
+TEST_F(SdbDataTest, FileHoldsEveryStrategyAndStage) {
+    REQUIRE_DATA();
+    std::vector<unsigned char> file = ReadAll(kSdbPath);
+    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "SDB");
+}
+
+TEST_F(SdbDataTest, EveryBlockLoadsInBothSidesOrder) {
+    REQUIRE_DATA();
+    std::vector<unsigned char> file = ReadAll(kSdbPath);
+    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    for (int s = 0; s < SenkeiCount; ++s)
+        for (int st = 0; st < StageCount; ++st) {
+            SCOPED_TRACE("strategy " + std::to_string(s) + " stage " + std::to_string(st));
+            Load(st, s);
+            for (int c = 0; c < SdbClassCount; ++c)
+                for (int x = 1; x <= 9; ++x)
+                    for (int y = 1; y <= 9; ++y) {
+                        // The file is a diagram seen by sente: row rank - 1, column 9 - file.
+                        ASSERT_EQ(SdbTable[0][c][x][y], RawValue(file, s * 3 + st, c, y - 1, 9 - x));
+                        ASSERT_EQ(SdbTable[1][c][x][y], SdbTable[0][c][10 - x][10 - y]);
+                        ASSERT_LE(std::abs(SdbTable[0][c][x][y]), kScaleLimit)
+                            << "class " << c << " square " << x << y;
+                    }
+        }
+}
+
+TEST_F(SdbDataTest, DifferentStrategiesForTheTwoSidesLoadTogether) {
+    REQUIRE_DATA();
+    const int pair[2] = {3, 5};   // 四間美濃 against 舟囲い急戦
+    ASSERT_EQ(LoadSdbTables(0, pair), 0);
+    // Sente's rook wants the fourth file; gote's (舟囲い急戦) rook stays home,
+    // which for gote is 8二, sente's view (2, 8) turned round.
+    EXPECT_GT(SdbTable[0][kRook][6][8], SdbTable[0][kRook][2][8]);
+    EXPECT_GT(SdbTable[1][kRook][8][2], SdbTable[1][kRook][4][2]);
+    // Gote's 舟囲い king square 7八 is 3二 on the board.
+    EXPECT_GT(SdbTable[1][kKing][3][2], SdbTable[1][kKing][5][1]);
+}
+
+// Authored intent: where each strategy's pieces belong.
+struct IntentCase {
+    int strategy;
+    int stage_first, stage_last;
+    int cls;
+    int f0, f1, r0, r1;   // area searched
+    int square;           // expected best square, file * 10 + rank
+    const char* what;
+};
+
+const IntentCase kIntent[] = {
+    {1, 0, 2, kKing, 1, 9, 1, 9, 88, "居矢倉: the king enters the 矢倉 on 8八"},
+    {1, 0, 1, kSilver, 1, 9, 5, 9, 77, "居矢倉: the left silver on 7七"},
+    {1, 0, 1, kBishop, 1, 9, 7, 9, 79, "居矢倉: the bishop retreats to 7九 (or goes out to 4六)"},
+    {1, 0, 1, kBishop, 1, 9, 4, 6, 46, "居矢倉: the bishop's outpost 4六"},
+    {2, 0, 2, kKing, 1, 9, 1, 9, 88, "角換わり: king 8八 (7九 next)"},
+    {2, 0, 1, kSilver, 1, 9, 5, 9, 56, "角換わり: 腰掛け銀 5六"},
+    {3, 0, 1, kRook, 1, 9, 5, 9, 68, "四間美濃: the rook on the fourth file"},
+    {3, 0, 2, kKing, 1, 9, 1, 9, 28, "四間美濃: the king in the 美濃 on 2八"},
+    {3, 0, 1, kSilver, 1, 9, 5, 9, 38, "四間美濃: the 美濃 silver 3八"},
+    {4, 0, 1, kRook, 1, 9, 5, 9, 88, "攻向飛車: the rook on the eighth file"},
+    {4, 0, 1, kBishop, 1, 9, 5, 9, 77, "攻向飛車: the bishop leaves 8八 for 7七"},
+    {5, 0, 2, kKing, 1, 9, 1, 9, 78, "舟囲い急戦: the king stops on 7八"},
+    {6, 0, 1, kRook, 1, 9, 5, 9, 78, "相振金無双: 三間 7八"},
+    {6, 0, 2, kKing, 1, 9, 1, 9, 38, "相振金無双: the king on 3八"},
+    {7, 0, 2, kKing, 1, 9, 1, 9, 88, "ひだり美濃: the king on 8八"},
+    {7, 0, 1, kSilver, 1, 9, 7, 9, 78, "ひだり美濃: the silver on 7八"},
+    {8, 0, 2, kKing, 1, 9, 1, 9, 99, "いびあな: the king in the corner 9九"},
+    {8, 0, 1, kSilver, 1, 9, 5, 9, 88, "いびあな: the silver seals 8八"},
+    {9, 0, 2, kKing, 1, 9, 1, 9, 19, "振飛車穴熊: the king in the corner 1九"},
+    {9, 0, 1, kRook, 1, 9, 5, 9, 68, "振飛車穴熊: 四間 6八"},
+    {10, 0, 2, kKing, 1, 9, 1, 9, 58, "中住まい: the king on 5八"},
+    {11, 0, 1, kBishop, 1, 9, 1, 9, 34, "筋違い角: the bishop on 3四"},
+    {11, 0, 2, kKing, 1, 9, 1, 9, 28, "筋違い角: the 美濃 king"},
+    {12, 0, 2, kSilver, 1, 9, 1, 9, 57, "２枚落上手: the central silver 5七"},
+    {13, 0, 1, kRook, 1, 9, 4, 9, 24, "２枚落下手: the rook breaks through the 2筋"},
+    {14, 0, 2, kKing, 1, 9, 1, 9, 78, "飛車落上手: the king to the empty rook's side"},
+    {15, 0, 1, kRook, 1, 9, 5, 9, 48, "飛車落下手: 右四間 4八"},
+    {15, 0, 2, kKing, 1, 9, 1, 9, 88, "飛車落下手: the king castles on 8八"},
+    {16, 0, 2, kKing, 1, 9, 1, 9, 78, "角落上手: the king on 7八"},
+    {17, 0, 1, kRook, 1, 9, 5, 9, 58, "力戦中飛車: the central rook 5八"},
+    {17, 0, 2, kKing, 1, 9, 1, 9, 28, "力戦中飛車: the 美濃 king"},
+    {18, 0, 2, kKing, 1, 9, 1, 9, 38, "右玉: the king on the rook's side 3八"},
+};
+
+TEST_F(SdbDataTest, TablesHoldTheAuthoredIntent) {
+    REQUIRE_DATA();
+    for (const IntentCase& c : kIntent)
+        for (int st = c.stage_first; st <= c.stage_last; ++st) {
+            Load(st, c.strategy);
+            Best b = BestIn(c.cls, c.f0, c.f1, c.r0, c.r1);
+            EXPECT_EQ(b.square, c.square) << c.what << " (stage " << st << ")";
+            EXPECT_TRUE(b.unique) << c.what << " (stage " << st << "): tie";
+        }
+}
+
+TEST_F(SdbDataTest, RangingStrategiesSwingTheRookStaticOnesKeepIt) {
+    REQUIRE_DATA();
+    for (int s : {3, 4, 6, 9, 11, 17}) {
+        Load(0, s);
+        int best_swing = std::max({V(kRook, 5, 8), V(kRook, 6, 8), V(kRook, 7, 8), V(kRook, 8, 8)});
+        EXPECT_GE(best_swing - V(kRook, 2, 8), 20) << "strategy " << s;
+    }
+    for (int s : {1, 2, 5, 7, 8}) {
+        Load(0, s);
+        for (int f : {5, 6, 7, 8}) EXPECT_GT(V(kRook, 2, 8), V(kRook, f, 8)) << "strategy " << s << " file " << f;
+    }
+}
+
+TEST_F(SdbDataTest, NeutralTablesFavourNoWing) {
+    REQUIRE_DATA();
+    for (int st = 0; st < StageCount; ++st) {
+        Load(st, 0);
+        for (int x = 1; x <= 9; ++x)
+            for (int y = 1; y <= 9; ++y) {
+                ASSERT_EQ(V(kKing, x, y), V(kKing, 10 - x, y)) << "stage " << st;
+                ASSERT_EQ(V(kGold, x, y), V(kGold, 10 - x, y)) << "stage " << st;
+                ASSERT_EQ(V(kSilver, x, y), V(kSilver, 10 - x, y)) << "stage " << st;
+            }
+        // Leaving the centre is good, walking up the board is not.
+        EXPECT_GT(V(kKing, 7, 8), V(kKing, 5, 9));
+        EXPECT_GT(V(kKing, 5, 9), V(kKing, 5, 6));
+    }
+    // Only in the end game does a king that has reached the enemy camp gain.
+    Load(0, 0);
+    EXPECT_LT(V(kKing, 5, 2), V(kKing, 5, 9));
+    Load(2, 0);
+    EXPECT_GT(V(kKing, 5, 2), V(kKing, 5, 9));
+}
+
+TEST_F(SdbDataTest, EndGameWeakensTheOpeningPlan) {
+    REQUIRE_DATA();
+    // The castle square stays the best king square in every stage, but the
+    // opening's plan (where the rook goes) matters less by the end game.
+    for (int s : {3, 17}) {
+        Load(0, s);
+        const int opening_rook_gap = std::max(V(kRook, 6, 8), V(kRook, 5, 8)) - V(kRook, 2, 8);
+        Load(2, s);
+        const int end_rook_gap = std::max(V(kRook, 6, 8), V(kRook, 5, 8)) - V(kRook, 2, 8);
+        EXPECT_GT(opening_rook_gap, end_rook_gap) << "strategy " << s;
+    }
+}
+
+TEST_F(SdbDataTest, ShortOrForeignFileIsRefused) {
+    REQUIRE_DATA();
+    std::vector<unsigned char> file = ReadAll(kSdbPath);
+    const std::string tmp = ::testing::TempDir() + "sdb_data_short.sdb";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size() - 1));
+    }
+    ASSERT_TRUE(SetSdbFilePath(tmp.c_str()));
+    const int last[2] = {18, 18};
+    EXPECT_EQ(LoadSdbTables(2, last), 1);
+    ResetSdbCache();
+    const int first[2] = {0, 0};
+    EXPECT_EQ(LoadSdbTables(0, first), 0);
+    std::remove(tmp.c_str());
+}
+
+}  // namespace
