@@ -12,7 +12,6 @@
 namespace {
 
 Sashite g_buf[SashiteBufferSize];
-Sashite g_legal[SashiteBufferSize];
 
 void Require(bool ok) {
     if (!ok) std::abort();
@@ -83,12 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckSashite(k, s);
     }
 
-    Sashite made[5];
+    Sashite made[8];
     int depth = 0;
-    for (size_t i = 0; i < rest_len && depth < 5; ++i) {
+    for (size_t i = 0; i < rest_len && depth < 8; ++i) {
         int n = 0;
         const int side = k.teban;
-        int count = 0;
         GenOuteSashite(k, &n, g_buf);
         Require(MapClear());
         if (IsOute(k, side)) {
@@ -100,13 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         HasOuteSashite(k);
         GenAllSashite(k, &n, g_buf);
-        for (int j = 0; j < n; ++j) {
-            DoSashite(&k, g_buf[j], 0);
-            if (!IsOute(k, side)) g_legal[count++] = g_buf[j];
-            UndoSashite(&k, g_buf[j], 0);
+        // The chosen move, or the next one that does not leave the king attacked.
+        int pick = -1;
+        for (int j = 0; j < n && pick < 0; ++j) {
+            const int idx = (rest[i] + j) % n;
+            DoSashite(&k, g_buf[idx], 0);
+            if (!IsOute(k, side)) pick = idx;
+            UndoSashite(&k, g_buf[idx], 0);
         }
-        if (count == 0) break;
-        const Sashite m = g_legal[rest[i] % count];
+        if (pick < 0) break;
+        const Sashite m = g_buf[pick];
         Require(CheckSashite(k, m) == 0);
         int ex, ey;
         if (FindOu(k, side ^ 1, &ex, &ey)) SashiteGivesOute(k, m, ex, ey);
