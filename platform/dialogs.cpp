@@ -1,8 +1,12 @@
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QString>
+#include <QThread>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -11,6 +15,18 @@ class QtDialogs : public DialogSeam {
 public:
     int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    unsigned flags) override {
+        // The computer thread reports some failures itself: widgets live on
+        // the user-interface thread, so the box is shown there and the
+        // calling thread waits for the answer.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return IDOK;
+        if (QThread::currentThread() != app->thread()) {
+            int answer = IDOK;
+            QMetaObject::invokeMethod(
+                app, [&] { answer = MessageBox(parent, text, caption, flags); },
+                Qt::BlockingQueuedConnection);
+            return answer;
+        }
         QMessageBox box(parent);
         box.setText(QString::fromStdString(text));
         box.setWindowTitle(QString::fromStdString(caption));
@@ -103,6 +119,7 @@ std::string QtFilterFromWindowsFilter(const std::string& filter) {
 
 int ScriptedDialogs::MessageBox(QWidget*, const std::string& text, const std::string& caption,
                                 unsigned flags) {
+    std::lock_guard<std::mutex> g(mutex_);
     shown.push_back({text, caption, flags});
     if (answers.empty()) return IDOK;
     const int a = answers.front();
@@ -111,6 +128,7 @@ int ScriptedDialogs::MessageBox(QWidget*, const std::string& text, const std::st
 }
 
 bool ScriptedDialogs::AskFileName(QWidget*, const FileDialogRequest& request, std::string& path) {
+    std::lock_guard<std::mutex> g(mutex_);
     file_requests.push_back(request);
     if (file_answers.empty()) return false;
     path = file_answers.front();

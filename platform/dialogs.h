@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ std::string QtFilterFromWindowsFilter(const std::string& filter);
 
 // For tests: records each message and answers in script order (IDOK when the
 // script is empty); file questions answer from file_answers (empty = cancel).
+// Safe to call from any thread.
 class ScriptedDialogs : public DialogSeam {
 public:
     struct Shown {
@@ -67,6 +69,9 @@ public:
     std::deque<int> answers;
     std::vector<FileDialogRequest> file_requests;
     std::deque<std::string> file_answers;
+
+private:
+    std::mutex mutex_;
 };
 
 // Installs a seam for the lifetime of the object.

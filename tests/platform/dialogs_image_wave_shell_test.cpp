@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +181,24 @@ TEST(Shell, SecondInstanceActivatesTheFirst) {
         EXPECT_FALSE(second.Acquire([] {}));
     }
     ASSERT_TRUE(platform::PumpUntil([&] { return activated == 1; }, 3000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dialogs, ScriptedSeamAnswersWorkerThreads) {
+    platform::ScriptedDialogs script;
+    script.answers = {platform::IDYES};
+    platform::ScopedDialogs scope(script);
+    int answer = 0;
+    std::thread t([&] {
+        answer = platform::Dialogs().MessageBox(nullptr, "メモリ不足で定跡ファイルが読み込めません", "t",
+                                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    });
+    t.join();
+    EXPECT_EQ(answer, platform::IDYES);
+    ASSERT_EQ(script.shown.size(), 1u);
 }
 
 }  // namespace
