@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "record_test_util.h"
@@ -292,6 +294,72 @@ TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
     ASSERT_EQ(back2.ReadKif(in2), 1);
     EXPECT_EQ(back2.record().count(), 4);
     EXPECT_EQ(back2.position(), game.position());
+}
+
+TEST(Readers, CommonKifLayoutOfOtherSoftware) {
+    const std::string kif = Sj(
+        "# ---- Kifu for Windows V7 棋譜ファイル ----\r\n"
+        "開始日時：2020/01/01 10:00:00\r\n"
+        "棋戦：テスト\r\n"
+        "手合割：平手　　\r\n"
+        "先手：先手の人\r\n"
+        "後手：後手の人\r\n"
+        "手数----指手---------消費時間--\r\n"
+        "*対局開始\r\n"
+        "   1 ７六歩(77)   ( 0:01/00:00:01)\r\n"
+        "*コメント\r\n"
+        "   2 ３四歩(33)   ( 0:02/00:00:02)\r\n"
+        "   3 ２二角成(88) ( 0:03/00:00:04)\r\n"
+        "   4 同　銀(31)   ( 0:04/00:00:06)\r\n"
+        "   5 ４五角打\r\n"
+        "   6 ４二王(51)\r\n"
+        "   7 投了\r\n"
+        "まで6手で後手の勝ち\r\n");
+    GameData g;
+    KifuMemoryInStream in(kif);
+    ASSERT_EQ(g.ReadKif(in), 1);
+    ASSERT_EQ(g.record().count(), 8);
+    EXPECT_EQ(g.name[0], "先手の人");
+    EXPECT_EQ(g.name[1], "後手の人");
+    EXPECT_EQ(g.record().GetNode(4)->text, "△同　銀");
+    EXPECT_EQ(g.record().GetNode(4)->seconds, 4);
+    EXPECT_EQ(g.record().GetNode(6)->text, "△４二玉");
+    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->text, "▲投了");
+}
+
+TEST(Readers, CrLfFilesReadLikeLfFiles) {
+    for (const char* name : {"kyo_ochi_game.kif", "kyo_ochi_game.csa", "kyo_ochi_game.qkr"}) {
+        std::ifstream f(std::string(SR_SOURCE_DIR) + "/tests/records/fixtures/" + name, std::ios::binary);
+        const std::string lf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string crlf;
+        for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        GameData a, b;
+        const char ext = std::strrchr(name, '.')[1];
+        const Reader r = ext == 'k' ? kKif : ext == 'c' ? kCsa : kQkr;
+        ASSERT_EQ(RunReader(a, r, lf), 1) << name;
+        ASSERT_EQ(RunReader(b, r, crlf), 1) << name;
+        EXPECT_EQ(a.record().count(), b.record().count()) << name;
+        EXPECT_EQ(a.position(), b.position()) << name;
+        EXPECT_EQ(a.name[0], b.name[0]) << name;
+    }
+}
+
+TEST(Readers, CsaJishogiCommentAndPositionAlone) {
+    GameData g;
+    KifuMemoryInStream in("+\n+7776FU\n'%CHUDAN,'持将棋\n-3334FU\n");
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    EXPECT_EQ(g.record().count(), 3) << "a comment is no result";
+    // A position written alone ends with the side line.
+    GameData p;
+    p.clock = rt::FixedTime;
+    rt::Play(p, "7g7f");
+    KifuMemoryOutStream out;
+    p.WriteCsa(out, 1);
+    const std::string& text = out.data();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), "\n-\n");
+    EXPECT_EQ(text.find("FU,T"), std::string::npos);
 }
 
 TEST(Readers, KifHandsWithKanaAndLoneLeadBytes) {
