@@ -229,6 +229,44 @@ TEST(Readers, CraftedCases) {
     }
 }
 
+TEST(Readers, EveryTruncationEndsCleanly) {
+    const std::string dir = std::string(SR_SOURCE_DIR) + "/tests/";
+    const struct {
+        const char* path;
+        Reader reader;
+    } files[] = {
+        {"records/fixtures/kyo_ochi_game.kif", kKif},
+        {"records/fixtures/kyo_ochi_position.kif", kKif},
+        {"records/fixtures/kyo_ochi_game.csa", kCsa},
+        {"records/fixtures/kyo_ochi_game.qkr", kQkr},
+        {"fuzz/seeds/records_ver1_fuzz/start_three.srs", kVer1},
+        {"fuzz/seeds/records_ver1_fuzz/stored_after_two.srs", kVer1},
+    };
+    for (const auto& f : files) {
+        std::ifstream in(dir + f.path, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(whole.empty()) << f.path;
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            GameData g;
+            Seed(g);
+            const int r = RunReader(g, f.reader, whole.substr(0, n));
+            if (r == 0) {
+                ExpectUnchanged(g);
+                continue;
+            }
+            // A record that loads is in step with its position.
+            Banmen replay = g.StartPosition();
+            ASSERT_EQ(RedoKifuMoves(replay, g.record().head(), g.record().count()), 1) << f.path << " " << n;
+            EXPECT_EQ(replay, g.position()) << f.path << " " << n;
+        }
+        // A first-version file loads only when it is whole.
+        if (f.reader == kVer1) {
+            GameData g;
+            EXPECT_EQ(RunReader(g, kVer1, whole.substr(0, whole.size() - 1)), 0) << f.path;
+        }
+    }
+}
+
 TEST(Readers, CsaNamesAndComputerPlayers) {
     GameData g;
     KifuMemoryInStream in("N+SRSHOGI-Lv3\nN-SRSHOGI-Lv9\n");
