@@ -97,7 +97,7 @@ int Banmen::DoMove(const KifuMove& m, int strict) {
         const int owner = OwnerOf(m.piece);
         if (square(m.to_file, m.to_rank) != m.captured) return 0;
         if (m.IsDrop()) {
-            if (m.from_file != 11 + owner || m.from_rank < 1 || m.from_rank > 7) return 0;
+            if (m.from_file != 11 + owner || m.from_rank != (m.piece & 0xf) || m.from_rank > 7) return 0;
             std::uint8_t& n = hand(owner, m.from_rank);
             if (n == 0) return 0;  // a hand never goes below zero
             --n;

@@ -127,6 +127,12 @@ TEST(Banmen, StrictMoveMustAgreeWithTheBoard) {
     d.Set(11, kKi, 5, 5, kKi, 0, 0, 0);
     EXPECT_EQ(b.DoMove(d, 1), 0);
     EXPECT_EQ(b, before);
+    // A drop whose hand row is not the dropped kind takes nothing.
+    Banmen h = rt::Sfen("4k4/9/9/9/9/9/9/9/4K4 b P 1");
+    const Banmen h0 = h;
+    d.Set(11, kFu, 5, 5, kKi, 0, 0, 0);
+    EXPECT_EQ(h.DoMove(d, 1), 0);
+    EXPECT_EQ(h, h0);
 }
 
 TEST(Banmen, UndoRefusals) {
