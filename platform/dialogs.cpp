@@ -51,7 +51,10 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
             break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
         }
         switch (box.exec()) {
         case QMessageBox::Yes: return IDYES;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +200,83 @@ TEST(Dialogs, ScriptedSeamAnswersWorkerThreads) {
     t.join();
     EXPECT_EQ(answer, platform::IDYES);
     ASSERT_EQ(script.shown.size(), 1u);
+}
+
+}  // namespace
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// Presses the default button of the message box once it is shown and
+// remembers what it showed.
+struct BoxWatcher {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    void Arm() {
+        QTimer::singleShot(10, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                Arm();  // not shown yet
+                return;
+            }
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->reject();
+        });
+    }
+};
+
+TEST(Dialogs, QtMessageBoxesMapButtonsIconsAndDefaults) {
+    platform::EnsureApplication();
+    const struct {
+        unsigned flags;
+        int buttons;
+        int answer;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {platform::MB_OK | platform::MB_ICONEXCLAMATION, 1, platform::IDOK, QMessageBox::Warning},
+        {platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2, 2, platform::IDNO,
+         QMessageBox::Warning},
+        {platform::MB_YESNO | platform::MB_ICONQUESTION, 2, platform::IDYES, QMessageBox::Question},
+        {platform::MB_YESNOCANCEL, 3, platform::IDYES, QMessageBox::NoIcon},
+        {platform::MB_OKCANCEL | platform::MB_DEFBUTTON2 | platform::MB_ICONHAND, 2, platform::IDCANCEL,
+         QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+        BoxWatcher w;
+        w.Arm();
+        EXPECT_EQ(platform::Dialogs().MessageBox(nullptr, "本文", "題", c.flags), c.answer) << c.flags;
+        EXPECT_EQ(w.text, QString::fromUtf8("本文"));
+        EXPECT_EQ(w.title, QString::fromUtf8("題"));
+        EXPECT_EQ(w.icon, c.icon) << c.flags;
+        EXPECT_EQ(w.buttons, c.buttons) << c.flags;
+    }
+}
+
+TEST(Dialogs, QtMessageBoxFromAWorkerThreadIsShownOnTheUiThread) {
+    platform::EnsureApplication();
+    BoxWatcher w;
+    w.Arm();
+    std::atomic<int> answer{0};
+    std::thread t([&] {
+        answer = platform::Dialogs().MessageBox(nullptr, "from the thread", "t",
+                                                platform::MB_YESNO | platform::MB_DEFBUTTON2);
+    });
+    EXPECT_TRUE(platform::PumpUntil([&] { return answer.load() != 0; }, 5000));
+    t.join();
+    EXPECT_EQ(answer.load(), platform::IDNO);
+    EXPECT_EQ(w.text, QString::fromUtf8("from the thread"));
 }
 
 }  // namespace
