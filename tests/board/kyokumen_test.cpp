@@ -1,6 +1,8 @@
 // Set-up, effect records and make/unmake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "tests/board/board_test_util.h"
@@ -113,7 +115,11 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
 #else
     const int kPlies = 1500;
 #endif
-    std::mt19937 rng(12345);
+    // SR_BOARD_DEEP=N: another seed, by hand.
+    unsigned seed = 12345;
+    if (const char* deep = std::getenv("SR_BOARD_DEEP")) seed += static_cast<unsigned>(std::atoi(deep));
+    std::mt19937 rng(seed);
+    int total_made = 0, captures = 0, drops = 0, promotions = 0, checks = 0;
     for (const char* sfen : kPlayoutPositions) {
         Kyokumen k = FromSfen(sfen);
         std::vector<Sashite> made;
@@ -140,6 +146,11 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
             before.push_back(k);
             made.push_back(m);
             DoSashite(&k, m, 0);
+            ++total_made;
+            captures += m.his_number != NumberNASHI;
+            drops += m.from_x == 0;
+            promotions += m.promote;
+            checks += IsOute(k, k.teban);
             CheckAgainstRebuild(k, std::string(sfen) + " after " + SashiteToUsi(m));
         }
         while (!made.empty()) {
@@ -150,6 +161,13 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
         }
         EXPECT_EQ(KyokumenDifference(k, FromSfen(sfen)), "");
     }
+    EXPECT_GT(total_made, 1000);
+    EXPECT_GT(captures, 100);
+    EXPECT_GT(drops, 100);
+    EXPECT_GT(promotions, 50);
+    EXPECT_GT(checks, 50);
+    std::printf("playouts: %d moves, %d captures, %d drops, %d promotions, %d checks\n", total_made, captures,
+                drops, promotions, checks);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of every legal move (the reference generator), plus their marks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -145,11 +146,17 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
 #ifdef SR_SANITIZED
-    const int kPlies = 12;
+    int kPlies = 12;
 #else
-    const int kPlies = 120;
+    int kPlies = 120;
 #endif
-    std::mt19937 rng(777);
+    // SR_BOARD_DEEP=N plays N times as long, with another seed, by hand.
+    unsigned seed = 777;
+    if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
+        kPlies *= std::atoi(deep);
+        seed += static_cast<unsigned>(std::atoi(deep));
+    }
+    std::mt19937 rng(seed);
     int in_check = 0, checks = 0;
     for (const char* sfen : starts) {
         Kyokumen k = FromSfen(sfen);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "engine/board/perft.h"
@@ -109,10 +110,12 @@ TEST(EnginePerft, SameMovesAsReferenceExceptSpecifiedOmissions) {
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
 #ifdef SR_SANITIZED
-    const int depth = 1;
+    int depth = 1;
 #else
-    const int depth = 2;
+    int depth = 2;
 #endif
+    // SR_BOARD_DEEP=N walks deeper by hand (not in CI: depth 3 takes seconds, 4 much longer).
+    if (const char* deep = std::getenv("SR_BOARD_DEEP")) depth = std::atoi(deep);
     for (const char* sfen : positions) {
         Kyokumen k = FromSfen(sfen);
         refshogi::Position p = Ref(KyokumenToSfen(k));
