@@ -205,6 +205,17 @@ TEST(MoveRules, NoLegalMove) {
     EXPECT_EQ(b.HasLegalMove(), 0);
     Banmen c = Sfen("4k4/9/9/9/9/9/9/g8/K8 b - 1");
     EXPECT_EQ(c.HasLegalMove(), 1);  // the king takes the gold
+    // Played out: a gold dropped on 5b, held by the pawn on 5c, mates; on
+    // 4b it does not.
+    KifuList list;
+    Banmen d = Sfen("4k4/9/4P4/9/9/9/9/9/4K4 b G 1");
+    Banmen e = d;
+    rt::Play(list, d, "G*5b");
+    EXPECT_EQ(d.IsInCheck(1), 1);
+    EXPECT_EQ(d.HasLegalMove(), 0);
+    rt::Play(list, e, "G*4b");
+    EXPECT_EQ(e.IsInCheck(1), 1);
+    EXPECT_EQ(e.HasLegalMove(), 1);
 }
 
 TEST(MoveRules, EditValidity) {
