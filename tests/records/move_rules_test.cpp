@@ -48,6 +48,23 @@ TEST(MoveRules, PerftFromEvenStartMatchesKnownCounts) {
 #endif
 }
 
+TEST(MoveRules, KnownMoveCountsWithDrops) {
+    struct Case {
+        const char* sfen;
+        int legal;
+    };
+    // The well-known generator stress position (207 moves) and the position
+    // with the most legal moves (593).
+    const Case cases[] = {
+        {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", 207},
+        {"R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 593},
+    };
+    for (const Case& c : cases) {
+        KifuMove moves[kMoveBufferSize];
+        EXPECT_EQ(LegalMoves(Sfen(c.sfen), moves), c.legal) << c.sfen;
+    }
+}
+
 TEST(MoveRules, EvenStartGeneratesThirtyPlainMoves) {
     Banmen b;
     KifuMove moves[kMoveBufferSize];
