@@ -408,7 +408,7 @@ int HasOuteSashite(const Kyokumen& k) {
     const int s = k.teban, o = s ^ 1;
     int kx, ky, ox, oy;
     if (!FindOu(k, o, &kx, &ky)) return 0;
-    if (FindOu(k, s, &ox, &oy) && k.KikiAt(ox, oy).direct[o] > 0) {
+    if (FindOu(k, s, &ox, &oy) && k.KikiAt(ox, oy).total[o] > 0) {
         static thread_local Sashite buf[SashiteBufferSize];
         int n = 0;
         for (Sashite* m = GenOuteEscapeSashite(k, &n, buf); m; m = m->next)

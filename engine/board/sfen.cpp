@@ -260,6 +260,12 @@ bool UsiToSashite(const Kyokumen& k, const char* usi, Sashite* s) {
         m.promote = len == 5;
         if (m.promote && ((code & KomaNARI) || KomaKind(code) == KomaKIN || KomaKind(code) == KomaOU))
             return false;
+        auto far = [side](int y) { return side == 0 ? y : 10 - y; };
+        if (m.promote && far(m.from_y) > 3 && far(m.to_y) > 3) return false;   // outside the camp
+        const int plain = KomaNoOwner(code);
+        if (!m.promote && (((plain == KomaFU || plain == KomaKYOU) && far(m.to_y) <= 1) ||
+                           (plain == KomaKEI && far(m.to_y) <= 2)))
+            return false;   // could never move again
         m.my_koma = static_cast<KomaCode>(code);
         m.my_number = k.BanAt(m.from_x, m.from_y);
         m.his_koma = static_cast<KomaCode>(target);

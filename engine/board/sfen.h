@@ -16,5 +16,7 @@ std::string SashiteToUsi(const Sashite& s);
 // Fills a move from its USI text and the position (pieces, captures, piece
 // indexes); false when the text is malformed or does not fit the position
 // (no own piece on the origin, own piece on the destination, no such piece
-// in hand, occupied drop square).  Does not test legality further.
+// in hand, occupied drop square, a promotion outside the camp or of a piece
+// that cannot promote, a piece left where it could never move).  Does not
+// test whether the piece reaches the destination (CheckSashite does).
 bool UsiToSashite(const Kyokumen& k, const char* usi, Sashite* s);

@@ -63,7 +63,7 @@ TEST(CheckSashite, EveryErrorText) {
         {&k, "5i5h", [](Sashite* s) { s->from_x = 4; }, " ***** Error: There's no my_koma at (from_x, from_y) = (4, 9).\n"},
         {&k, "2h3h", [](Sashite* s) { s->to_x = 1; s->to_y = 9; }, " ***** Error: There's teban's own koma at (to_x, to_y) = (1, 9).\n"},
         {&k, "2h2b", [](Sashite* s) { s->his_koma = 0x47; }, " ***** Error: His_koma is wrong. (his_koma = 71)\n"},
-        {&k, "9i9a", [](Sashite*) {}, " ***** Error: 行き場のない手 \n"},
+        {&k, "9i9b", [](Sashite* s) { s->to_y = 1; }, " ***** Error: 行き場のない手 \n"},
         {&k, "8h8e", [](Sashite*) {}, " ***** Error: 行けない所に行こうとしている\n"},
         {&k, "5i5h", [](Sashite* s) { s->my_number = 7; }, " ***** Error: my_number is wrong.\n"},
         {&k, "2h2b", [](Sashite* s) { s->his_number = 3; }, " ***** Error: his_Number is wrong.\n"},

@@ -184,7 +184,8 @@ TEST(Usi, ParseAndFormat) {
     EXPECT_TRUE(UsiToSashite(k, "P*5e", &s));
     EXPECT_EQ(s.from_x, 0);
     EXPECT_EQ(SashiteToUsi(s), "P*5e");
-    const char* const bad[] = {"", "5i", "5i5i", "9a9b", "5i5j", "G*5e", "P*5i", "5i4h++", "2h3h+x", "p*5e"};
+    const char* const bad[] = {"", "5i", "5i5i", "9a9b", "5i5j", "G*5e", "P*5i", "5i4h++", "2h3h+x", "p*5e",
+                               "2h3h+", "5i4h+"};
     for (const char* b : bad) EXPECT_FALSE(UsiToSashite(k, b, &s)) << b;
 }
 
