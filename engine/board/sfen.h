@@ -8,7 +8,7 @@
 
 // "startpos" or SFEN text (board, side, hands, optional move number).  On
 // failure returns false with a message in *error (when not null) and leaves
-// *k unspecified.
+// *k partly written.
 bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error);
 std::string KyokumenToSfen(const Kyokumen& k);
 // 7g7f, P*5e, 8h2b+; a pass is "pass".

@@ -170,6 +170,31 @@ TEST(ChangedSquares, OnlyOwnAttackersAddedLeavesSquaresOut) {
         EXPECT_FALSE(r->x == 1 && r->y <= 4) << int(r->x) << int(r->y);
 }
 
+#ifdef NDEBUG
+// More recorded plies than the record holds (debug builds assert instead):
+// the plies beyond are not recorded, nothing outside the record is written,
+// and the ply count still comes back.
+TEST(ChangedSquares, BeyondTheLastPlyRecordsNothing) {
+    InitChangedSquareLists();
+    Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/R3K4 b - 1");
+    std::vector<Sashite> made;
+    for (int i = 0; i < ChangedSquarePlies + 6; ++i) {
+        // Rook and king shuffle: 9i-9h and 5a-5b and back.
+        const char* usi = (i % 4 == 0) ? "9i9h" : (i % 4 == 1) ? "5a5b" : (i % 4 == 2) ? "9h9i" : "5b5a";
+        const Sashite m = Usi(k, usi);
+        DoSashite(&k, m, 1);
+        made.push_back(m);
+    }
+    EXPECT_EQ(ChangedSquarePly, ChangedSquarePlies + 6);
+    EXPECT_EQ(CanonicalDifference(k, Rebuild(k)), "");
+    while (!made.empty()) {
+        UndoSashite(&k, made.back(), 1);
+        made.pop_back();
+    }
+    EXPECT_EQ(ChangedSquarePly, 0);
+}
+#endif
+
 // A pseudo-legal capture of the king (the search may try one): the king
 // leaves the board without entering a hand, nothing outside the hand counts
 // is written, and the unmake restores the position.

@@ -1,4 +1,4 @@
-// Marks and the specified cases of the checking-move and evasion generators.
+// Marks and the documented cases of the checking-move and evasion generators.
 #include <gtest/gtest.h>
 
 #include <map>

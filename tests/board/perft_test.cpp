@@ -1,5 +1,5 @@
 // Perft: the reference generator against known counts, and the engine's
-// generators against the reference, with the engine's specified omissions.
+// generators against the reference, with the engine's intended omissions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +101,7 @@ void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
     }
 }
 
-TEST(EnginePerft, SameMovesAsReferenceExceptSpecifiedOmissions) {
+TEST(EnginePerft, SameMovesAsReferenceExceptIntendedOmissions) {
     const char* const positions[] = {
         "startpos",
         kMatsuri,
