@@ -317,3 +317,164 @@ TEST(SearchRecords, SearchLineCopiesFieldsButNotLinks) {
     EXPECT_EQ(SearchLine[3].offer, 0);
     SetSearchLine(SearchLineSize, *head, 0, 0);   // out of range: ignored
 }
+
+// ---------------------------------------------------------------------------
+// The routines that value exchanges.
+
+#include "engine/board/domove.h"
+#include "engine/search/koukan.h"
+
+namespace {
+
+void NoLastMove() {
+    Sashite none{};
+    none.from_x = -1;
+    none.to_x = -1;
+    for (int p = 0; p < SearchLineSize; ++p) SetSearchLine(p, none, 0, 0);
+    SearchLine[0].from_x = -1;
+    SearchLine[0].to_x = -1;
+}
+
+}  // namespace
+
+TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
+    EvalStage = 0;
+    // Sente's pawn and rook both attack gote's undefended silver on 5d; a
+    // gold in hand; gote to move in the second position.
+    Kyokumen k = FromSfen("4k4/9/9/4s4/4P4/9/9/4R4/4K4 b G 1");
+    std::vector<Sashite> moves = {groundwork::Usi(k, "5e5d"), groundwork::Usi(k, "G*3c"),
+                                  MakePassSashite(0)};
+    Sashite rook_takes{};
+    rook_takes.from_x = 5;
+    rook_takes.from_y = 8;
+    rook_takes.to_x = 5;
+    rook_takes.to_y = 4;
+    rook_takes.my_number = k.BanAt(5, 8);
+    rook_takes.my_koma = KomaHISHA | KomaSENTE;
+    rook_takes.his_number = k.BanAt(5, 4);
+    rook_takes.his_koma = KomaGIN | KomaGOTE;
+    moves.push_back(rook_takes);   // the rook's attack is an x-ray one (behind the pawn)
+    LinkSashiteBuffer(moves.data(), int(moves.size()));
+    RootEntry entries[8];
+    RootEntry* first = MakeRootList(entries, moves.data(), RootStageCode);
+    SetRootExchangeValues(k, first);
+    const EffectEntry& e = k.KikiAt(5, 4);
+    int rook_index = -1;
+    for (int i = 0; i < e.total[0]; ++i)
+        if (e.attackers[0][i] == rook_takes.my_number) rook_index = i;
+    ASSERT_EQ(rook_index, 1);
+    EXPECT_EQ(entries[0].value, CalcKoukanValue(k, 0, KomaGIN, 5, 4, 0, nullptr));
+    EXPECT_GT(entries[0].value, 0);
+    EXPECT_EQ(entries[1].value, CalcUchiValue(k, 0, KomaKIN, 3, 3));
+    EXPECT_EQ(entries[2].value, 0);
+    EXPECT_EQ(entries[3].value, CalcKoukanValue(k, 0, KomaGIN, 5, 4, 1, nullptr));
+    // Sorted largest first for either side.
+    first = SortRootListSente(first);
+    EXPECT_EQ(first->move, &moves[0]);
+}
+
+TEST(SearchRecordsExchange, BestCaptureEstimates) {
+    EvalStage = 0;
+    // No capture at all.
+    Kyokumen none = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+    EXPECT_EQ(MaxCaptureGainBoard(none), -100000);
+    // Only the king is attacked: kings are not counted.
+    Kyokumen king = FromSfen("4k4/4R4/9/9/9/9/9/9/4K4 b - 1");
+    EXPECT_EQ(MaxCaptureGainBoard(king), -100000);
+    // A hanging silver and a defended pawn: the larger estimate.
+    Kyokumen two = FromSfen("4k4/9/3p5/3P5/9/9/9/1s7/1G2K4 b - 1");
+    const int silver = CalcKoukanValue(two, 0, KomaGIN, 8, 8, 0, nullptr);
+    const int pawn = CalcKoukanValue(two, 0, KomaFU, 6, 3, 0, nullptr);
+    EXPECT_EQ(MaxCaptureGainBoard(two), std::max(silver, pawn));
+
+    // The estimate over the last recorded move's squares.
+    InitChangedSquareLists();
+    EXPECT_EQ(MaxCaptureGainPly(two), -10000);
+    Kyokumen k = FromSfen("4k4/9/9/9/9/9/2s6/9/1G2K4 w - 1");
+    DoSashite(&k, groundwork::Usi(k, "7g8h"), 1);   // gote's silver walks into the gold
+    int want = -10000;
+    for (const ChangedSquare* r = ChangedSquareList.ply[ChangedSquarePly - 1].head; r; r = r->next) {
+        const int code = k.CodeAt(r->x, r->y);
+        if (code && IsKomaOf(code, 1) && k.KikiAt(r->x, r->y).direct[0] > 0)
+            want = std::max(want, CalcKoukanValue(k, 0, KomaNoOwner(code), r->x, r->y, 0, nullptr));
+    }
+    ASSERT_GT(want, -10000);
+    EXPECT_EQ(MaxCaptureGainPly(k), want);
+    InitChangedSquareLists();
+}
+
+TEST(SearchRecordsExchange, ExchangeOffers) {
+    EvalStage = 0;
+    NoLastMove();
+    SearchPly = 1;
+    struct Case {
+        const char* name;
+        const char* sfen;
+        const char* usi;
+        int want;
+    };
+    const Case cases[] = {
+        // A gold onto a square gote's pawn attacks, from a quiet square.
+        {"quiet gold", "4k4/9/9/4p4/9/3G5/9/9/4K4 b - 1", "6f5e", 1},
+        // A pawn with no other defender of its square.
+        {"lone pawn", "4k4/9/9/4p4/9/4P4/9/9/4K4 b - 1", "5f5e", 1},
+        // A defended pawn; the rook behind the square looks on to the frame
+        // outside sente's first three ranks, or into sente's own silver.
+        {"defended pawn, rook to the side frame", "4k4/9/9/9/8r/3GP4/9/9/4K4 b - 1", "5f5e", 1},
+        {"defended pawn, rook into an own piece", "4k4/9/9/9/2S5r/3GP4/9/9/4K4 b - 1", "5f5e", 0},
+        // A pawn drop with gote's rook below: the line runs out at the frame
+        // beyond rank 1.
+        {"defended pawn drop, rook line to rank 0", "k8/9/9/9/9/5G3/8K/9/4r4 b P 1", "P*5e", 0},
+        // A bishop's diagonal beyond the square ends on the frame of rank 10.
+        {"defended pawn, bishop line", "b3k4/9/9/9/9/3GP4/9/9/4K4 b - 1", "5f5e", 1},
+    };
+    for (const Case& c : cases) {
+        Kyokumen k = FromSfen(c.sfen);
+        const Sashite m = groundwork::Usi(k, c.usi);
+        ASSERT_GT(k.KikiAt(m.to_x, m.to_y).direct[1], 0) << c.name;
+        EXPECT_EQ(IsExchangeOffer(k, m), c.want) << c.name;
+    }
+
+    // The opponent's last move went to this square: a recapture, not an
+    // offer, unless that move was a pawn's.
+    Kyokumen k = FromSfen("4k4/9/9/4s4/9/3G5/9/9/4K4 b - 1");
+    const Sashite gold = groundwork::Usi(k, "6f5e");
+    Sashite last{};
+    last.from_x = 4;
+    last.from_y = 4;
+    last.to_x = 5;
+    last.to_y = 5;
+    last.my_koma = KomaGIN | KomaGOTE;
+    SetSearchLine(0, last, 0, 0);
+    EXPECT_EQ(IsExchangeOffer(k, gold), 0);
+    last.my_koma = KomaFU | KomaGOTE;
+    last.from_x = 5;
+    last.from_y = 4;
+    SetSearchLine(0, last, 0, 0);
+    EXPECT_EQ(IsExchangeOffer(k, gold), 1);
+    NoLastMove();
+
+    // A rook leaving 4f, which gote's pawn attacks: at ply 2 a quiet move
+    // offers; a capture does not, gote winning more than 200 by taking the
+    // rook where it stood, unless the rook had just arrived on 4f.
+    Kyokumen r = FromSfen("4k4/9/9/5g3/5ps2/5R3/9/9/4K4 b - 1");
+    SearchPly = 2;
+    const Sashite quiet = groundwork::Usi(r, "4f3f");
+    const Sashite takes = groundwork::Usi(r, "4f4e");
+    ASSERT_GT(r.KikiAt(4, 6).direct[1], 0);
+    ASSERT_GT(r.KikiAt(3, 6).direct[1], 0);
+    ASSERT_GT(r.KikiAt(4, 5).direct[1], 0);
+    ASSERT_GT(CalcKoukanValue(r, 1, KomaHISHA, 4, 6, 0, nullptr), 200);
+    EXPECT_EQ(IsExchangeOffer(r, quiet), 1);
+    EXPECT_EQ(IsExchangeOffer(r, takes), 0);
+    Sashite arrived{};
+    arrived.from_x = 4;
+    arrived.from_y = 8;
+    arrived.to_x = 4;
+    arrived.to_y = 6;
+    arrived.my_koma = KomaHISHA | KomaSENTE;
+    SetSearchLine(0, arrived, 0, 0);
+    EXPECT_EQ(IsExchangeOffer(r, takes), 1);
+    NoLastMove();
+    SearchPly = 1;
+}
