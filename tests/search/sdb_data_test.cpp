@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -242,3 +243,111 @@ TEST_F(SdbDataTest, ShortOrForeignFileIsRefused) {
 }
 
 }  // namespace
+
+// The generator itself: the description language and its errors.
+namespace mksdb_tool {
+
+const std::string kTool = std::string(SR_BIN_DIR) + "/mksdb";
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& args) {
+    ToolRun r{-1, ""};
+    std::FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) r.output += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string OtherStrategies(int first) {
+    std::string s;
+    for (int i = first; i < SenkeiCount; ++i) s += "strategy " + std::to_string(i) + " x\nfrom 0\n";
+    return s;
+}
+
+TEST(MksdbTool, DescriptionStatementsBuildTheBlocks) {
+    if (!std::ifstream(kTool).good()) GTEST_SKIP() << "mksdb not built";
+    const std::string desc = WriteText("mksdb_good.txt",
+                                       "strategy 0 neutral   # comment\n"
+                                       "add king 88=5 59=-3\n"
+                                       "stage 1-2\n"
+                                       "set rook 2*=7\n"
+                                       "add pawn 1-3x7-9=2 *5=1\n"
+                                       "stage 2\n"
+                                       "grid knight set\n"
+                                       " 1 2 3 4 5 6 7 8 9\n 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 0\n"
+                                       " 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 0\n"
+                                       " 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0 -9\n"
+                                       "strategy 1 copy\nfrom 0\nstage 0\nadd king 88=10\n" +
+                                           OtherStrategies(2));
+    const std::string out = ::testing::TempDir() + "mksdb_good.sdb";
+    ToolRun r = RunTool("-o " + out + " " + desc);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<unsigned char> file = ReadAll(out);
+    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    // Block (strategy, stage), class, then row = rank - 1, column = 9 - file.
+    auto at = [&](int s, int st, int cls, int f, int rk) { return RawValue(file, s * 3 + st, cls, rk - 1, 9 - f); };
+    EXPECT_EQ(at(0, 0, kKing, 8, 8), 5);
+    EXPECT_EQ(at(0, 2, kKing, 5, 9), -3);
+    EXPECT_EQ(at(0, 0, kRook, 2, 5), 0);
+    EXPECT_EQ(at(0, 1, kRook, 2, 5), 7);
+    EXPECT_EQ(at(0, 2, kRook, 2, 1), 7);
+    EXPECT_EQ(at(0, 1, kPawn, 3, 7), 2);
+    EXPECT_EQ(at(0, 1, kPawn, 2, 5), 1);
+    EXPECT_EQ(at(0, 1, kPawn, 4, 7), 0);
+    EXPECT_EQ(at(0, 2, kKnight, 9, 1), 1);   // the grid's top left is 9一
+    EXPECT_EQ(at(0, 2, kKnight, 1, 1), 9);
+    EXPECT_EQ(at(0, 2, kKnight, 1, 9), -9);
+    EXPECT_EQ(at(0, 1, kKnight, 1, 1), 0);
+    EXPECT_EQ(at(1, 0, kKing, 8, 8), 15);    // copied, then added to
+    EXPECT_EQ(at(1, 1, kKing, 8, 8), 5);
+    EXPECT_EQ(at(18, 2, kKnight, 1, 9), -9);
+    std::remove(out.c_str());
+}
+
+TEST(MksdbTool, BadDescriptionsStopWithFileAndLine) {
+    if (!std::ifstream(kTool).good()) GTEST_SKIP() << "mksdb not built";
+    struct Case {
+        std::string text;
+        std::string message;   // expected in the output
+    };
+    const Case cases[] = {
+        {"strategy 0 a\nfly king 88=1\n" + OtherStrategies(1), ":2: unknown statement"},
+        {"strategy 0 a\nadd queen 88=1\n" + OtherStrategies(1), ":2: unknown piece class"},
+        {"strategy 0 a\nadd king 80=1\n" + OtherStrategies(1), ":2: bad AREA=VALUE"},
+        {"strategy 0 a\nadd king 88=x\n" + OtherStrategies(1), ":2: bad AREA=VALUE"},
+        {"strategy 0 a\nstage 3\n" + OtherStrategies(1), ":2: bad stage"},
+        {"strategy 0 a\nstrategy 0 b\n", ":2: strategy 0 is defined twice"},
+        {"strategy 0 a\nfrom 5\n" + OtherStrategies(1), ":2: from needs a strategy defined earlier"},
+        {"add king 88=1\n", ":1: statement before the first strategy"},
+        {"strategy 19 a\n", ":1: strategy needs a number"},
+        {"strategy 0 a\ngrid king add\n1 2 3\n" + OtherStrategies(1), ":3: a grid row needs nine values"},
+        {"strategy 0 a\ngrid king add\n", ": grid ends before its nine rows"},
+        {"strategy 0 a\nadd king 88=100 88=60\n" + OtherStrategies(1), "strategy 0 stage 0 king 88 is 160"},
+        {"strategy 0 a\n" + OtherStrategies(2), "strategy 1 is not described"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string desc = WriteText("mksdb_bad" + std::to_string(n++) + ".txt", c.text);
+        const std::string out = ::testing::TempDir() + "mksdb_bad.sdb";
+        std::remove(out.c_str());
+        ToolRun r = RunTool("-o " + out + " " + desc);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << "got: " << r.output;
+        EXPECT_FALSE(std::ifstream(out).good()) << "no file is written on error: " << c.message;
+    }
+}
+
+}  // namespace mksdb_tool
