@@ -10,6 +10,7 @@
 #include "engine/board/kyokumen.h"
 #include "engine/board/movegen.h"
 #include "engine/board/oute.h"
+#include "engine/board/perft.h"
 #include "engine/board/random.h"
 #include "engine/board/sashite.h"
 #include "engine/board/sfen.h"
