@@ -196,6 +196,11 @@ void SetGuiFromKyokumen(const Kyokumen& k, std::uint8_t* b) {
     }
 }
 
+void SetEngineRequestPosition(EngineRequest* r, const Kyokumen& k) {
+    SetGuiFromKyokumen(k, r->ban);
+    r->teban = k.teban;
+}
+
 int SetSashiteFromGui(const Kyokumen& after, const GuiMove& g, Sashite* s) {
     const bool drop = g.from_x == 0;
     if (g.to_x < 1 || g.to_x > 9 || g.to_y < 1 || g.to_y > 9 ||

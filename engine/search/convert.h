@@ -111,6 +111,8 @@ int SetKyokumenFromGui(Kyokumen* k, const std::uint8_t* ban, int side);
 // not in play, a missing king in row 8) and the border.  Feeding the result
 // to SetKyokumenFromGui gives the same position up to the piece indexes.
 void SetGuiFromKyokumen(const Kyokumen& k, std::uint8_t* ban);
+// Fills a request's board image and side to move from the position.
+void SetEngineRequestPosition(EngineRequest* r, const Kyokumen& k);
 
 // A history record -> the engine move, on the position after that move, so
 // that UndoSashite with it restores the position before the move.  Returns 0,

@@ -372,6 +372,52 @@ TEST(Convert, Replies) {
     EXPECT_EQ(EncodeYosoku(k3, PackedMovePass), 0);
 }
 
+TEST(Convert, FailuresAreLoggedWithTheirCheck) {
+    struct Case {
+        const char* sfen;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"4k4/9/9/9/9/9/9/9/4K4 b 3R 1", "(ent3)\n"},
+        {"4k4/1N7/9/9/9/9/9/9/4K4 b - 1", "koma without a move at (8,2)(ent4)\n"},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t ban[GuiBanSize];
+        ImageFromReference("4k4/9/9/9/9/9/9/9/4K4 b - 1", ban);
+        if (std::string(c.sfen).find("3R") != std::string::npos) {
+            ban[GuiHandCell(0, 7)] = 3;
+        } else {
+            ban[GuiBanCell(8, 2)] = 3;
+        }
+        DebugCapture capture;
+        Kyokumen k;
+        EXPECT_EQ(SetKyokumenFromGui(&k, ban, 0), -1);
+        EXPECT_EQ(capture.text(), c.line);
+    }
+    std::uint8_t ban[GuiBanSize];
+    ImageFromReference("4k4/9/9/9/9/9/9/9/4K4 b - 1", ban);
+    ban[GuiBanCell(1, 9)] = 8;
+    DebugCapture capture;
+    Kyokumen k;
+    EXPECT_EQ(SetKyokumenFromGui(&k, ban, 0), -1);
+    EXPECT_EQ(capture.text(), "two kings at one side(ent1)\n");
+    ban[GuiBanCell(1, 9)] = 0;
+    for (int x = 1; x <= 3; ++x) ban[GuiBanCell(x, 8)] = 7;
+    capture.clear();
+    EXPECT_EQ(SetKyokumenFromGui(&k, ban, 0), -1);
+    EXPECT_EQ(capture.text(), "(ent2)\n");
+}
+
+TEST(Convert, RequestPositionHelper) {
+    const Kyokumen k = FromSfen(groundwork::StartSfens()[4]);
+    EngineRequest r{};
+    SetEngineRequestPosition(&r, k);
+    EXPECT_EQ(r.teban, k.teban);
+    Kyokumen back;
+    ASSERT_EQ(SetKyokumenFromGui(&back, r.ban, r.teban), 0);
+    EXPECT_EQ(KyokumenToSfen(back), KyokumenToSfen(k));
+}
+
 TEST(Convert, EngineRequestLayout) {
     EngineRequest r{};
     EXPECT_EQ(sizeof r.ban, 176u);
