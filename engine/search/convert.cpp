@@ -101,6 +101,10 @@ void UnpackSashite(const Kyokumen& k, PackedMove p, Sashite* s) {
 }
 
 int SetKyokumenFromGui(Kyokumen* out, const std::uint8_t* b, int side) {
+    if (side != 0 && side != 1) {
+        DebugPrint("side to move %d(ent%d)\n", side, 5);
+        return -1;
+    }
     Kyokumen t;
     InitKyokumen(&t);
     for (int i = 0; i < KomaCount; ++i) t.koma[i].x = KomaNotInPlay;
