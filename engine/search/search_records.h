@@ -61,6 +61,9 @@ struct SearchNode {
     SearchKey key;
 };
 
+// The path table's root keys from a root node.
+inline void InitPathTable(const SearchNode& root) { InitPathTable(*root.pos, root.key); }
+
 struct ThreatRecord {
     Kyokumen* pos;        // null: no threat
     Sashite* move;        // the move that replays the threat
@@ -70,7 +73,9 @@ struct ThreatRecord {
 // ---------------------------------------------------------------------------
 // Search globals.
 extern std::uint32_t SearchStartTime;      // ms clock at the start of SearchRoot
-extern std::atomic<int> SearchTimeLimit;   // 0.01 s; written by the stop entry
+// 0.01 s; written from the interface thread (stop entry, think-ahead hit),
+// so it is atomic: read it with .load() where an int is passed on (printf).
+extern std::atomic<int> SearchTimeLimit;
 extern int IterationDepth;
 extern int SearchPly;
 extern int SearchNodeCount;

@@ -402,6 +402,9 @@ TEST(Convert, FailuresAreLoggedWithTheirCheck) {
     EXPECT_EQ(SetKyokumenFromGui(&k, ban, 0), -1);
     EXPECT_EQ(capture.text(), "two kings at one side(ent1)\n");
     ban[GuiBanCell(1, 9)] = 0;
+    capture.clear();
+    EXPECT_EQ(SetKyokumenFromGui(&k, ban, 2), -1);
+    EXPECT_EQ(capture.text(), "side to move 2(ent5)\n");
     for (int x = 1; x <= 3; ++x) ban[GuiBanCell(x, 8)] = 7;
     capture.clear();
     EXPECT_EQ(SetKyokumenFromGui(&k, ban, 0), -1);
