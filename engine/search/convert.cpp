@@ -96,6 +96,13 @@ void UnpackSashite(const Kyokumen& k, PackedMove p, Sashite* s) {
     s->from_y = PackedFromY(p);
     s->his_koma = KomaCode(PackedHisKoma(p));
     s->promote = std::uint8_t(PackedPromote(p));
+    auto on_board = [](int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; };
+    if (!on_board(s->from_x, s->from_y) || !on_board(s->to_x, s->to_y)) {
+        // Not a move of this board (4-bit fields reach 15): no pieces.
+        s->my_number = NumberNASHI;
+        s->his_number = NumberNASHI;
+        return;
+    }
     s->my_number = k.ban[BanCell(s->from_x, s->from_y)];
     s->his_number = k.ban[BanCell(s->to_x, s->to_y)];
 }

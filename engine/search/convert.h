@@ -87,7 +87,8 @@ constexpr PackedMove PackedMovePass = 0xFFFFFFFEu;
 PackedMove PackSashite(const Sashite& s);
 // Unpacks on the position the move is to be made in: piece indexes come from
 // the board (a drop takes the top of its kind's hand stack; when neither hand
-// holds the kind, my_number is 40).  Links, flags and offer are cleared.
+// holds the kind, my_number is 40; a board move with a square off the board
+// gets 40 for both).  Links, flags and offer are cleared.
 void UnpackSashite(const Kyokumen& k, PackedMove p, Sashite* s);
 
 constexpr int PackedFromX(PackedMove p) { return p & 0xf; }

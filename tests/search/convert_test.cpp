@@ -101,6 +101,10 @@ TEST(Convert, SpecifiedPackedValues) {
     Sashite u;
     UnpackSashite(k, PackedMovePass, &u);
     EXPECT_EQ(u.from_x, SashitePassX);
+    // Fields that name no square of the board give no piece numbers.
+    UnpackSashite(k, 0xF | 0xF << 4 | 0xF << 8 | 0xF << 12 | 0x21 << 16, &u);
+    EXPECT_EQ(u.my_number, NumberNASHI);
+    EXPECT_EQ(u.his_number, NumberNASHI);
 }
 
 TEST(Convert, EveryGeneratedMovePacksAndUnpacksToItself) {
