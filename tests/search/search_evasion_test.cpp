@@ -154,6 +154,26 @@ TEST_F(SearchEvasionTest, FixturesForEachRule) {
     }
 }
 
+TEST_F(SearchEvasionTest, RookAndBishopTakeInTheCampOnlyPromoting) {
+    // Gote's gold on 6c checks the king on 5d; sente's bishop (8a) and rook
+    // (6i) can take it, each only promoting, the bishop first (cheaper).
+    Kyokumen k = FromSfen("1B6k/9/3g5/4K4/9/9/9/9/3R5 b - 1");
+    ASSERT_TRUE(IsOute(k, 0));
+    const std::multiset<std::string> legal = groundwork::ReferenceLegalUsi(k);
+    ASSERT_EQ(legal.count("8a6c"), 1u);
+    ASSERT_EQ(legal.count("6i6c"), 1u);
+    Sashite buf[SashiteBufferSize];
+    int n = 0;
+    const Sashite* head = GenSearchEscapeSashite(k, &n, buf);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->next, nullptr);
+    EXPECT_EQ(SashiteToUsi(*head), "8a6c+");
+    EXPECT_EQ(SashiteToUsi(*head->next), "6i6c+");
+    EXPECT_EQ(groundwork::UsiSet(head), Expected(k));
+    EXPECT_EQ(groundwork::UsiSet(head).count("8a6c"), 0u);
+    EXPECT_EQ(groundwork::UsiSet(head).count("6i6c"), 0u);
+}
+
 TEST_F(SearchEvasionTest, ExchangeFilterCanLeaveNoMoveThoughTheKingCanFlee) {
     // The rook on 1i checks along rank 9; the king has flight squares.
     Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K3r b - 1");
