@@ -18,8 +18,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunMkbook(const std::string& args) {
-    const std::string cmd = std::string(SR_BIN_DIR) + "/mkbook " + args + " 2>&1";
+RunResult RunTool(const std::string& tool, const std::string& args) {
+    const std::string cmd = std::string(SR_BIN_DIR) + "/" + tool + " " + args + " 2>&1";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -29,6 +29,8 @@ RunResult RunMkbook(const std::string& args) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
+
+RunResult RunMkbook(const std::string& args) { return RunTool("mkbook", args); }
 
 std::string Write(const std::string& name, const std::string& text) {
     const std::string path = testing::TempDir() + name;
@@ -193,6 +195,41 @@ TEST(Mkbook, ErrorsNameFileAndLine) {
     EXPECT_EQ(RunMkbook("--size 1 -o " + testing::TempDir() + "x.jdb /nonexistent/book.txt").status, 1);
     EXPECT_EQ(RunMkbook("--size 4 -o x.jdb " + src).status, 2);
     EXPECT_EQ(RunMkbook("--size 1 " + src).status, 2);
+}
+
+TEST(SrtoolBook, ListsTheMovesOfAPosition) {
+    const std::string src = Write("srtool_book_src.txt",
+                                  "start startpos\n"
+                                  "1 1,2 : 7g7f 3c3d/1\n"
+                                  "1 18 : 2g2f/2\n"
+                                  "start sfen 4k4/9/9/9/9/9/9/9/4K4 w p 1\n"
+                                  "1 12 : P*5e\n");
+    const std::string book = testing::TempDir() + "srtool_book.jdb";
+    ASSERT_EQ(RunMkbook("--size 1 -o " + book + " " + src).status, 0);
+    RunResult r = RunTool("srtool", "book " + book);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "7g7f level 0 senkei 0x00000003 (居矢倉,角換わり)\n"
+              "2g2f level 2 senkei 0x00020000 (右玉)\n");
+    // Gote's moves are shown as gote plays them; the SFEN may be several words.
+    r = RunTool("srtool", "book " + book + " lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "3c3d level 1 senkei 0x00000003 (居矢倉,角換わり)\n");
+    r = RunTool("srtool", "book " + book + " '4k4/9/9/9/9/9/9/9/4K4 w p 1'");
+    EXPECT_EQ(r.output, "P*5e level 0 senkei 0x00000800 (２枚落上手)\n");
+    // A position not in the book prints no move.
+    r = RunTool("srtool", "book " + book + " '4k4/9/9/9/9/9/9/9/4K4 b - 1'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("level"), std::string::npos);
+    // Missing and foreign files: a message and status 1.
+    r = RunTool("srtool", "book " + testing::TempDir() + "no_such.jdb");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;
+    r = RunTool("srtool", "book " + src);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("not a book file"), std::string::npos) << r.output;
+    r = RunTool("srtool", "book " + book + " notasfen");
+    EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace
