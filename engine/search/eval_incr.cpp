@@ -76,8 +76,31 @@ Tables BuildKingDistanceTables() {
                         out.t[h][s][c][r][d] = v;
                     }
             }
-    for (const SetRow& row : kSetRows)
-        for (int d = 0; d < 9; ++d) out.t[row.half][row.stage - 1][row.cls][row.dy + 8][d] = row.values[d];
+    // Measured rows, blended into their neighbours: the difference between a
+    // measured row and the curve is carried half to the next row and a
+    // quarter to the one after (from the nearest measured row).
+    const Tables curve = out;
+    for (int h = 0; h < 2; ++h)
+        for (int s = 0; s < 2; ++s)
+            for (int c = 0; c < KingDistanceClassCount; ++c)
+                for (int r = 0; r < 17; ++r) {
+                    const SetRow* nearest = nullptr;
+                    int gap = 99;
+                    for (const SetRow& row : kSetRows) {
+                        if (row.half != h || row.stage != s + 1 || row.cls != c) continue;
+                        const int g = std::abs(row.dy + 8 - r);
+                        if (g < gap) {
+                            gap = g;
+                            nearest = &row;
+                        }
+                    }
+                    if (!nearest || gap > 2) continue;
+                    const int share = gap == 0 ? 4 : (gap == 1 ? 2 : 1);
+                    for (int d = 0; d < 9; ++d) {
+                        const int diff = nearest->values[d] - curve.t[h][s][c][nearest->dy + 8][d];
+                        out.t[h][s][c][r][d] = curve.t[h][s][c][r][d] + diff * share / 4;
+                    }
+                }
     for (int h = 0; h < 2; ++h)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < KingDistanceClassCount; ++c) {
