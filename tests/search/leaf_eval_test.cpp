@@ -108,6 +108,23 @@ TEST_F(LeafTest, RookLineTerms) {
     EXPECT_EQ(Leaf("4k4/5g1+R+R/9/9/9/9/9/9/K8 b - 1", 0), 2 * 95);
 }
 
+TEST_F(LeafTest, BishopDiagonals) {
+    // Bishop on 5e: the diagonal to gote's king on 1a (index 0, 6) plus the
+    // king as target (10); the other diagonal ends at the frame (index 0, 6).
+    EXPECT_EQ(Leaf("8k/9/9/9/4B4/9/9/9/K8 b - 1", 0), 6 + 10);
+    // Stage 1: 14 + 25, and gote's king zone: 2b, ahead of it, is attacked
+    // by the bishop as often as gote defends it (case 2): 2 x 7.
+    EXPECT_EQ(Leaf("8k/9/9/9/4B4/9/9/9/K8 b - 1", 1), 14 + 25 + 2 * 7);
+    EXPECT_EQ(Leaf("4k4/9/9/9/4B4/9/9/9/K8 b - 1", 0), 6);
+    // A gote pawn on 3c with a gote gold behind it on 2b: index 2 (4) and
+    // the gold through the pawn, 6 x 0.9 + 4 truncated to 9.  Gote's pawn
+    // itself, defended, scores -1 for gote.
+    EXPECT_EQ(Leaf("4k4/7g1/6p2/9/4B4/9/9/9/K8 b - 1", 0), 9 + 1);
+    // Behind its own pawn the bishop loses 8 in stages 0 and 1.
+    EXPECT_EQ(Leaf("4k4/9/9/9/4B4/4P4/9/9/K8 b - 1", 0) - Leaf("4k4/9/9/9/4B4/3P5/9/9/K8 b - 1", 0), -8);
+    EXPECT_EQ(Leaf("4k4/9/9/9/4B4/9/4P4/9/K8 b - 1", 0) - Leaf("4k4/9/9/9/4B4/9/3P5/9/K8 b - 1", 0), -8);
+}
+
 TEST_F(LeafTest, PawnsInHand) {
     struct {
         const char* hand;
