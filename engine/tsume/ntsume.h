@@ -168,6 +168,13 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move);
 int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves,
                      Sashite* mating_move);
 void NTsumeInitStack();
+// The driver's give-up rule after an iteration: 1 when a solve that has made
+// `made` moves stops before running the iteration at `next_threshold`.
+int NTsumeGiveUp(int made, unsigned next_threshold);
+// Diagnostics: drops proved futile, and sibling positions proved by replay,
+// since the last NTsumeHashClear.
+extern int NTsumeFutileDrops;
+extern int NTsumeReplayProofs;
 int NTsumeSearch(NTsumeNode* node);
 
 // Milliseconds of a steady clock.

@@ -784,6 +784,13 @@ bool PositionUsable(const Kyokumen* k, int defender) {
 
 }  // namespace
 
+int NTsumeGiveUp(int made, unsigned t) {
+    return (made <= 200 && t >= 10) || (made <= 500 && t >= 11) || (made <= 1000 && t >= 12) ||
+                   (made <= 2000 && t >= 13)
+               ? 1
+               : 0;
+}
+
 int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
     TsumeNodeCount = 0;
     NTsumeMadeMoves = 0;
@@ -813,10 +820,7 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
         ++threshold;
         if (NTsumeMadeMoves == previous) return 1;
         previous = NTsumeMadeMoves;
-        const int made = NTsumeMadeMoves;
-        if ((made <= 200 && threshold >= 10) || (made <= 500 && threshold >= 11) ||
-            (made <= 1000 && threshold >= 12) || (made <= 2000 && threshold >= 13))
-            return 1;
+        if (NTsumeGiveUp(NTsumeMadeMoves, threshold)) return 1;
     }
     if (NTsumeNodes[1].move) {
         *mating_move = *NTsumeNodes[1].move;

@@ -83,6 +83,9 @@ void MoveHand(Kyokumen* k, int from, int to, int kind) {
 
 }  // namespace
 
+int NTsumeFutileDrops = 0;
+int NTsumeReplayProofs = 0;
+
 void NTsumePushKyokumen() {
     if (NTsumeStackTop + 1 >= NTsumeStackSlots) return;
     Kyokumen* s = &NTsumeStack[++NTsumeStackTop];
@@ -538,7 +541,10 @@ int NTsumeSimulateSiblings(NTsumeNode* node, Sashite* e, int n) {
             NTsumePathPop(child);
         }
         NTsumeUndo(s);
-        if (proved) NTsumeRemoveMove(node, s);
+        if (proved) {
+            NTsumeRemoveMove(node, s);
+            ++NTsumeReplayProofs;
+        }
         else result = 0;
         s = next;
     }
@@ -595,6 +601,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
 
     // The other drops at the same distance, right behind m.
     auto remove_all = [&](Sashite* x, unsigned pn) {
+        ++NTsumeFutileDrops;
         NTsumeHashStore(child->key, pn, NTsumeInfinite, x);
         int others = node->drop_counts[d] - 1;
         Sashite* o = m->next;

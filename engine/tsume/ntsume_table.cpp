@@ -261,6 +261,8 @@ void NTsumeHashClear() {
     std::memset(HashHeads, 0, sizeof HashHeads);
     std::memset(static_cast<void*>(HashPool), 0, sizeof HashPool);
     TsumeHashEntryCount = 0;
+    NTsumeFutileDrops = 0;
+    NTsumeReplayProofs = 0;
 }
 
 // ---------------------------------------------------------------------------
