@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "tests/common/engine_test_util.h"
 
 namespace boardtest {
 
-inline Kyokumen FromSfen(const std::string& sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
+using srtest::LegalMoves;
+using srtest::Usi;
 
 // The position rebuilt from its board, hands and slots by the set-up
 // operations alone.
@@ -62,22 +60,6 @@ inline std::string CanonicalDifference(const Kyokumen& a, const Kyokumen& b) {
         if (in_hand_a != n) return "kind " + std::to_string(kind) + ": pieces in hand do not match the counts";
     }
     return KyokumenDifference(x, y);
-}
-
-// Legal moves by the engine's own tests: pseudo-legal moves that do not leave
-// the mover's king attacked.
-inline std::vector<Sashite> EngineLegalMoves(Kyokumen* k) {
-    std::vector<Sashite> out;
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    GenAllSashite(*k, &n, buf);
-    const int side = k->teban;
-    for (int i = 0; i < n; ++i) {
-        DoSashite(k, buf[i], 0);
-        if (!IsOute(*k, side)) out.push_back(buf[i]);
-        UndoSashite(k, buf[i], 0);
-    }
-    return out;
 }
 
 }  // namespace boardtest

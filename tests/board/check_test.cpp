@@ -7,12 +7,6 @@ using namespace boardtest;
 
 namespace {
 
-Sashite Move(const Kyokumen& k, const char* usi) {
-    Sashite s{};
-    EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
-    return s;
-}
-
 // The first line CheckSashite printed, and its result.
 std::pair<int, std::string> Check(const Kyokumen& k, const Sashite& s, std::string* all = nullptr) {
     DebugCapture capture;
@@ -24,9 +18,9 @@ std::pair<int, std::string> Check(const Kyokumen& k, const Sashite& s, std::stri
 
 TEST(CheckSashite, LegalMovesAndPassPass) {
     Kyokumen k = FromSfen("startpos");
-    for (const Sashite& m : EngineLegalMoves(&k)) EXPECT_EQ(Check(k, m).first, 0) << SashiteToUsi(m);
+    for (const Sashite& m : LegalMoves(&k)) EXPECT_EQ(Check(k, m).first, 0) << SashiteToUsi(m);
     Kyokumen h = FromSfen("l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1");
-    for (const Sashite& m : EngineLegalMoves(&h)) EXPECT_EQ(Check(h, m).first, 0) << SashiteToUsi(m);
+    for (const Sashite& m : LegalMoves(&h)) EXPECT_EQ(Check(h, m).first, 0) << SashiteToUsi(m);
     // A pass is accepted without any other test, whatever the rest holds.
     Sashite pass{};
     pass.from_x = SashitePassX;
@@ -69,7 +63,7 @@ TEST(CheckSashite, EveryErrorText) {
         {&k, "2h2b", [](Sashite* s) { s->his_number = 3; }, " ***** Error: his_Number is wrong.\n"},
     };
     for (const Case& c : cases) {
-        Sashite s = Move(*c.pos, c.usi);
+        Sashite s = Usi(*c.pos, c.usi);
         c.edit(&s);
         const Kyokumen before = *c.pos;
         std::string all;
@@ -84,7 +78,7 @@ TEST(CheckSashite, EveryErrorText) {
             EXPECT_NE(all.find("<teban>sente</teban>"), std::string::npos) << c.line;
     }
     // The number lines give both values.
-    Sashite s = Move(k, "2h2b");
+    Sashite s = Usi(k, "2h2b");
     s.his_number = 3;
     std::string all;
     Check(k, s, &all);

@@ -10,12 +10,6 @@ using namespace boardtest;
 
 namespace {
 
-Sashite Usi(const Kyokumen& k, const char* usi) {
-    Sashite s{};
-    EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
-    return s;
-}
-
 bool Attacks(const Kyokumen& k, int x, int y, int number, bool direct_only) {
     const EffectEntry& e = k.KikiAt(x, y);
     const int side = (k.koma[number].code & KomaGOTE) ? 1 : 0;
@@ -118,7 +112,7 @@ TEST(ChangedSquares, RecordedMovesListTheSquaresThatMatter) {
         Kyokumen k = FromSfen(sfen);
         std::vector<Sashite> made;
         for (int ply = 0; ply < 40; ++ply) {
-            std::vector<Sashite> moves = EngineLegalMoves(&k);
+            std::vector<Sashite> moves = LegalMoves(&k);
             if (moves.empty()) break;
             const Sashite m = moves[rng() % moves.size()];
             const Kyokumen before = k;

@@ -125,7 +125,7 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
         std::vector<Sashite> made;
         std::vector<Kyokumen> before;
         for (int ply = 0; ply < kPlies; ++ply) {
-            std::vector<Sashite> moves = EngineLegalMoves(&k);
+            std::vector<Sashite> moves = LegalMoves(&k);
             const bool back = !made.empty() && (moves.empty() || rng() % 5 == 0);
             if (back) {
                 UndoSashite(&k, made.back(), 0);

@@ -120,7 +120,7 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
         EXPECT_EQ(SashiteAttacksSquare(*k, m, ex, ey), 1) << usi;
     }
     // For every move: the tests answer check exactly when the move checks.
-    for (const Sashite& m : EngineLegalMoves(k)) {
+    for (const Sashite& m : LegalMoves(k)) {
         Kyokumen t = *k;
         DoSashite(&t, m, 0);
         const bool checks_after = IsOute(t, s ^ 1);
@@ -163,7 +163,7 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
         for (int ply = 0; ply < kPlies; ++ply) {
             CheckPosition(&k, &in_check, &checks);
             if (HasFatalFailure()) return;
-            std::vector<Sashite> moves = EngineLegalMoves(&k);
+            std::vector<Sashite> moves = LegalMoves(&k);
             if (moves.empty()) break;
             Sashite m = moves[rng() % moves.size()];
             for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];

@@ -71,7 +71,7 @@ std::set<std::string> ExpectedEngineMoves(refshogi::Position* p) {
 
 std::set<std::string> EngineMoves(Kyokumen* k) {
     std::set<std::string> out;
-    for (const Sashite& s : EngineLegalMoves(k)) {
+    for (const Sashite& s : LegalMoves(k)) {
         const bool fresh = out.insert(SashiteToUsi(s)).second;
         EXPECT_TRUE(fresh) << "duplicate " << SashiteToUsi(s);
     }
@@ -87,7 +87,7 @@ void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
     if (depth <= 1) return;
     std::vector<refshogi::Move> ref_moves;
     p->LegalMoves(&ref_moves, true);
-    for (const Sashite& s : EngineLegalMoves(k)) {
+    for (const Sashite& s : LegalMoves(k)) {
         const std::string usi = SashiteToUsi(s);
         auto it = std::find_if(ref_moves.begin(), ref_moves.end(),
                                [&](const refshogi::Move& m) { return refshogi::Position::Usi(m) == usi; });

@@ -10,15 +10,11 @@
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/joseki.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 struct Extreme {
     int half, stage, cls;
@@ -90,10 +86,10 @@ TEST(KingDistanceTables, TellingRows) {
 TEST(CopyStageTables, SidesAndScaling) {
     std::memset(OwnKingTable, 0, sizeof OwnKingTable);
     // Stage 0 leaves the tables alone.
-    CopyStageTables(Pos("startpos"), 0);
+    CopyStageTables(FromSfen("startpos"), 0);
     EXPECT_EQ(OwnKingTable[0][0][8][0], 0);
     // Gote to move in a quiet position: sente's rows as stored, gote's reversed.
-    const Kyokumen quiet = Pos("4k4/9/9/9/9/9/9/9/4K4 w - 1");
+    const Kyokumen quiet = FromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1");
     EXPECT_LT(KingShelter(quiet, 1), 14);
     for (int stage = 1; stage <= 2; ++stage) {
         CopyStageTables(quiet, stage);
@@ -108,7 +104,7 @@ TEST(CopyStageTables, SidesAndScaling) {
     }
     // Sente's king on its back rank behind golds and silvers: f > 20, so the
     // gold, silver, pawn and horse own-king blocks of sente are scaled by 0.75.
-    const Kyokumen castle = Pos("4k4/9/9/9/9/9/PPPPPP3/1GSGS4/LNKGS4 b - 1");
+    const Kyokumen castle = FromSfen("4k4/9/9/9/9/9/PPPPPP3/1GSGS4/LNKGS4 b - 1");
     EXPECT_GT(KingShelter(castle, 0), 20);
     CopyStageTables(castle, 1);
     for (int c = 0; c < 6; ++c) {
@@ -131,27 +127,27 @@ TEST(CopyStageTables, SidesAndScaling) {
 TEST(KingShelter, Terms) {
     // A lone king on 5e: the eight squares it alone attacks count half:
     // behind 3 x 0.8, level 2 x 0.9, ahead 3 x 1.0.
-    EXPECT_NEAR(KingShelter(Pos("8k/9/9/9/4K4/9/9/9/9 b - 1"), 0), 0.5 * (2.4 + 1.8 + 3.0), 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("8k/9/9/9/4K4/9/9/9/9 b - 1"), 0), 0.5 * (2.4 + 1.8 + 3.0), 1e-9);
     // Gote's king on 5a attacks 4b, 5b, 6b (3 ahead: 0.72, 0.75, 0.72) and
     // 4a, 6a (4 ahead: 0.65 each), each subtracting its weight.
-    EXPECT_NEAR(KingShelter(Pos("4k4/9/9/9/4K4/9/9/9/9 b - 1"), 0), 3.6 - 2.19 - 1.3, 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("4k4/9/9/9/4K4/9/9/9/9 b - 1"), 0), 3.6 - 2.19 - 1.3, 1e-9);
     // A gold on 5d: 3 x 1.0 instead of the half it had as an empty square,
     // and the three empty squares ahead of it (2 ahead: 0.8 each) count half.
-    EXPECT_NEAR(KingShelter(Pos("8k/9/9/4G4/4K4/9/9/9/9 b - 1"), 0), 3.6 + 2.5 + 1.2, 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("8k/9/9/4G4/4K4/9/9/9/9 b - 1"), 0), 3.6 + 2.5 + 1.2, 1e-9);
     // On 9i: squares off the board count half, the king is in its own camp (-5).
     const double off = (5.37 + 4.8 + 1.3 + 1.3 + 1.2) * 0.5;
-    EXPECT_NEAR(KingShelter(Pos("8k/9/9/9/9/9/9/9/K8 b - 1"), 0), off + 0.5 * 2.9 - 5, 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("8k/9/9/9/9/9/9/9/K8 b - 1"), 0), off + 0.5 * 2.9 - 5, 1e-9);
     // Gote's terms are sente's on the half-turned board.
-    EXPECT_NEAR(KingShelter(Pos("4k4/3g5/9/9/9/9/9/9/8K w - 1"), 1),
-                KingShelter(Pos("k8/9/9/9/9/9/9/5G3/4K4 b - 1"), 0), 1e-9);
-    EXPECT_NEAR(KingShelter(Pos("8K/9/9/9/9/9/9/9/4k4 w - 1"), 1),
-                KingShelter(Pos("4K4/9/9/9/9/9/9/9/k8 b - 1"), 0), 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("4k4/3g5/9/9/9/9/9/9/8K w - 1"), 1),
+                KingShelter(FromSfen("k8/9/9/9/9/9/9/5G3/4K4 b - 1"), 0), 1e-9);
+    EXPECT_NEAR(KingShelter(FromSfen("8K/9/9/9/9/9/9/9/4k4 w - 1"), 1),
+                KingShelter(FromSfen("4K4/9/9/9/9/9/9/9/k8 b - 1"), 0), 1e-9);
 }
 
 TEST(CopyStageTables, EndStageKingCeiling) {
     // With f > 16 in stage 2, sente's king entries ahead of the king are capped
     // at the king's square value + 70 per rank.
-    const Kyokumen castle = Pos("4k4/9/9/9/9/9/PPPPPP3/1GSGS4/LNKGS4 b - 1");
+    const Kyokumen castle = FromSfen("4k4/9/9/9/9/9/PPPPPP3/1GSGS4/LNKGS4 b - 1");
     for (int x = 1; x <= 9; ++x)
         for (int y = 1; y <= 9; ++y) SdbTable[0][7][x][y] = 1000;
     SdbTable[0][7][7][9] = 100;
@@ -192,7 +188,7 @@ struct PlayoutStats {
 // values).  After such a king move the walk goes on from the full value.
 PlayoutStats Playouts(const char* sfen, int stage, int games, int plies, bool kings_exact) {
     PlayoutStats st;
-    const Kyokumen root = Pos(sfen);
+    const Kyokumen root = FromSfen(sfen);
     EvalStage = stage;
     FillSdb(7u + stage);
     CopyStageTables(root, stage);
@@ -282,7 +278,7 @@ TEST(EvaluateAfterMove, NumbersOfTheRules) {
         {"gote captures a pawn", "4k4/9/9/9/4p4/4P4/9/9/4K4 w - 1", "5e5f", -(78 + 91)},
     };
     for (const Case& c : cases) {
-        Kyokumen k = Pos(c.sfen);
+        Kyokumen k = FromSfen(c.sfen);
         Sashite m;
         ASSERT_TRUE(UsiToSashite(k, c.usi, &m)) << c.name;
         const int parent = 1000;
@@ -291,7 +287,7 @@ TEST(EvaluateAfterMove, NumbersOfTheRules) {
         EXPECT_EQ(EvaluateAfterMove(m, k, parent) - parent, c.change) << c.name;
     }
     // A pass keeps the parent value.
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     EXPECT_EQ(EvaluateAfterMove(MakePassSashite(0), k, 4321), 4321);
     EXPECT_EQ(EvaluateBeforeMove(k, MakePassSashite(0), 4321), 4321);
     std::memset(SdbTable, 0, sizeof SdbTable);
@@ -303,7 +299,7 @@ TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
     std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
     // Gote's silver on 5c; sente's king moves from 5i to 5h.
     const char* sfen = "8k/9/4s4/9/9/9/9/9/4K4 b - 1";
-    Kyokumen k = Pos(sfen);
+    Kyokumen k = FromSfen(sfen);
     Sashite m;
     ASSERT_TRUE(UsiToSashite(k, "5i5h", &m));
     // Gote's silver values: 300 with sente's king on 5i, 900 on 5h.
@@ -323,7 +319,7 @@ TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
     DoSashite(&after, m, 0);
     EXPECT_EQ(EvaluateAfterMove(m, after, 0), -(900 - 300));
     // The mover's own silvers are not re-valued.
-    Kyokumen own = Pos("8k/9/9/9/9/9/4S4/9/4K4 b - 1");
+    Kyokumen own = FromSfen("8k/9/9/9/9/9/4S4/9/4K4 b - 1");
     OwnKingTable[0][1][(7 - 9) + 8][0] = 500;
     OwnKingTable[0][1][(7 - 8) + 8][0] = 650;
     EnemyKingTable[0][1][(9 - 7) + 8][0] = 999;
@@ -332,7 +328,7 @@ TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
     EXPECT_EQ(EvaluateBeforeMove(own, m2, 0), 0);
     // A gold of the mover is re-valued in stage 1.
     EvalStage = 1;
-    Kyokumen gold = Pos("8k/9/9/9/9/9/4G4/9/4K4 b - 1");
+    Kyokumen gold = FromSfen("8k/9/9/9/9/9/4G4/9/4K4 b - 1");
     OwnKingTable[0][0][(7 - 9) + 8][0] = 500;
     OwnKingTable[0][0][(7 - 8) + 8][0] = 650;
     Sashite m3;

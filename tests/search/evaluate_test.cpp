@@ -6,15 +6,11 @@
 
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 void ClearTables() {
     std::memset(SdbTable, 0, sizeof SdbTable);
@@ -60,7 +56,7 @@ TEST(Shinkoudo, TableOfPositions) {
         {"+R+R+B+Bk4/9/9/9/9/9/9/9/4K4 b 4G4S4N4L18P 1", 0, 45},
     };
     for (const SrateCase& c : cases) {
-        Kyokumen k = Pos(c.sfen);
+        Kyokumen k = FromSfen(c.sfen);
         int strategy[2] = {0, 0};
         strategy[k.teban] = c.strategy_to_move;
         strategy[k.teban ^ 1] = 10 - c.strategy_to_move % 10;   // never read
@@ -84,10 +80,10 @@ TEST(Shinkoudo, StageThresholds) {
 TEST(EvaluateFull, StartPositionIsZeroAndKingsCancel) {
     ClearTables();
     EvalStage = 0;
-    EXPECT_EQ(EvaluateFull(Pos("startpos")), 0);
-    EXPECT_EQ(EvaluateFull(Pos("4k4/9/9/9/9/9/9/9/4K4 b - 1")), 0);
+    EXPECT_EQ(EvaluateFull(FromSfen("startpos")), 0);
+    EXPECT_EQ(EvaluateFull(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1")), 0);
     // A lone sente king is worth the king's value.
-    EXPECT_EQ(EvaluateFull(Pos("9/9/9/9/9/9/9/9/4K4 b - 1")), 1000000);
+    EXPECT_EQ(EvaluateFull(FromSfen("9/9/9/9/9/9/9/9/4K4 b - 1")), 1000000);
 }
 
 struct HandCase {
@@ -114,12 +110,12 @@ TEST(EvaluateFull, HandValuesAndCountPenalty) {
     };
     for (const HandCase& c : cases) {
         const std::string sfen = std::string("4k4/9/9/9/9/9/9/9/4K4 b ") + c.hand + " 1";
-        EXPECT_EQ(EvaluateFull(Pos(sfen.c_str())), c.expected) << c.hand;
+        EXPECT_EQ(EvaluateFull(FromSfen(sfen.c_str())), c.expected) << c.hand;
         // The same hand with gote gives the negated value.
         std::string lower = c.hand;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
         const std::string sfen2 = std::string("4k4/9/9/9/9/9/9/9/4K4 b ") + lower + " 1";
-        EXPECT_EQ(EvaluateFull(Pos(sfen2.c_str())), -c.expected) << lower;
+        EXPECT_EQ(EvaluateFull(FromSfen(sfen2.c_str())), -c.expected) << lower;
     }
 }
 
@@ -144,14 +140,14 @@ TEST(EvaluateFull, MaterialAndSquareValues) {
         {"4k4/9/9/9/4+P4/9/9/9/4K4 b - 1", 690},
         {"4k4/9/9/9/4p4/9/9/9/4K4 b - 1", -78},
     };
-    for (const auto& c : cases) EXPECT_EQ(EvaluateFull(Pos(c.sfen)), c.expected) << c.sfen;
+    for (const auto& c : cases) EXPECT_EQ(EvaluateFull(FromSfen(c.sfen)), c.expected) << c.sfen;
 
     // Square values come from each side's own table at the piece's square.
     SdbTable[0][6][5][7] = 11;    // sente pawn on 5g
     SdbTable[1][6][5][3] = 4;     // gote pawn on 5c
     SdbTable[0][7][5][9] = 100;   // sente king on 5i
     SdbTable[1][8][2][2] = 7;     // gote horse on 2b
-    EXPECT_EQ(EvaluateFull(Pos("4k4/7+b1/4p4/9/9/9/4P4/9/4K4 b - 1")), 11 - 4 + 100 - 7 - 1130);
+    EXPECT_EQ(EvaluateFull(FromSfen("4k4/7+b1/4p4/9/9/9/4P4/9/4K4 b - 1")), 11 - 4 + 100 - 7 - 1130);
     ClearTables();
 }
 
@@ -161,7 +157,7 @@ TEST(EvaluateFull, KingRelativeValuesFromStageOne) {
     // entry by (enemy king rank - piece rank, |dx|).
     OwnKingTable[0][0][(7 - 9) + 8][1] = 700;
     EnemyKingTable[0][0][(1 - 7) + 8][1] = 650;
-    const Kyokumen k = Pos("3k5/9/9/9/9/9/3G5/9/4K4 b - 1");   // gold 6g, kings 5i and 6a
+    const Kyokumen k = FromSfen("3k5/9/9/9/9/9/3G5/9/4K4 b - 1");   // gold 6g, kings 5i and 6a
     EvalStage = 0;
     EXPECT_EQ(EvaluateFull(k), 690);
     EvalStage = 1;
@@ -170,12 +166,12 @@ TEST(EvaluateFull, KingRelativeValuesFromStageOne) {
     EnemyKingTable[0][0][(1 - 7) + 8][0] = 720;
     EXPECT_EQ(EvaluateFull(k), 720);
     // A rook keeps its material value in every stage.
-    EXPECT_EQ(EvaluateFull(Pos("3k5/9/9/9/9/9/3R5/9/4K4 b - 1")), 830);
+    EXPECT_EQ(EvaluateFull(FromSfen("3k5/9/9/9/9/9/3R5/9/4K4 b - 1")), 830);
     // Gote's gold reads gote's tables with the same formulas.
     OwnKingTable[1][0][(3 - 1) + 8][2] = 333;
-    EXPECT_EQ(EvaluateFull(Pos("3k5/9/5g3/9/9/9/9/9/4K4 b - 1")), -333);
+    EXPECT_EQ(EvaluateFull(FromSfen("3k5/9/5g3/9/9/9/9/9/4K4 b - 1")), -333);
     // Without a king the lookups stay inside the tables.
-    EXPECT_EQ(EvaluateFull(Pos("9/9/9/9/9/9/9/9/G8 b - 1")), 0);
+    EXPECT_EQ(EvaluateFull(FromSfen("9/9/9/9/9/9/9/9/G8 b - 1")), 0);
     EvalStage = 0;
     ClearTables();
 }

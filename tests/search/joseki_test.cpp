@@ -10,15 +10,13 @@
 #include "engine/board/board.h"
 #include "engine/search/joseki.h"
 #include "engine/search/joseki_key_table.h"
+#include "tests/common/engine_test_util.h"
+#include "tests/search/search_groundwork_util.h"
 
 namespace {
 
-Kyokumen Pos(const std::string& sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
+using srtest::Mirror;
 
 std::uint16_t Mv(int fx, int fy, int tx, int ty, int promote = 0, int level = 0) {
     return EncodeJosekiMove(JosekiMoveFields{fx, fy, tx, ty, promote, level});
@@ -43,55 +41,6 @@ JosekiData* Load(const std::vector<std::uint8_t>& bytes, int expected = JosekiOk
     return book;
 }
 
-// The position turned by 180 degrees with the colours and the side exchanged.
-std::string Mirror(const Kyokumen& k) {
-    std::string sfen = KyokumenToSfen(k);
-    // Board part reversed character-wise per rank order and case swapped.
-    const std::size_t sp = sfen.find(' ');
-    std::string board = sfen.substr(0, sp);
-    std::vector<std::string> ranks;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = board.find('/', start);
-        ranks.push_back(board.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    std::string out;
-    for (std::size_t r = ranks.size(); r-- > 0;) {
-        // Tokens: optional '+', letter, or digits.
-        std::vector<std::string> tokens;
-        const std::string& s = ranks[r];
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
-                tokens.push_back(s.substr(i, 2));
-                ++i;
-            } else {
-                tokens.push_back(s.substr(i, 1));
-            }
-        }
-        std::string rank;
-        for (std::size_t t = tokens.size(); t-- > 0;) {
-            std::string tok = tokens[t];
-            for (char& c : tok) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-            rank += tok;
-        }
-        out += rank;
-        if (r > 0) out += "/";
-    }
-    std::string rest = sfen.substr(sp + 1);
-    const char side = rest[0] == 'b' ? 'w' : 'b';
-    std::string hands = rest.substr(2, rest.find(' ', 2) - 2);
-    if (hands != "-") {
-        std::string swapped;
-        for (char c : hands)
-            swapped += std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
-                       : std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : c;
-        hands = swapped;
-    }
-    return out + " " + side + " " + hands + " 1";
-}
-
 TEST(JosekiKey, MirroredPositionHasTheSameKey) {
     const char* sfens[] = {
         "startpos",
@@ -100,19 +49,19 @@ TEST(JosekiKey, MirroredPositionHasTheSameKey) {
         "4k4/9/4+P4/9/9/9/9/9/4K4 b 2R2B3G4S4N4L17Pg 1",
     };
     for (const char* s : sfens) {
-        const Kyokumen k = Pos(s);
+        const Kyokumen k = FromSfen(s);
         const std::string m = Mirror(k);
-        const Kyokumen km = Pos(m);
+        const Kyokumen km = FromSfen(m);
         EXPECT_EQ(JosekiPositionKey(k), JosekiPositionKey(km)) << s << " vs " << m;
     }
     // Different hands differ.
-    EXPECT_FALSE(JosekiPositionKey(Pos("4k4/9/9/9/9/9/9/9/4K4 b P 1")) ==
-                 JosekiPositionKey(Pos("4k4/9/9/9/9/9/9/9/4K4 b 2P 1")));
+    EXPECT_FALSE(JosekiPositionKey(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b P 1")) ==
+                 JosekiPositionKey(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b 2P 1")));
 }
 
 TEST(JosekiKey, ExplicitPairs) {
     // Sente to move, a lone sente king on 5i and gote king on 5a, one sente pawn in hand.
-    const Kyokumen k = Pos("4k4/9/9/9/9/9/9/9/4K4 b P 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b P 1");
     std::uint32_t w0 = 0, w1 = 0;
     auto add = [&](int idx) {
         w0 ^= JosekiKeyTable[idx][0];
@@ -124,7 +73,7 @@ TEST(JosekiKey, ExplicitPairs) {
     EXPECT_EQ(JosekiPositionKey(k).w0, w0);
     EXPECT_EQ(JosekiPositionKey(k).w1, w1);
     // Gote to move: the board is turned; the pawn is now the opponent's.
-    const Kyokumen g = Pos("4k4/9/9/9/9/9/9/9/4K4 w 2p 1");
+    const Kyokumen g = FromSfen("4k4/9/9/9/9/9/9/9/4K4 w 2p 1");
     w0 = w1 = 0;
     add((14 + 7) * 81 + 0 * 9 + 4);    // sente's king on 5i: row 9 - 9, column 9 - 5
     add(7 * 81 + 8 * 9 + 4);           // gote's king on 5a: row 8, column 4
@@ -149,7 +98,7 @@ TEST(JosekiMove, EncodeDecode) {
 }
 
 TEST(JosekiInit, VersionTwoMinimalFile) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     const JosekiKey key = JosekiPositionKey(k);
     // Hand-made: counts 1, 1, 2; one bucket; one entry with two moves.
     std::vector<std::uint8_t> b = {'J', 'o', 'S', 'e', 'K', 'i', '2', 0, 1, 0, 1, 0, 2, 0, 0, 0, 1, 0};
@@ -184,7 +133,7 @@ TEST(JosekiInit, VersionTwoMinimalFile) {
         seen[s.from_x == 2] = true;
     }
     EXPECT_TRUE(seen[0] && seen[1]);
-    EXPECT_EQ(JosekiLookup(book, Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2"), &moves,
+    EXPECT_EQ(JosekiLookup(book, FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2"), &moves,
                            &bits),
               0);
     JosekiFree(book);
@@ -194,9 +143,9 @@ TEST(JosekiInit, VersionTwoMinimalFile) {
 }
 
 TEST(JosekiInit, HostileFiles) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     JosekiSourceEntry e{JosekiPositionKey(k), {{Mv(7, 7, 7, 6), 1}, {Mv(2, 7, 2, 6), 2}}};
-    JosekiSourceEntry e2{JosekiPositionKey(Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2")),
+    JosekiSourceEntry e2{JosekiPositionKey(FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2")),
                          {{Mv(3, 7, 3, 6), 1}}};
     const std::vector<std::uint8_t> good3 = Build({e, e2}, 3, 3);
     const std::vector<std::uint8_t> good2 = Build({e, e2}, 2, 3);
@@ -255,13 +204,13 @@ TEST(JosekiInit, FilesOnDisk) {
     EXPECT_EQ(JosekiInit((testing::TempDir() + "no_such_book.jdb").c_str(), &book), JosekiCannotOpen);
     EXPECT_EQ(book, nullptr);
     const std::string path = testing::TempDir() + "joseki_test_book.jdb";
-    const std::vector<std::uint8_t> bytes = Build({{JosekiPositionKey(Pos("startpos")), {{Mv(7, 7, 7, 6), 1}}}});
+    const std::vector<std::uint8_t> bytes = Build({{JosekiPositionKey(FromSfen("startpos")), {{Mv(7, 7, 7, 6), 1}}}});
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     ASSERT_EQ(JosekiInit(path.c_str(), &book), JosekiOk);
-    EXPECT_EQ(JosekiLookup(book, Pos("startpos"), nullptr, nullptr), 1);
+    EXPECT_EQ(JosekiLookup(book, FromSfen("startpos"), nullptr, nullptr), 1);
     JosekiFree(book);
 }
 
@@ -283,7 +232,7 @@ TEST(DataFile, ReadersReturnAllOnesAtTheEnd) {
 }
 
 TEST(JosekiSelectMove, LevelWeightProportions) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     JosekiData* book = Load(Build({{JosekiPositionKey(k),
                                     {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 1}, {Mv(5, 7, 5, 6, 0, 3), 1}}}}));
     ASSERT_NE(book, nullptr);
@@ -317,7 +266,7 @@ TEST(JosekiSelectMove, LevelWeightProportions) {
 }
 
 TEST(JosekiSelectMove, ChoiceFollowsTheDrawnNumber) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     JosekiData* book = Load(Build({{JosekiPositionKey(k),
                                     {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 2}, {Mv(5, 7, 5, 6, 0, 2), 4}}}}));
     for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -335,7 +284,7 @@ TEST(JosekiSelectMove, ChoiceFollowsTheDrawnNumber) {
 }
 
 TEST(JosekiSelectMove, StrategyMask) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     JosekiData* book = Load(Build({{JosekiPositionKey(k),
                                     {{Mv(7, 7, 7, 6), 0x1}, {Mv(2, 7, 2, 6), 0x2}, {Mv(5, 7, 5, 6), 0x6}}}}));
     for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -362,7 +311,7 @@ TEST(JosekiSelectMove, StrategyMask) {
 
 TEST(JosekiSelectMove, GoteMovesAreTurned) {
     // After 2g2f gote is to move; the book stores gote's 3c3d as sente's 7g7f.
-    const Kyokumen k = Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/7P1/PPPPPPP1P/1B5R1/LNSGKGSNL w - 2");
+    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/7P1/PPPPPPP1P/1B5R1/LNSGKGSNL w - 2");
     JosekiData* book = Load(Build({{JosekiPositionKey(k), {{Mv(7, 7, 7, 6), 0x10}}}}));
     Sashite s;
     std::uint32_t bits = 0;
@@ -380,7 +329,7 @@ TEST(JosekiSelectMove, GoteMovesAreTurned) {
 TEST(JosekiSelectMove, DropKinds) {
     // Sente holds a pawn only: a drop stored with the interface's pawn kind (1)
     // finds the engine's pawn drop.
-    const Kyokumen k = Pos("4k4/9/9/9/9/9/9/9/4K4 b P 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b P 1");
     for (int kind : {7, 1}) {
         JosekiData* book = Load(Build({{JosekiPositionKey(k), {{Drop(kind, 5, 5), 1}}}}));
         Sashite s;
@@ -393,7 +342,7 @@ TEST(JosekiSelectMove, DropKinds) {
         JosekiFree(book);
     }
     // With a rook in hand too, kind 1 is the rook.
-    const Kyokumen kr = Pos("4k4/9/9/9/9/9/9/9/4K4 b RP 1");
+    const Kyokumen kr = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b RP 1");
     JosekiData* book = Load(Build({{JosekiPositionKey(kr), {{Drop(1, 5, 5), 1}}}}));
     Sashite s;
     std::uint32_t bits;
@@ -427,7 +376,7 @@ TEST(JosekiSelectMove, IllegalBookMovesAreNotPlayed) {
         {"promoting bishop into the zone", "4k4/9/9/9/9/9/9/7B1/4K4 b - 1", Mv(2, 8, 7, 3, 1), 1},
     };
     for (const Case& c : cases) {
-        const Kyokumen k = Pos(c.sfen);
+        const Kyokumen k = FromSfen(c.sfen);
         JosekiData* book = Load(Build({{JosekiPositionKey(k), {{c.move, 1}}}}));
         Sashite s;
         std::uint32_t bits;
@@ -444,14 +393,9 @@ TEST(BuildJosekiFile, RoundTripOverPlayouts) {
     std::vector<JosekiSourceEntry> entries;
     SetRandomSeed(99);
     for (int game = 0; game < 6; ++game) {
-        Kyokumen k = Pos("startpos");
+        Kyokumen k = FromSfen("startpos");
         for (int ply = 0; ply < 40; ++ply) {
-            static Sashite buf[SashiteBufferSize];
-            int n = 0;
-            GenAllSashite(k, &n, buf);
-            std::vector<Sashite> legal;
-            for (int i = 0; i < n; ++i)
-                if (IsSashiteLegal(k, buf[i])) legal.push_back(buf[i]);
+            const std::vector<Sashite> legal = groundwork::BookLegalMoves(k);
             if (legal.empty()) break;
             const Sashite m = legal[NextRandom() % legal.size()];
             const JosekiKey key = JosekiPositionKey(k);

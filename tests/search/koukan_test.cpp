@@ -7,15 +7,11 @@
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/koukan.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 // Index in side's attacker list of (x, y) of the piece standing on (px, py).
 int AttackerIndex(const Kyokumen& k, int side, int x, int y, int px, int py) {
@@ -67,7 +63,7 @@ TEST_F(KoukanTest, TableOfExchanges) {
         {"king x defended pawn", "8k/9/9/9/9/9/3s5/4p4/4K4 b - 1", 0, 5, 8, 5, 9, 169, 169 - 1000000},
     };
     for (const ExchangeCase& c : cases) {
-        const Kyokumen k = Pos(c.sfen);
+        const Kyokumen k = FromSfen(c.sfen);
         const int victim = KomaNoOwner(k.CodeAt(c.x, c.y));
         int out = -12345;
         const int r = CalcKoukanValue(k, c.side, victim, c.x, c.y, AttackerIndex(k, c.side, c.x, c.y, c.px, c.py), &out);
@@ -77,40 +73,40 @@ TEST_F(KoukanTest, TableOfExchanges) {
 }
 
 TEST_F(KoukanTest, KingVictimAndNoCapturer) {
-    const Kyokumen k = Pos("9/9/4k4/9/9/4R4/9/9/K8 b - 1");
+    const Kyokumen k = FromSfen("9/9/4k4/9/9/4R4/9/9/K8 b - 1");
     int out = 0;
     EXPECT_EQ(CalcKoukanValue(k, 0, KomaOU, 5, 3, 0, &out), 1000000);
     EXPECT_EQ(out, 1000000);
     // No capturer at all: 0.
-    const Kyokumen none = Pos("8k/9/9/4p4/9/9/9/9/K8 b - 1");
+    const Kyokumen none = FromSfen("8k/9/9/4p4/9/9/9/9/K8 b - 1");
     EXPECT_EQ(CalcKoukanValue(none, 0, KomaFU, 5, 4, 0, &out), 0);
 }
 
 TEST_F(KoukanTest, Pins) {
     // Gote's silver takes the pawn on 4e; sente's rook on 4h would recapture
     // along the file, but it is pinned to the king on 5i by the bishop on 2f.
-    const Kyokumen pinned = Pos("8k/9/9/5s3/5P3/7b1/9/5R3/4K4 w - 1");
+    const Kyokumen pinned = FromSfen("8k/9/9/5s3/5P3/7b1/9/5R3/4K4 w - 1");
     const int first = AttackerIndex(pinned, 1, 4, 5, 4, 4);
     EXPECT_EQ(CalcKoukanValue(pinned, 1, KomaFU, 4, 5, first, nullptr), 78 + 91);
-    const Kyokumen free = Pos("8k/9/9/5s3/5P3/9/9/5R3/4K4 w b 1");
+    const Kyokumen free = FromSfen("8k/9/9/5s3/5P3/9/9/5R3/4K4 w b 1");
     EXPECT_EQ(CalcKoukanValue(free, 1, KomaFU, 4, 5, AttackerIndex(free, 1, 4, 5, 4, 4), nullptr),
               std::min(78 + 91, 78 + 91 - 620 + 830 - 830 - 680));
     // A rook pinned along its file by a lance still captures along the file...
-    const Kyokumen lance = Pos("8k/9/4l4/9/9/9/4R4/9/4K4 b - 1");
+    const Kyokumen lance = FromSfen("8k/9/4l4/9/9/9/4R4/9/4K4 b - 1");
     int out = 0;
     EXPECT_EQ(CalcKoukanValue(lance, 0, KomaKYOU, 5, 3, 0, &out), 420 + 400 - 830 + 1280);
     // ...but not off it.
-    const Kyokumen side = Pos("8k/9/4l4/9/9/9/3pR4/9/4K4 b - 1");
+    const Kyokumen side = FromSfen("8k/9/4l4/9/9/9/3pR4/9/4K4 b - 1");
     EXPECT_EQ(CalcKoukanValue(side, 0, KomaFU, 6, 7, AttackerIndex(side, 0, 6, 7, 5, 7), nullptr), 0);
     // A sente lance behind does not pin (it looks the other way).
-    const Kyokumen own = Pos("8k/9/9/9/9/9/3pR4/9/4K4 b - 1");
+    const Kyokumen own = FromSfen("8k/9/9/9/9/9/3pR4/9/4K4 b - 1");
     EXPECT_EQ(CalcKoukanValue(own, 0, KomaFU, 6, 7, 0, nullptr), 78 + 91);
 }
 
 TEST_F(KoukanTest, KingRelativeValuesInStageOne) {
     EvalStage = 1;
     // The gold on 5d (gote's) read from gote's tables; the rook keeps 830.
-    const Kyokumen k = Pos("4k4/9/9/4g4/9/4R4/9/9/K8 b - 1");
+    const Kyokumen k = FromSfen("4k4/9/9/4g4/9/4R4/9/9/K8 b - 1");
     OwnKingTable[1][0][(4 - 1) + 8][0] = 500;     // gold 3 ranks from its king, same file
     int out = 0;
     EXPECT_EQ(CalcKoukanValue(k, 0, KomaKIN, 5, 4, 0, &out), 500 + 765);
@@ -120,24 +116,24 @@ TEST_F(KoukanTest, KingRelativeValuesInStageOne) {
 }
 
 TEST_F(KoukanTest, DropValues) {
-    const Kyokumen k = Pos("4k4/9/9/9/9/9/9/9/4K4 b R 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b R 1");
     const int outside = CalcUchiValue(k, 0, KomaHISHA, 1, 5);
     const int zone = CalcUchiValue(k, 0, KomaHISHA, 1, 3);
     EXPECT_EQ(outside, 830 - 1270);
     EXPECT_EQ(zone - outside, 440);
-    const Kyokumen b = Pos("4k4/9/9/9/9/9/9/9/4K4 w b 1");
+    const Kyokumen b = FromSfen("4k4/9/9/9/9/9/9/9/4K4 w b 1");
     EXPECT_EQ(CalcUchiValue(b, 1, KomaKAKU, 1, 8) - CalcUchiValue(b, 1, KomaKAKU, 1, 5), 1090 - 825);
     // A drop the opponent's pawn takes: the exchange is subtracted.
-    const Kyokumen hit = Pos("4k4/9/9/4p4/9/9/9/9/4K4 b R 1");
+    const Kyokumen hit = FromSfen("4k4/9/9/4p4/9/9/9/9/4K4 b R 1");
     EXPECT_EQ(CalcUchiValue(hit, 0, KomaHISHA, 5, 5), 830 - 1270 - (830 + 1270));
     // A second pawn in hand: the piece leaving the hand is the second one.
-    const Kyokumen pawns = Pos("4k4/9/9/9/9/9/9/9/4K4 b 2P 1");
+    const Kyokumen pawns = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b 2P 1");
     EXPECT_EQ(CalcUchiValue(pawns, 0, KomaFU, 5, 5), 78 - 81);
 }
 
 TEST_F(KoukanTest, MaxKoukanGain) {
     // Sente's pawn takes an undefended gold; a defended pawn is not worth the rook.
-    const Kyokumen k = Pos("8k/9/2g6/2P6/9/4p4/4R4/9/K8 b - 1");
+    const Kyokumen k = FromSfen("8k/9/2g6/2P6/9/4p4/4R4/9/K8 b - 1");
     Sashite s;
     std::memset(&s, 0, sizeof s);
     ASSERT_EQ(MaxKoukanGain(k, &s), 1);
@@ -151,10 +147,10 @@ TEST_F(KoukanTest, MaxKoukanGain) {
     EXPECT_EQ(s.my_number, k.BanAt(7, 4));
     EXPECT_EQ(s.promote, 1);
     // Nothing to win.
-    const Kyokumen none = Pos("8k/9/9/4g4/4p4/9/4R4/9/K8 b - 1");
+    const Kyokumen none = FromSfen("8k/9/9/4g4/4p4/9/4R4/9/K8 b - 1");
     EXPECT_EQ(MaxKoukanGain(none, &s), 0);
     // Gote to move takes sente's undefended silver with its pawn.
-    const Kyokumen g = Pos("8k/9/9/9/4p4/4S4/9/9/K8 w - 1");
+    const Kyokumen g = FromSfen("8k/9/9/9/4p4/4S4/9/9/K8 w - 1");
     ASSERT_EQ(MaxKoukanGain(g, &s), 1);
     EXPECT_EQ(s.to_x, 5);
     EXPECT_EQ(s.to_y, 6);

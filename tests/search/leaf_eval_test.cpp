@@ -11,53 +11,13 @@
 #include "engine/search/joseki.h"
 #include "engine/search/leaf_eval.h"
 #include "engine/search/senkei.h"
+#include "tests/common/engine_test_util.h"
+#include "tests/search/search_groundwork_util.h"
 
 namespace {
 
-Kyokumen Pos(const std::string& sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
-    return k;
-}
-
-// The position turned by 180 degrees with the colours and the side exchanged.
-std::string Mirror(const Kyokumen& k) {
-    const std::string sfen = KyokumenToSfen(k);
-    const std::size_t sp = sfen.find(' ');
-    const std::string board = sfen.substr(0, sp);
-    std::vector<std::string> ranks;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = board.find('/', start);
-        ranks.push_back(board.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    auto swap_case = [](std::string t) {
-        for (char& c : t) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-        return t;
-    };
-    std::string out;
-    for (std::size_t r = ranks.size(); r-- > 0;) {
-        std::vector<std::string> tokens;
-        const std::string& s = ranks[r];
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
-                tokens.push_back(s.substr(i, 2));
-                ++i;
-            } else {
-                tokens.push_back(s.substr(i, 1));
-            }
-        }
-        for (std::size_t t = tokens.size(); t-- > 0;) out += swap_case(tokens[t]);
-        if (r > 0) out += "/";
-    }
-    const std::string rest = sfen.substr(sp + 1);
-    std::string hands = rest.substr(2, rest.find(' ', 2) - 2);
-    if (hands != "-") hands = swap_case(hands);
-    return out + " " + (rest[0] == 'b' ? "w" : "b") + " " + hands + " 1";
-}
+using srtest::FromSfen;
+using srtest::Mirror;
 
 class LeafTest : public testing::Test {
 protected:
@@ -71,7 +31,7 @@ protected:
         Gsenkei[0] = Gsenkei[1] = 0;
     }
     int Leaf(const std::string& sfen, int stage) {
-        const Kyokumen k = Pos(sfen);
+        const Kyokumen k = FromSfen(sfen);
         EvalStage = stage;
         const int strategy[2] = {Gsenkei[0], Gsenkei[1]};
         PrepareStageTables(k, stage, strategy);
@@ -159,7 +119,7 @@ TEST_F(LeafTest, SilverPlacement) {
 }
 
 TEST_F(LeafTest, SilverTablesByStrategy) {
-    const Kyokumen k = Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
     int base[2][10][10];
     const int none[2] = {0, 0};
     PrepareStageTables(k, 1, none);
@@ -224,17 +184,12 @@ TEST_F(LeafTest, MirrorSymmetryInStageTwo) {
 #endif
     int checked = 0;
     for (int g = 0; g < games; ++g) {
-        Kyokumen k = Pos("startpos");
+        Kyokumen k = FromSfen("startpos");
         for (int ply = 0; ply < 100; ++ply) {
-            static Sashite buf[SashiteBufferSize];
-            int n = 0;
-            GenAllSashite(k, &n, buf);
-            std::vector<Sashite> legal;
-            for (int i = 0; i < n; ++i)
-                if (IsSashiteLegal(k, buf[i])) legal.push_back(buf[i]);
+            const std::vector<Sashite> legal = groundwork::BookLegalMoves(k);
             if (legal.empty()) break;
             DoSashite(&k, legal[NextRandom() % legal.size()], 0);
-            const Kyokumen m = Pos(Mirror(k));
+            const Kyokumen m = FromSfen(Mirror(k));
             for (int stage = 0; stage <= 2; ++stage) {
                 EvalStage = stage;
                 const int none[2] = {0, 0};

@@ -10,6 +10,7 @@
 
 #include "engine/board/board.h"
 #include "engine/search/joseki.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
@@ -38,15 +39,10 @@ std::string Write(const std::string& name, const std::string& text) {
     return path;
 }
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << error;
-    return k;
-}
+using srtest::FromSfen;
 
 Kyokumen After(const char* sfen, std::initializer_list<const char*> moves) {
-    Kyokumen k = Pos(sfen);
+    Kyokumen k = FromSfen(sfen);
     for (const char* m : moves) {
         Sashite s;
         EXPECT_TRUE(UsiToSashite(k, m, &s)) << m;
@@ -94,7 +90,7 @@ TEST(Mkbook, CompilesMergesAndFiltersBySize) {
         JosekiData* book = nullptr;
         ASSERT_EQ(JosekiInit(out.c_str(), &book), JosekiOk);
         EXPECT_EQ(book->version, 3);
-        const Kyokumen start = Pos("startpos");
+        const Kyokumen start = FromSfen("startpos");
         const std::vector<Found> first = MovesOf(book, start);
         ASSERT_EQ(first.size(), 1u);
         // 7g7f: strategies OR over the lines of the book, smallest level.
@@ -118,7 +114,7 @@ TEST(Mkbook, CompilesMergesAndFiltersBySize) {
             EXPECT_EQ(drop[0].move, EncodeJosekiMove({0, KomaKAKU, 4, 5, 0, 0}));
         }
         // The handicap line from gote's side.
-        const Kyokumen h = Pos("lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1");
+        const Kyokumen h = FromSfen("lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1");
         const std::vector<Found> hm = MovesOf(book, h);
         ASSERT_EQ(hm.size(), 1u);
         EXPECT_EQ(hm[0].bits, 1u << 14);
@@ -141,7 +137,7 @@ TEST(Mkbook, VersionTwoAndSeveralInputs) {
     JosekiData* book = nullptr;
     ASSERT_EQ(JosekiInit(out.c_str(), &book), JosekiOk);
     EXPECT_EQ(book->version, 2);
-    const std::vector<Found> first = MovesOf(book, Pos("startpos"));
+    const std::vector<Found> first = MovesOf(book, FromSfen("startpos"));
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0].bits, 0x3u);
     EXPECT_EQ(DecodeJosekiMove(first[0].move).level, 0);

@@ -7,15 +7,11 @@
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/muda.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 struct MudaCase {
     const char* name;
@@ -83,7 +79,7 @@ TEST_F(MudaTest, TableOfCases) {
         {"pawn drop", "4k4/9/9/4p4/9/9/9/9/4K4 b P 1", "P*5e", 9, 0},
     };
     for (const MudaCase& c : cases) {
-        const Kyokumen k = Pos(c.sfen);
+        const Kyokumen k = FromSfen(c.sfen);
         Sashite m;
         ASSERT_TRUE(UsiToSashite(k, c.usi, &m)) << c.name << " " << c.usi;
         EXPECT_EQ(IsMudaSashite(k, m, c.depth), c.expected) << c.name << " " << c.usi;
@@ -91,7 +87,7 @@ TEST_F(MudaTest, TableOfCases) {
 }
 
 TEST_F(MudaTest, ImprovingSquareValueIsNeverFutile) {
-    const Kyokumen k = Pos("4k4/9/9/7p1/9/9/9/7R1/4K4 b - 1");
+    const Kyokumen k = FromSfen("4k4/9/9/7p1/9/9/9/7R1/4K4 b - 1");
     Sashite m;
     ASSERT_TRUE(UsiToSashite(k, "2h2e", &m));
     EXPECT_EQ(IsMudaSashite(k, m, 6), 1);
@@ -105,7 +101,7 @@ TEST_F(MudaTest, GoldValueTestReadsKingTables) {
     // In stage 1 the placement value comes from the king-relative tables.
     std::memset(OwnKingTable, 0, sizeof OwnKingTable);
     std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
-    const Kyokumen k = Pos("4k4/9/9/9/9/9/9/9/4K4 b G 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b G 1");
     Sashite m;
     ASSERT_TRUE(UsiToSashite(k, "G*5h", &m));
     EvalStage = 1;
@@ -118,7 +114,7 @@ TEST_F(MudaTest, GoldValueTestReadsKingTables) {
 }
 
 TEST_F(MudaTest, RemoveAtDepthTwoKeepsDropsButSecondRankLances) {
-    const Kyokumen k = Pos("4k4/9/9/9/9/9/9/9/4K4 b RBGSNLP 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b RBGSNLP 1");
     static Sashite buf[SashiteBufferSize];
     int n = 0;
     Sashite* head = GenAllSashite(k, &n, buf);

@@ -7,15 +7,11 @@
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/root_adjust.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 int Saved[2][SdbClassCount][10][10];
 
@@ -41,7 +37,7 @@ int ChangedEntries(int side) {
 }
 
 TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
-    const Kyokumen k = Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1BK4R1/LNSG1GSNL b - 1");   // king on 7h
+    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1BK4R1/LNSG1GSNL b - 1");   // king on 7h
     for (unsigned seed : {1u, 2u, 3u}) {
         FillAndSave(seed);
         const int strategy[2] = {0, 0};
@@ -71,7 +67,7 @@ TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
 
 TEST(PrepareKingTables, StrategyZeroForGoteIsTurned) {
     // Gote's king on 3b is its (7, 8).
-    const Kyokumen k = Pos("lnsg1gsnl/1b4kr1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+    const Kyokumen k = FromSfen("lnsg1gsnl/1b4kr1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
     FillAndSave(9);
     const int strategy[2] = {0, 0};
     PrepareKingTables(k, 0, strategy);
@@ -84,7 +80,7 @@ TEST(PrepareKingTables, StrategyZeroForGoteIsTurned) {
 TEST(PrepareKingTables, StrategyZeroWithTheKingOnFileFive) {
     FillAndSave(5);
     const int strategy[2] = {0, 0};
-    PrepareKingTables(Pos("startpos"), 0, strategy);
+    PrepareKingTables(FromSfen("startpos"), 0, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
     EXPECT_EQ(ChangedEntries(1), 0);
 }
@@ -93,14 +89,14 @@ TEST(PrepareKingTables, StrategiesWithoutRules) {
     for (int st : {12, 14, 16, 18}) {
         FillAndSave(st);
         const int strategy[2] = {st, st};
-        PrepareKingTables(Pos("startpos"), 0, strategy);
-        PrepareKingTables(Pos("startpos"), 1, strategy);
+        PrepareKingTables(FromSfen("startpos"), 0, strategy);
+        PrepareKingTables(FromSfen("startpos"), 1, strategy);
         EXPECT_EQ(ChangedEntries(0) + ChangedEntries(1), 0) << st;
     }
 }
 
 TEST(PrepareKingTables, OpponentTableRules) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     // Strategy 5 against an opponent still at 0: the opponent's silver on its
     // (3, 3) from sente's view loses 10 and another 15; knight 10.
     FillAndSave(11);
@@ -131,7 +127,7 @@ TEST(PrepareKingTables, OpponentTableRules) {
 }
 
 TEST(PrepareKingTables, StrategyRuleSamples) {
-    const Kyokumen start = Pos("startpos");
+    const Kyokumen start = FromSfen("startpos");
     // Strategy 4 with the rook still on 2h: home(-10, -10, -10).
     FillAndSave(21);
     const int s4[2] = {4, 12};
@@ -147,7 +143,7 @@ TEST(PrepareKingTables, StrategyRuleSamples) {
     EXPECT_EQ(Delta(1, 4, 9, 3), 15);
     // Strategy 2: the edge pawns get +15 when the opponent's edge pawns advanced.
     FillAndSave(22);
-    const Kyokumen edges = Pos("lnsgkgsnl/1r5b1/1ppppppp1/p7p/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+    const Kyokumen edges = FromSfen("lnsgkgsnl/1r5b1/1ppppppp1/p7p/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
     const int s2[2] = {2, 12};
     PrepareKingTables(edges, 0, s2);
     EXPECT_EQ(Delta(0, 6, 1, 6), 15);
@@ -160,7 +156,7 @@ TEST(PrepareKingTables, StrategyRuleSamples) {
     EXPECT_EQ(Delta(0, 6, 9, 6), 10);
     // Strategy 6 with a swung rook on 7f: swing(7) and rule 7.
     FillAndSave(24);
-    const Kyokumen swung = Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/2R6/PP1PPPPPP/1B7/LNSGKGSNL b P 1");
+    const Kyokumen swung = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2R6/PP1PPPPPP/1B7/LNSGKGSNL b P 1");
     const int s6[2] = {6, 12};
     PrepareKingTables(swung, 1, s6);
     EXPECT_EQ(Delta(0, 1, 9, 7), 9 + 5);
@@ -172,7 +168,7 @@ TEST(PrepareKingTables, StrategyRuleSamples) {
 TEST(PrepareKingTables, EndStageOnlyForTheSideToMove) {
     // Gote's golds in front of sente's king: V < 0, the king's ranks 7..5
     // are capped below the castle square's value.
-    const Kyokumen k = Pos("4k4/9/9/9/9/3gg4/9/9/4K4 b - 1");
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/3gg4/9/9/4K4 b - 1");
     FillAndSave(31);
     SdbTable[0][7][8][8] = 50;
     std::memcpy(Saved, SdbTable, sizeof Saved);
@@ -192,18 +188,18 @@ TEST(PrepareKingTables, EndStageOnlyForTheSideToMove) {
     EXPECT_EQ(other_classes, 0);
     // Own pieces in front: V >= 0, nothing changes.
     FillAndSave(32);
-    PrepareKingTables(Pos("4k4/9/9/9/9/3GG4/9/9/4K4 b - 1"), 2, strategy);
+    PrepareKingTables(FromSfen("4k4/9/9/9/9/3GG4/9/9/4K4 b - 1"), 2, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
     // A sente king on rank 5 is left alone.
     FillAndSave(33);
-    PrepareKingTables(Pos("4k4/9/3gg4/9/4K4/9/9/9/9 b - 1"), 2, strategy);
+    PrepareKingTables(FromSfen("4k4/9/3gg4/9/4K4/9/9/9/9 b - 1"), 2, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
     // Gote to move with its king on 4b (file 6 from its side) and sente's
     // golds in front: gote's table changes, referenced at its (8, 8) = 2h.
     FillAndSave(34);
     SdbTable[1][7][2][2] = 40;
     std::memcpy(Saved, SdbTable, sizeof Saved);
-    PrepareKingTables(Pos("9/5k3/9/5GG2/9/9/9/9/4K4 w - 1"), 2, strategy);
+    PrepareKingTables(FromSfen("9/5k3/9/5GG2/9/9/9/9/4K4 w - 1"), 2, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
     for (int f = 1; f <= 9; ++f) EXPECT_EQ(SdbTable[1][7][f][3], std::min(Saved[1][7][f][3], 40 - 150));
 }

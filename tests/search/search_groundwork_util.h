@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/search/joseki.h"
+#include "engine/search/search_key.h"
+#include "tests/common/engine_test_util.h"
 #include "tools/refshogi/refshogi.h"
 
 namespace groundwork {
@@ -22,12 +25,9 @@ constexpr int kPlayouts = 40;
 #endif
 constexpr int kPlayoutLength = 160;
 
-inline Kyokumen FromSfen(const std::string& sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
+using srtest::LegalMoves;
+using srtest::Usi;
 
 // Start positions of the playouts: the even start and a few with hands.
 inline const std::vector<std::string>& StartSfens() {
@@ -41,19 +41,15 @@ inline const std::vector<std::string>& StartSfens() {
     return v;
 }
 
-// Legal moves by the engine's own generator and check test.
-inline std::vector<Sashite> LegalMoves(Kyokumen* k) {
-    std::vector<Sashite> out;
+// The generated moves that the book's legality check accepts.
+inline std::vector<Sashite> BookLegalMoves(const Kyokumen& k) {
     static Sashite buf[SashiteBufferSize];
     int n = 0;
-    GenAllSashite(*k, &n, buf);
-    const int side = k->teban;
-    for (int i = 0; i < n; ++i) {
-        DoSashite(k, buf[i], 0);
-        if (!IsOute(*k, side)) out.push_back(buf[i]);
-        UndoSashite(k, buf[i], 0);
-    }
-    return out;
+    GenAllSashite(k, &n, buf);
+    std::vector<Sashite> legal;
+    for (int i = 0; i < n; ++i)
+        if (IsSashiteLegal(k, buf[i])) legal.push_back(buf[i]);
+    return legal;
 }
 
 // A random legal playout of up to length moves from k; the moves made are
@@ -83,16 +79,16 @@ inline std::multiset<std::string> ReferenceLegalUsi(const Kyokumen& k) {
     return out;
 }
 
+inline SearchKey KeyOf(const Kyokumen& k) {
+    SearchKey key;
+    MakeSearchKey(k, &key);
+    return key;
+}
+
 inline std::multiset<std::string> UsiSet(const Sashite* head) {
     std::multiset<std::string> out;
     for (const Sashite* m = head; m; m = m->next) out.insert(SashiteToUsi(*m));
     return out;
-}
-
-inline Sashite Usi(const Kyokumen& k, const char* usi) {
-    Sashite s{};
-    EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
-    return s;
 }
 
 }  // namespace groundwork

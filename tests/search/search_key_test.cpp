@@ -6,15 +6,10 @@
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
+using groundwork::KeyOf;
 using groundwork::Usi;
 
 namespace {
-
-SearchKey KeyOf(const Kyokumen& k) {
-    SearchKey key;
-    MakeSearchKey(k, &key);
-    return key;
-}
 
 class SearchKeyTest : public ::testing::Test {
 protected:

@@ -5,15 +5,11 @@
 
 #include "engine/board/board.h"
 #include "engine/search/senkei.h"
+#include "tests/common/engine_test_util.h"
 
 namespace {
 
-Kyokumen Pos(const char* sfen) {
-    Kyokumen k;
-    std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << sfen << ": " << error;
-    return k;
-}
+using srtest::FromSfen;
 
 TEST(Senkei, Names) {
     EXPECT_STREQ(SenkeiName(0), "未決定");
@@ -79,13 +75,13 @@ TEST(SelectSenkei, TableOfCases) {
     for (const PickCase& c : cases) {
         if (std::string(c.name) == "book outside mask") continue;
         SetRandomSeed(12345);
-        const Kyokumen k = Pos(c.sfen);
+        const Kyokumen k = FromSfen(c.sfen);
         EXPECT_EQ(SelectSenkei(k, c.book_bits, c.current, c.mask), c.expected) << c.name;
     }
 }
 
 TEST(SelectSenkei, BookChoiceDrawsAmongMaskedStrategies) {
-    const Kyokumen k = Pos("startpos");
+    const Kyokumen k = FromSfen("startpos");
     // Strategies 3 and 6 in the book, mask allows only 1: both come up.
     int seen3 = 0, seen6 = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
@@ -120,7 +116,7 @@ TEST(SelectSenkei, BookChoiceDrawsAmongMaskedStrategies) {
 
 TEST(SelectSenkei, RangingRookDraws) {
     // Sente's rook on 6h (away from the king's side), gote's at home.
-    const Kyokumen k = Pos("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B1R5/LNSGKGSNL b - 1");
+    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B1R5/LNSGKGSNL b - 1");
     EXPECT_EQ(RookPlacementClass(k, 0), 1);
     EXPECT_EQ(RookPlacementClass(k, 1), 0);
     for (unsigned seed = 1; seed <= 50; ++seed) {
@@ -131,7 +127,7 @@ TEST(SelectSenkei, RangingRookDraws) {
         EXPECT_EQ(SelectSenkei(k, SenkeiAllBits, 0, SenkeiAllBits), expected);
     }
     // Both rooks away: one draw, then 6.
-    const Kyokumen both = Pos("lnsgkgsnl/6r1b/ppppppppp/9/9/9/PPPPPPPPP/1B1R5/LNSGKGSNL b - 1");
+    const Kyokumen both = FromSfen("lnsgkgsnl/6r1b/ppppppppp/9/9/9/PPPPPPPPP/1B1R5/LNSGKGSNL b - 1");
     SetRandomSeed(9);
     EXPECT_EQ(SelectSenkei(both, SenkeiAllBits, 0, SenkeiAllBits), 6);
     SetRandomSeed(9);
@@ -145,37 +141,37 @@ TEST(SelectSenkei, RangingRookDraws) {
 TEST(SelectSenkei, StaticRookAgainstRangingRook) {
     // Gote's rook away from its king (to gote's left), sente at home.
     const char* base = "lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-    EXPECT_EQ(RookPlacementClass(Pos(base), 1), 1);
+    EXPECT_EQ(RookPlacementClass(FromSfen(base), 1), 1);
     // Silver on 7h -> 7.
-    EXPECT_EQ(SelectSenkei(Pos("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1BS4R1/LN1GKGSNL b - 1"),
+    EXPECT_EQ(SelectSenkei(FromSfen("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1BS4R1/LN1GKGSNL b - 1"),
                            SenkeiAllBits, 0, SenkeiAllBits),
               7);
     // Two silvers on 6h, 4h and 5g: count 2 -> 5.
-    EXPECT_EQ(SelectSenkei(Pos("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1B1S1S1R1/LN1GKG1NL b - 1"),
+    EXPECT_EQ(SelectSenkei(FromSfen("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1B1S1S1R1/LN1GKG1NL b - 1"),
                            SenkeiAllBits, 0, SenkeiAllBits),
               5);
     for (unsigned seed = 1; seed <= 30; ++seed) {
         SetRandomSeed(seed);
         const unsigned r = NextRandom() % 3u;
         SetRandomSeed(seed);
-        EXPECT_EQ(SelectSenkei(Pos(base), SenkeiAllBits, 0, SenkeiAllBits), r == 1 ? 8 : (r == 2 ? 7 : 5));
+        EXPECT_EQ(SelectSenkei(FromSfen(base), SenkeiAllBits, 0, SenkeiAllBits), r == 1 ? 8 : (r == 2 ? 7 : 5));
     }
 }
 
 TEST(RookPlacementClass, CentralRook) {
     // Sente's rook on file 5 with the king on (5, 9): central.
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/4R4/4K4 b - 1"), 0), 2);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/4R4/4K4 b - 1"), 0), 2);
     // Gote's king on (5, 1) with its rook on file 5: home side.
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/4r4/9/9/9/9/9/9/4K4 b - 1"), 1), 0);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/4r4/9/9/9/9/9/9/4K4 b - 1"), 1), 0);
     // A king moved to files 1..4: a rook on file 5 is central, beyond the king away.
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/4R4/6K2 b - 1"), 0), 2);
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/8R/6K2 b - 1"), 0), 0);
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/5R3/6K2 b - 1"), 0), 1);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/4R4/6K2 b - 1"), 0), 2);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/8R/6K2 b - 1"), 0), 0);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/5R3/6K2 b - 1"), 0), 1);
     // A king on files 6..9: 0 whatever the rook.
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/R8/2K6 b - 1"), 0), 0);
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/4R4/2K6 b - 1"), 0), 0);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/R8/2K6 b - 1"), 0), 0);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/4R4/2K6 b - 1"), 0), 0);
     // Rooks in hand do not count.
-    EXPECT_EQ(RookPlacementClass(Pos("4k4/9/9/9/9/9/9/9/4K4 b R 1"), 0), 0);
+    EXPECT_EQ(RookPlacementClass(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b R 1"), 0), 0);
 }
 
 }  // namespace

@@ -13,14 +13,9 @@
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
+using groundwork::KeyOf;
 
 namespace {
-
-SearchKey KeyOf(const Kyokumen& k) {
-    SearchKey key;
-    MakeSearchKey(k, &key);
-    return key;
-}
 
 // The key after really playing the moves.
 SearchKey KeyAfter(Kyokumen k, const std::vector<std::string>& usi, int* last_from_x) {
