@@ -1,0 +1,110 @@
+// The search's evasions while an exchange is in progress: exactly the
+// evasions without a key that the target-square test accepts, in the same
+// order, on positions in check reached by random games.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/search/exchange_key.h"
+#include "engine/search/search_evasion.h"
+#include "engine/search/senkei.h"
+#include "tests/search/search_groundwork_util.h"
+
+using groundwork::FromSfen;
+
+namespace {
+
+std::vector<Sashite> Evasions(const Kyokumen& k) {
+    static Sashite buf[SashiteBufferSize];
+    int n = -1;
+    std::vector<Sashite> out;
+    for (const Sashite* m = GenSearchEscapeSashite(k, &n, buf); m; m = m->next) out.push_back(*m);
+    EXPECT_EQ(int(out.size()), n);
+    return out;
+}
+
+class SearchEvasionExtraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ExchangeKey = 0;
+        InitChangedSquareLists();
+    }
+    void TearDown() override {
+        ExchangeKey = 0;
+        InitChangedSquareLists();
+    }
+};
+
+}  // namespace
+
+TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets) {
+    std::mt19937 rng(2026);
+    int positions = 0, kept = 0, dropped = 0;
+    for (const std::string& sfen : groundwork::StartSfens()) {
+        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+            Kyokumen k = FromSfen(sfen);
+            for (int i = 0; i < groundwork::kPlayoutLength / 2; ++i) {
+                std::vector<Sashite> legal = groundwork::LegalMoves(&k);
+                if (legal.empty()) break;
+                std::vector<Sashite> checks;
+                for (const Sashite& m : legal) {
+                    Kyokumen t = k;
+                    DoSashite(&t, m, 0);
+                    if (IsOute(t, t.teban)) checks.push_back(m);
+                }
+                const bool check = !checks.empty() && rng() % 3 == 0;
+                Sashite m = check ? checks[rng() % checks.size()] : legal[rng() % legal.size()];
+                m.prev = m.next = nullptr;
+                // The checking move made with recording: its changed squares
+                // are the target-square list.
+                Kyokumen after = k;
+                InitChangedSquareLists();
+                DoSashite(&after, m, 1);
+                if (IsOute(after, after.teban)) {
+                    ExchangeKey = 0;
+                    const std::vector<Sashite> all = Evasions(after);
+                    // A key naming the checking move as the answer on its
+                    // square, now and then with a captured kind or a pawn file.
+                    std::uint32_t key = std::uint32_t(((m.to_y * 16 + m.to_x) << 8) + m.from_y * 16 +
+                                                      (m.from_x > 0 ? m.from_x : 0));
+                    if (m.from_x == 0) key &= 0xFF00u;
+                    const unsigned extra = rng() % 3;
+                    if (extra == 1) key += (1u + rng() % 6) << 16;
+                    if (extra == 2) key += (1u + rng() % 9) << 24;
+                    ExchangeKey = key;
+                    std::vector<std::string> want;
+                    for (const Sashite& e : all)
+                        if (MoveHitsTargetSquares(after, e.my_number, e.promote, e.from_x == 0 ? 1 : 0, e.to_x,
+                                                  e.to_y, 0))
+                            want.push_back(SashiteToUsi(e));
+                    std::vector<std::string> got;
+                    for (const Sashite& e : Evasions(after)) got.push_back(SashiteToUsi(e));
+                    ASSERT_EQ(got, want) << KyokumenToSfen(after) << " key " << std::hex << key;
+                    kept += int(want.size());
+                    dropped += int(all.size() - want.size());
+                    ++positions;
+                    ExchangeKey = 0;
+                }
+                k = after;
+            }
+        }
+    }
+    EXPECT_GT(positions, 10);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(dropped, 0);
+    std::printf("%d positions in check under a key: %d evasions kept, %d filtered out\n", positions, kept,
+                dropped);
+}
+
+// Rook-and-lance handicap with gote to move: the rule gives 14 for gote as
+// for the plain rook handicap (sente would take 1).
+TEST(SelectSenkeiExtra, RookLanceHandicapForGote) {
+    const char* rook_lance_w = "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
+    SetRandomSeed(1);
+    EXPECT_EQ(SelectSenkei(FromSfen(rook_lance_w), SenkeiAllBits, 0, SenkeiAllBits), 14);
+    // A bishop missing as well: the two-piece rule comes first.
+    const char* three_w = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
+    EXPECT_EQ(SelectSenkei(FromSfen(three_w), SenkeiAllBits, 0, SenkeiAllBits), 12);
+    const char* three_b = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+    EXPECT_EQ(SelectSenkei(FromSfen(three_b), SenkeiAllBits, 0, SenkeiAllBits), 13);
+}
