@@ -240,6 +240,8 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
 int NTsumeSimulateSiblings(NTsumeNode* node, Sashite* e, int n);
 int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e);
 int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m);
+int NTsumeSimulateSimilarChecks(NTsumeNode* node, Sashite* c);
+int NTsumeSimulateDisproof(NTsumeNode* node, int with_model);
 int NTsumeSelectRecaptures(NTsumeNode* node, int piece);
 int NTsumeUpdateDiffPieces(int* list, int count, const Sashite* model, const Sashite* real);
 int NTsumePieceReaches(int piece, int x, int y);

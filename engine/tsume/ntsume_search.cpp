@@ -1,6 +1,8 @@
 // Driver, budget and node operation of the in-game mate search.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/board/domove.h"
@@ -238,6 +240,12 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
                     cur = next;
                     continue;
                 }
+                // A long-range check that stayed open: rate its similar
+                // siblings at least as hard.
+                const int kind = KomaKind(cur->my_koma);
+                if (cpn >= 2 && cpn != NTsumeInfinite && cur->from_x > 0 &&
+                    (kind == KomaHISHA || kind == KomaKAKU || kind == KomaKYOU))
+                    NTsumeSimulateSimilarChecks(node, cur);
             }
             Sashite* next = cur->next;
             if (last) {
@@ -641,8 +649,10 @@ int NTsumeExpandAttackerNode(NTsumeNode* node, int flags) {
 int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
     NTsumeNode* child = node + 1;
     if (flags & 1) NTsumeBuildList(node);
+    // Every evasion is looked at (a walk by groups would revisit a mated
+    // capture, which this operation does not remove).
     if (flags & 2) {
-        for (Sashite* m = node->head; m; m = NTsumeNextMove(node, m)) {
+        for (Sashite* m = node->head; m && m != node->head_twin; m = m->next) {
             SetChild(node, m);
             unsigned p, d;
             int mark;
@@ -655,7 +665,7 @@ int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
         }
     }
     if (flags & 4) {
-        for (Sashite* m = node->head; m; m = NTsumeNextMove(node, m)) {
+        for (Sashite* m = node->head; m && m != node->head_twin; m = m->next) {
             NTsumeDo(m);
             SetChild(node, m);
             if (!TsumeHasCheck(NTsumeKyokumen)) {
@@ -673,6 +683,16 @@ int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
 }
 
 int NTsumeSearch(NTsumeNode* node) {
+#ifdef NTSUME_CHECK_KEYS
+    {
+        HashKey real;
+        NTsumeHashKey(&NTsumeKyokumen, &real);
+        if (!(real == node->key)) {
+            std::fprintf(stderr, "key mismatch at ply %d\n", node->ply);
+            std::abort();
+        }
+    }
+#endif
     if (NTsumeBudgetStop()) return 1;
     const int ply = node->ply;
     const bool defender = (ply & 1) != 0;

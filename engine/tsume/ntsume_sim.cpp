@@ -2,6 +2,8 @@
 // the in-game mate search.  The model position is a light copy on top of
 // NTsumeStack; its moves are made without effect records.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/board/oute.h"
@@ -21,6 +23,22 @@ void SetChild(NTsumeNode* node, Sashite* m) {
     NTsumeKeyDoSashite(&child->key, m);
     child->move = m;
 }
+
+#ifdef NTSUME_CHECK_KEYS
+void CheckMade(NTsumeNode* node, const Sashite* m, int line) {
+    HashKey real;
+    NTsumeHashKey(&NTsumeKyokumen, &real);
+    if (!(real == (node + 1)->key)) {
+        std::fprintf(stderr, "line %d ply %d move %d,%d->%d,%d my %d koma %x his %d hk %x prom %d\n", line, node->ply,
+                     m->from_x, m->from_y, m->to_x, m->to_y, m->my_number, m->my_koma, m->his_number, m->his_koma,
+                     m->promote);
+        std::abort();
+    }
+}
+#define CHECK_MADE(node, m) CheckMade(node, m, __LINE__)
+#else
+#define CHECK_MADE(node, m) ((void)0)
+#endif
 
 bool IsSliderCode(int code) {
     const int c = code & 0x9f;
@@ -361,6 +379,16 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
 
 int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* expected) {
     const int p = node->ply;
+#ifdef NTSUME_CHECK_KEYS
+    {
+        HashKey real;
+        NTsumeHashKey(&NTsumeKyokumen, &real);
+        if (!(real == node->key)) {
+            std::fprintf(stderr, "proof replay key mismatch at ply %d\n", p);
+            std::abort();
+        }
+    }
+#endif
     NTsumeNode* child = node + 1;
     {
         unsigned pn, dn;
@@ -669,4 +697,338 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     NTsumeUndo(m);
     NTsumePopKyokumen();
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Disproof simulation: rating similar checks at least as hard as a model.
+
+namespace {
+
+// Does a piece of code `code` (with owner bit) standing on (x, y) attack
+// (kx, ky) on the model board, the square (vx, vy) taken as empty?
+bool ModelAttacks(const Kyokumen* m, int code, int x, int y, int kx, int ky, int vx, int vy) {
+    const int c = code & 0x1f;
+    const int side = Owner(code);
+    const KomaMove& mv = KomaMoveTable[c < 24 ? c : 0];
+    for (int s = 0; s < mv.step_count; ++s) {
+        int dx = mv.steps[s][0], dy = mv.steps[s][1];
+        if (side == 1) {
+            dx = -dx;
+            dy = -dy;
+        }
+        if (x + dx == kx && y + dy == ky) return true;
+    }
+    for (int s = 0; s < mv.slide_count; ++s) {
+        int d = mv.slides[s];
+        if (side == 1) d ^= 2;
+        int tx = x + DirectionTable[d].dx, ty = y + DirectionTable[d].dy;
+        while (tx >= 1 && tx <= 9 && ty >= 1 && ty <= 9) {
+            if (tx == kx && ty == ky) return true;
+            if (!(tx == vx && ty == vy) && m->ban[BanCell(tx, ty)] != NumberNASHI) break;
+            tx += DirectionTable[d].dx;
+            ty += DirectionTable[d].dy;
+        }
+    }
+    return false;
+}
+
+bool IsStepMover(int code) {
+    const int c = code & 0x9f;
+    return !(c == KomaHISHA || c == KomaKAKU || c == KomaKYOU || c == KomaRYU || c == KomaUMA);
+}
+
+// The model's counterpart of the real check s that checks there too.
+bool MatchCheck(Sashite* out, const Sashite* s) {
+    const Kyokumen* m = Top();
+    if (!m || s->from_x == SashitePassX) return false;
+    const int a = TsumeSides.attacker, d = TsumeSides.defender;
+    const KomaEntry& mk = m->koma[d];
+    if (mk.x < 1 || mk.x > 9) return false;
+    const int dest = m->ban[BanCell(s->to_x, s->to_y)];
+    if (dest != NumberNASHI && IsKomaOf(m->koma[dest].code, a)) return false;
+    Sashite cm = *s;
+    cm.prev = cm.next = nullptr;
+    if (s->from_x == 0) {
+        const int kind = KomaKind(s->my_koma);
+        if (m->mochigoma[a][kind] == 0 || dest != NumberNASHI) return false;
+        cm.my_number = MochiTop(*m, kind);
+        if (cm.my_number < 0) return false;
+    } else {
+        const int at = m->ban[BanCell(s->from_x, s->from_y)];
+        if (at < KomaCount && m->koma[at].code == s->my_koma) {
+            cm.my_number = at;
+        } else {
+            const KomaEntry& e = m->koma[s->my_number];
+            if (e.x < 1 || e.x > 9 || e.code != s->my_koma || !NTsumePieceReaches(s->my_number, s->to_x, s->to_y))
+                return false;
+            cm.from_x = e.x;
+            cm.from_y = e.y;
+            cm.my_number = s->my_number;
+            cm.promote = static_cast<std::uint8_t>(s->promote && NTsumeCanPromote(e.code, e.x, e.y, s->to_y, a));
+        }
+        cm.his_number = dest;
+        cm.his_koma = m->koma[dest].code;
+        if (cm.his_koma == KomaNASHI) cm.his_number = NumberNASHI;
+    }
+    const int code = cm.my_koma | (cm.promote ? KomaNARI : 0);
+    if (IsStepMover(code)) {
+        const KomaEntry& rk = NTsumeKyokumen.koma[d];
+        if (rk.x != mk.x || rk.y != mk.y) return false;
+    }
+    if (!ModelAttacks(m, code, cm.to_x, cm.to_y, mk.x, mk.y, cm.from_x, cm.from_y)) return false;
+    *out = cm;
+    return true;
+}
+
+// The real counterpart of the model's defender move.
+bool MatchDefence(Sashite* out, const Sashite* mm) {
+    const Kyokumen& k = NTsumeKyokumen;
+    const int d = TsumeSides.defender;
+    if (mm->from_x == SashitePassX) return false;
+    Sashite r = *mm;
+    r.prev = r.next = nullptr;
+    const int dest = k.BanAt(mm->to_x, mm->to_y);
+    if (mm->from_x == 0) {
+        const int kind = KomaKind(mm->my_koma);
+        if (k.mochigoma[d][kind] == 0 || dest != NumberNASHI) return false;
+        r.my_number = MochiTop(k, kind);
+        if (r.my_number < 0) return false;
+    } else {
+        const int at = k.BanAt(mm->from_x, mm->from_y);
+        if (at >= KomaCount || k.koma[at].code != mm->my_koma) return false;
+        if (dest != NumberNASHI && (IsKomaOf(k.koma[dest].code, d) || k.koma[dest].code == KomaWAKU)) return false;
+        if (!IsStepMover(mm->my_koma)) {
+            // A slider needs a free path on the real board.
+            const int ux = (mm->to_x > mm->from_x) - (mm->to_x < mm->from_x);
+            const int uy = (mm->to_y > mm->from_y) - (mm->to_y < mm->from_y);
+            int x = mm->from_x + ux, y = mm->from_y + uy;
+            while ((x != mm->to_x || y != mm->to_y) && x >= 1 && x <= 9 && y >= 1 && y <= 9) {
+                if (k.BanAt(x, y) != NumberNASHI) return false;
+                x += ux;
+                y += uy;
+            }
+        }
+        r.my_number = at;
+        r.his_number = dest;
+        r.his_koma = k.koma[dest].code;
+        if (r.his_koma == KomaNASHI) r.his_number = NumberNASHI;
+    }
+    *out = r;
+    return true;
+}
+
+bool IsMatedDn(unsigned dn, const Sashite* reached_by) {
+    return dn == NTsumeInfinite || (dn == NTsumePawnMate && !IsPawnDrop(reached_by));
+}
+
+}  // namespace
+
+int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
+    const int p = node->ply;
+#ifdef NTSUME_CHECK_KEYS
+    {
+        HashKey real;
+        NTsumeHashKey(&NTsumeKyokumen, &real);
+        if (!(real == node->key)) {
+            std::fprintf(stderr, "disproof replay key mismatch at ply %d\n", p);
+            std::abort();
+        }
+    }
+#endif
+    NTsumeNode* child = node + 1;
+    Kyokumen* top = Top();
+    if (with_model && !top) return 0;
+    unsigned mpn = 1, mdn = 1, T;
+    if (with_model) {
+        int mark;
+        if (!NTsumeHashLookup(NTsumeSimKeys[p - 1], &mpn, &mdn, &mark)) mpn = mdn = 1;
+        T = mpn;
+    } else {
+        T = node->pn;
+        mpn = T;
+        mdn = 1;
+    }
+    {
+        unsigned pn, dn;
+        int mark;
+        const int hit = NTsumeHashLookup(node->key, &pn, &dn, &mark);
+        if (hit) {
+            if (dn == NTsumePawnMate && IsPawnDrop(node->move)) {
+                NTsumeMarkPath(p - 3);
+                return 1;
+            }
+            if (dn == NTsumeInfinite) return 0;
+            if (mark) NTsumeMarkPath(p - 1);
+            if (pn == NTsumeInfinite) return 1;
+        }
+        if (with_model && (mdn >= NTsumeProofLike || mpn == NTsumeInfinite)) return 0;
+        if (hit && pn >= T) return 1;
+    }
+    if (NTsumeBudgetStop()) return 0;
+    if (NTsumeCanCaptureKing(node)) return (p & 1) ? 1 : 0;
+    if (p >= NTsumePlyLimit) return 1;
+    if (NTsumeHashFull()) return 0;
+
+    if (p & 1) {
+        Sashite model;
+        if (with_model && NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX &&
+            model.my_number >= 0 && model.my_number < KomaCount) {
+            Sashite real;
+            // No list is built at this ply: the lists below start here.
+            NTsumeMoveStart[p + 1] = NTsumeMoveStart[p];
+            if (MatchDefence(&real, &model)) {
+                NTsumeSimKeys[p] = NTsumeSimKeys[p - 1];
+                NTsumeKeyDoSashite(&NTsumeSimKeys[p], &model);
+                NTsumeStackDoSashite(top, &model);
+                NTsumeDo(&real);
+                SetChild(node, &real);
+                CHECK_MADE(node, &real);
+                int r = 0;
+                if (!IsOute(NTsumeKyokumen, TsumeSides.defender)) {
+                    NTsumePathPush(child);
+                    r = NTsumeSimulateDisproof(child, 1);
+                    NTsumePathPop(child);
+                }
+                NTsumeUndo(&real);
+                NTsumeStackUndoSashite(top, &model);
+                if (r == 1) {
+                    NTsumeHashStore(node->key, mpn, mdn, &real);
+                    return 1;
+                }
+            }
+            return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+        }
+        NTsumeBuildList(node);
+        if (node->count == 0) {
+            StoreMated(node);
+            const Sashite* check = node->move;
+            if (check && !IsPawnDrop(check) && p >= 1) NTsumeHashStore((node - 1)->key, 1, NTsumeInfinite, check);
+            return 0;
+        }
+        if (NTsumeMoveStart[p] + node->count >= NTsumeMoveLimit) return 1;
+        if (static_cast<unsigned>(node->groups) >= T) {
+            Sashite* m = node->head;
+            while (m && Active(node) > 0) {
+                SetChild(node, m);
+                unsigned pn, dn;
+                int mark;
+                bool mated = false;
+                if (NTsumeHashLookup(child->key, &pn, &dn, &mark)) {
+                    if (!IsMatedDn(dn, m)) break;
+                    mated = true;
+                } else {
+                    NTsumeDo(m);
+                    SetChild(node, m);
+                    mated = NTsumeExpandAttackerNode(child, 1 | 2 | 4) != 0;
+                    NTsumeUndo(m);
+                    if (!mated) {
+                        SetChild(node, m);
+                        NTsumeHashStore(child->key, 1, 1, nullptr);
+                        break;
+                    }
+                }
+                NTsumeRemoveMove(node, m);
+                Sashite* nx = NTsumeNextMove(node, m);
+                if (!nx && Active(node) > 0) nx = node->head;
+                m = nx;
+            }
+            if (Active(node) == 0) {
+                NTsumeHashStore(node->key, 1, NTsumeInfinite, nullptr);
+                return 0;
+            }
+            if (static_cast<unsigned>(node->groups) >= T) {
+                const unsigned g = static_cast<unsigned>(node->groups);
+                if (!with_model) {
+                    NTsumeHashStore(node->key, g, 1, nullptr);
+                    return 1;
+                }
+                if (mdn >= NTsumeProofLike) NTsumeHashStore(node->key, g, 1, nullptr);
+                else NTsumeHashStore(node->key, mpn, mdn, nullptr);
+                return 0;
+            }
+        }
+        return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+    }
+
+    NTsumeBuildList(node);
+    if (node->count == 0) {
+        NTsumeHashStore(node->key, NTsumeInfinite, 1, nullptr);
+        return 1;
+    }
+    if (NTsumeMoveStart[p] + node->count >= NTsumeMoveLimit) return 1;
+    int r = 1;
+    Sashite* s = node->head;
+    for (; s && s != node->head_twin && r; s = s->next) {
+        Sashite cm;
+        if (with_model && MatchCheck(&cm, s)) {
+            NTsumeSimKeys[p] = NTsumeSimKeys[p - 1];
+            NTsumeKeyDoSashite(&NTsumeSimKeys[p], &cm);
+            NTsumeStackDoSashite(top, &cm);
+            NTsumeDo(s);
+            SetChild(node, s);
+            CHECK_MADE(node, s);
+            NTsumePathPush(child);
+            if (!NTsumeSimulateDisproof(child, 1)) r = 0;
+            NTsumePathPop(child);
+            NTsumeUndo(s);
+            NTsumeStackUndoSashite(top, &cm);
+            continue;
+        }
+        SetChild(node, s);
+        unsigned pn, dn;
+        int mark;
+        if (NTsumeHashLookup(child->key, &pn, &dn, &mark)) {
+            if (pn < T) r = 0;
+            continue;
+        }
+        NTsumeDo(s);
+        SetChild(node, s);
+        CHECK_MADE(node, s);
+        child->pn = T;
+        NTsumePathPush(child);
+        if (!NTsumeSimulateDisproof(child, 0)) r = 0;
+        NTsumePathPop(child);
+        NTsumeUndo(s);
+    }
+    if (r) NTsumeHashStore(node->key, mpn, mdn, nullptr);
+    return r;
+}
+
+int NTsumeSimulateSimilarChecks(NTsumeNode* node, Sashite* c) {
+    const int p = node->ply;
+    NTsumeNode* child = node + 1;
+    NTsumeSimKeys[p] = node->key;
+    NTsumeKeyDoSashite(&NTsumeSimKeys[p], c);
+    unsigned mpn, mdn;
+    int mark;
+    if (!NTsumeHashLookup(NTsumeSimKeys[p], &mpn, &mdn, &mark)) return 0;
+    if (NTsumeBudgetStop()) return 0;
+    if (NTsumeStackTop + 1 >= NTsumeStackSlots) return 0;
+    NTsumePushKyokumen();
+    Kyokumen* top = Top();
+    NTsumeStackDoSashite(top, c);
+    const int cc = KomaNoOwner(c->my_koma);
+    const bool diag = cc == KomaKAKU || cc == KomaUMA;
+    int result = 1;
+    for (Sashite* s = c->next; s && s != node->head_twin; s = s->next) {
+        bool similar = false;
+        if (s->my_number == c->my_number && s->from_x == c->from_x && s->from_y == c->from_y) {
+            similar = diag ? (s->to_x + s->to_y == c->to_x + c->to_y || s->to_x - s->to_y == c->to_x - c->to_y)
+                           : (s->to_x == c->to_x || s->to_y == c->to_y);
+        }
+        if (s->to_x == c->to_x && s->to_y == c->to_y && (s->from_x == 0) == (c->from_x == 0)) similar = true;
+        if (!similar || NTsumeSameSquares(s, c)) continue;
+        SetChild(node, s);
+        unsigned pn, dn;
+        if (NTsumeHashLookup(child->key, &pn, &dn, &mark) && pn >= mpn) continue;
+        NTsumeDo(s);
+        SetChild(node, s);
+        NTsumePathPush(child);
+        if (!NTsumeSimulateDisproof(child, 1)) result = 0;
+        NTsumePathPop(child);
+        NTsumeUndo(s);
+    }
+    NTsumeStackUndoSashite(top, c);
+    NTsumePopKyokumen();
+    return result;
 }
