@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = NTsumeSolve(&k, &mate);
     if (code < 0 || code > 2) std::abort();
     if (std::memcmp(&before, &k, sizeof k) != 0) std::abort();
+    if (!KyokumenDifference(NTsumeKyokumen, k).empty()) std::abort();
     if (code == 0) {
         std::vector<refshogi::Move> legal;
         ref.LegalMoves(&legal);

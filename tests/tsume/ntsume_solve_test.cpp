@@ -52,7 +52,12 @@ int Solve(const std::string& sfen, Sashite* mate, int time_cs = NTsumeDefaultTim
     nMAX_NODE_PLY_TSUME = moves;
     Kyokumen k = tsumetest::Position(sfen);
     *mate = Sashite{};
-    return NTsumeSolve(&k, mate);
+    const int code = NTsumeSolve(&k, mate);
+    // Every move of the search was taken back on the working position.
+    if (k.koma[k.teban ^ 1].x >= 1 && k.koma[k.teban ^ 1].x <= 9) {
+        EXPECT_EQ(KyokumenDifference(NTsumeKyokumen, k), "") << sfen;
+    }
+    return code;
 }
 
 // The engine's first move starts a forced mate of at most max_plies.
