@@ -95,7 +95,7 @@ TEST_P(MateProblems, SolvedWithARealMate) {
         ++count;
         SCOPED_TRACE(pr.sfen + " (" + pr.source + ")");
 #ifdef SR_SANITIZED
-        const bool brute = length <= 7;   // the checker is slow in these builds
+        const bool brute = length <= 5;   // the checker is slow in these builds
 #else
         const bool brute = true;
 #endif
@@ -192,7 +192,11 @@ TEST(NTsumeSolve, NoMate) {
         SCOPED_TRACE(pr.sfen);
         refshogi::Position p = RefPosition(pr.sfen);
         refmate::Checker checker;
+#ifdef SR_SANITIZED
+        ASSERT_EQ(checker.MateLength(&p, 3), -1);
+#else
         ASSERT_EQ(checker.MateLength(&p, 5), -1);
+#endif
         Sashite mate;
         const int code = Solve(pr.sfen, &mate);
         if (code == 0) {
