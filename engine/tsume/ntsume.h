@@ -179,6 +179,11 @@ int NTsumeSearch(NTsumeNode* node);
 
 // Milliseconds of a steady clock.
 std::int64_t NTsumeClockMs();
+#ifdef NTSUME_CHECK_KEYS
+// Debug builds with NTSUME_CHECK_KEYS: aborts when the node's key is not
+// the key of NTsumeKyokumen.
+void NTsumeCheckNodeKey(const NTsumeNode* node, const char* where);
+#endif
 // The budget test shared by the node operation and the simulation steps:
 // true when the solve must stop.
 bool NTsumeBudgetStop();
@@ -228,6 +233,9 @@ void NTsumeOrderEvasions(NTsumeNode* node, const TsumeEvasionCounts& counts);
 void NTsumeSetUseDrops(NTsumeNode* node);
 int NTsumeCanPromote(int code, int from_x, int from_y, int to_y, int side);
 int NTsumeCanMoveWithoutPromotion(int code, int to_y);
+// The board move of piece `number` of k to (tx, ty), taking what stands
+// there; no promotion, no flags.
+Sashite NTsumeBoardMove(const Kyokumen& k, int number, int tx, int ty);
 
 // ---------------------------------------------------------------------------
 // Simulation

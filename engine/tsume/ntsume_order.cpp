@@ -78,6 +78,20 @@ int NTsumeCanMoveWithoutPromotion(int code, int to_y) {
     return 1;
 }
 
+Sashite NTsumeBoardMove(const Kyokumen& k, int number, int tx, int ty) {
+    Sashite s{};
+    s.from_x = k.koma[number].x;
+    s.from_y = k.koma[number].y;
+    s.to_x = tx;
+    s.to_y = ty;
+    s.my_number = number;
+    s.my_koma = k.koma[number].code;
+    const int occ = k.BanAt(tx, ty);
+    s.his_koma = k.koma[occ].code;
+    s.his_number = s.his_koma == KomaNASHI ? NumberNASHI : occ;
+    return s;
+}
+
 Sashite* TsumeGenChecks(const Kyokumen& kc, int* count, Sashite* buf) {
     Kyokumen& k = const_cast<Kyokumen&>(kc);   // every move is taken back
     *count = 0;

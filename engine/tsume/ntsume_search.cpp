@@ -430,6 +430,17 @@ std::int64_t NTsumeClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+#ifdef NTSUME_CHECK_KEYS
+void NTsumeCheckNodeKey(const NTsumeNode* node, const char* where) {
+    HashKey real;
+    NTsumeHashKey(&NTsumeKyokumen, &real);
+    if (!(real == node->key)) {
+        std::fprintf(stderr, "%s: key mismatch at ply %d\n", where, node->ply);
+        std::abort();
+    }
+}
+#endif
+
 bool NTsumeBudgetStop() {
     ++TsumeNodeCount;
     if ((TsumeNodeCount & 15) == 0) {
@@ -463,16 +474,7 @@ int NTsumeCanCaptureKing(NTsumeNode* node) {
     if (!FindOu(k, o, &kx, &ky)) return 0;
     const EffectEntry& e = k.kiki[KikiIndex(kx, ky)];
     if (e.direct[s] == 0) return 0;
-    Sashite cap{};
-    const int mover = e.attackers[s][0];
-    cap.from_x = k.koma[mover].x;
-    cap.from_y = k.koma[mover].y;
-    cap.to_x = kx;
-    cap.to_y = ky;
-    cap.my_number = mover;
-    cap.my_koma = k.koma[mover].code;
-    cap.his_number = o;
-    cap.his_koma = k.koma[o].code;
+    Sashite cap = NTsumeBoardMove(k, e.attackers[s][0], kx, ky);
     cap.promote = static_cast<std::uint8_t>(NTsumeCanPromote(cap.my_koma, cap.from_x, cap.from_y, ky, s));
     if (node->ply & 1) {
         node->pn = NTsumeInfinite;
@@ -684,14 +686,7 @@ int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
 
 int NTsumeSearch(NTsumeNode* node) {
 #ifdef NTSUME_CHECK_KEYS
-    {
-        HashKey real;
-        NTsumeHashKey(&NTsumeKyokumen, &real);
-        if (!(real == node->key)) {
-            std::fprintf(stderr, "key mismatch at ply %d\n", node->ply);
-            std::abort();
-        }
-    }
+    NTsumeCheckNodeKey(node, "search");
 #endif
     if (NTsumeBudgetStop()) return 1;
     const int ply = node->ply;

@@ -295,16 +295,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         if (nc >= 64) return;
         for (int j = 0; j < nc; ++j)
             if (cand[j].my_number == e && cand[j].from_x != 0) return;
-        Sashite s{};
-        s.from_x = k.koma[e].x;
-        s.from_y = k.koma[e].y;
-        s.to_x = tx;
-        s.to_y = ty;
-        s.my_number = e;
-        s.my_koma = k.koma[e].code;
-        s.his_number = occ;
-        s.his_koma = k.koma[occ].code;
-        if (s.his_koma == KomaNASHI) s.his_number = NumberNASHI;
+        Sashite s = NTsumeBoardMove(k, e, tx, ty);
         s.flags = 1;
         cand[nc++] = s;
     };
@@ -380,14 +371,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
 int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* expected) {
     const int p = node->ply;
 #ifdef NTSUME_CHECK_KEYS
-    {
-        HashKey real;
-        NTsumeHashKey(&NTsumeKyokumen, &real);
-        if (!(real == node->key)) {
-            std::fprintf(stderr, "proof replay key mismatch at ply %d\n", p);
-            std::abort();
-        }
-    }
+    NTsumeCheckNodeKey(node, "proof replay");
 #endif
     NTsumeNode* child = node + 1;
     {
@@ -826,14 +810,7 @@ bool IsMatedDn(unsigned dn, const Sashite* reached_by) {
 int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
     const int p = node->ply;
 #ifdef NTSUME_CHECK_KEYS
-    {
-        HashKey real;
-        NTsumeHashKey(&NTsumeKyokumen, &real);
-        if (!(real == node->key)) {
-            std::fprintf(stderr, "disproof replay key mismatch at ply %d\n", p);
-            std::abort();
-        }
-    }
+    NTsumeCheckNodeKey(node, "disproof replay");
 #endif
     NTsumeNode* child = node + 1;
     Kyokumen* top = Top();
