@@ -14,3 +14,8 @@ add_test(NAME srtool_mate_budget
 set_tests_properties(srtool_mate_budget PROPERTIES PASS_REGULAR_EXPRESSION "^1 - moves=[0-9]+ time=[0-9]+\n$")
 add_test(NAME srtool_mate_bad_option COMMAND srtool mate --time soon)
 set_tests_properties(srtool_mate_bad_option PROPERTIES WILL_FAIL TRUE)
+# The tests' own problem file (SFEN, length, source) is read as it stands:
+# every line answers mate, and nothing is reported as malformed.
+add_test(NAME srtool_mate_problem_file
+  COMMAND sh -c "out=$(\"$0\" mate < \"$1\") || exit 1; want=$(grep -c -v '^#' \"$1\"); got=$(echo \"$out\" | grep -c '^0 [^-]'); test \"$got\" -eq \"$want\""
+          $<TARGET_FILE:srtool> ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/mate_problems.txt)

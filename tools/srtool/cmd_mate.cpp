@@ -3,8 +3,8 @@
 //
 // Input, one position a line: an SFEN (optionally preceded by "sfen", or
 // "startpos"), optionally followed by the expected mate length in plies.
-// The length is either the field after a tab or comma, or a fifth word after
-// the SFEN's move number ("<board> <side> <hands> <move-number> <length>").
+// The length is either the field after a tab or comma (further fields are
+// ignored), or a fifth word after the SFEN's move number ("<board> <side> <hands> <move-number> <length>").
 // Text from '#' on is a comment; blank lines are skipped.
 //
 // Output, one line per position:
@@ -54,7 +54,9 @@ bool SplitLine(const std::string& line, std::string* sfen, long* expected, std::
     std::string tail;
     const size_t sep = body.find_first_of("\t,");
     if (sep != std::string::npos) {
-        tail = Trim(body.substr(sep + 1));
+        // Fields after the length (a source, a note) are left alone.
+        const size_t next = body.find_first_of("\t,", sep + 1);
+        tail = Trim(body.substr(sep + 1, next == std::string::npos ? std::string::npos : next - sep - 1));
         body = body.substr(0, sep);
     }
     std::istringstream in(body);
