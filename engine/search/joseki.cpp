@@ -333,37 +333,9 @@ int IsSashiteLegal(const Kyokumen& k, const Sashite& s) {
     return legal;
 }
 
-int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weights[4], Sashite* out,
-                     std::uint32_t* out_bits, int mask) {
-    const std::uint16_t* moves = nullptr;
-    const std::uint32_t* bits = nullptr;
-    const int n = JosekiLookup(book, k, &moves, &bits);
-    if (n == 0) return 0;
-    bool restrict_to_mask = false;
-    if ((mask & 0x3FFFF) != 0x3FFFF) {
-        for (int i = 0; i < n; ++i)
-            if (bits[i] & static_cast<std::uint32_t>(mask)) restrict_to_mask = true;
-    }
-    std::int64_t cumulative[256];
-    std::int64_t sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const JosekiMoveFields f = DecodeJosekiMove(moves[i]);
-        const bool eligible = !restrict_to_mask || (bits[i] & static_cast<std::uint32_t>(mask));
-        const int w = eligible ? weights[f.level] : 0;
-        if (w > 0) sum += w;
-        cumulative[i] = sum;
-        DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x,
-                   f.to_y, f.promote, f.level, static_cast<unsigned>(bits[i]), w);
-    }
-    if (sum < 1) return 0;
-    const std::uint32_t r = NextRandom() % static_cast<std::uint32_t>(sum);
-    int chosen = 0;
-    while (chosen < n - 1 && static_cast<std::int64_t>(r) >= cumulative[chosen]) ++chosen;
-    JosekiMoveFields f = DecodeJosekiMove(moves[chosen]);
-    if (f.to_x < 1 || f.to_x > 9 || f.to_y < 1 || f.to_y > 9) {
-        DebugPrint("not found!\n");
-        return 0;
-    }
+int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out) {
+    JosekiMoveFields f = DecodeJosekiMove(move);
+    if (f.to_x < 1 || f.to_x > 9 || f.to_y < 1 || f.to_y > 9) return 0;
     if (k.teban & 1) {
         if (f.from_x != 0) {
             f.from_x = 10 - f.from_x;
@@ -396,12 +368,42 @@ int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weight
             }
         }
     }
-    if (!match || !IsSashiteLegal(k, *match)) {
+    if (!match || !IsSashiteLegal(k, *match)) return 0;
+    *out = *match;
+    out->prev = out->next = nullptr;
+    return 1;
+}
+
+int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weights[4], Sashite* out,
+                     std::uint32_t* out_bits, int mask) {
+    const std::uint16_t* moves = nullptr;
+    const std::uint32_t* bits = nullptr;
+    const int n = JosekiLookup(book, k, &moves, &bits);
+    if (n == 0) return 0;
+    bool restrict_to_mask = false;
+    if ((mask & 0x3FFFF) != 0x3FFFF) {
+        for (int i = 0; i < n; ++i)
+            if (bits[i] & static_cast<std::uint32_t>(mask)) restrict_to_mask = true;
+    }
+    std::int64_t cumulative[256];
+    std::int64_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const JosekiMoveFields f = DecodeJosekiMove(moves[i]);
+        const bool eligible = !restrict_to_mask || (bits[i] & static_cast<std::uint32_t>(mask));
+        const int w = eligible ? weights[f.level] : 0;
+        if (w > 0) sum += w;
+        cumulative[i] = sum;
+        DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x,
+                   f.to_y, f.promote, f.level, static_cast<unsigned>(bits[i]), w);
+    }
+    if (sum < 1) return 0;
+    const std::uint32_t r = NextRandom() % static_cast<std::uint32_t>(sum);
+    int chosen = 0;
+    while (chosen < n - 1 && static_cast<std::int64_t>(r) >= cumulative[chosen]) ++chosen;
+    if (!JosekiMatchMove(k, moves[chosen], out)) {
         DebugPrint("not found!\n");
         return 0;
     }
-    *out = *match;
-    out->prev = out->next = nullptr;
     if (out_bits) *out_bits = bits[chosen];
     return 1;
 }

@@ -93,6 +93,12 @@ int JosekiLookup(const JosekiData* book, const Kyokumen& k, const std::uint16_t*
 int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weights[4], Sashite* out,
                      std::uint32_t* out_bits, int mask);
 
+// The legal move of the position that a book move names: a board move by its
+// squares and promotion, a drop by its square and kind (the engine's kinds,
+// then the user interface's, 8 - kind); gote's moves are turned by 180
+// degrees.  1 with *out, else 0.
+int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out);
+
 // JosekiMove fields.
 struct JosekiMoveFields {
     int from_x;   // 0 for a drop

@@ -229,3 +229,49 @@ TEST(SrtoolBook, ListsTheMovesOfAPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A book may name a drop by the user interface's kind numbering (1 pawn ..
+// 7 rook); srtool book shows it as the engine plays it, not as unplayable.
+TEST(SrtoolBook, DropsInTheUserInterfaceNumberingAreShownAsPlayed) {
+    const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b S2P 1");
+    const JosekiKey key = JosekiPositionKey(k);
+    // Kind 1 (a rook for the engine, a pawn for the user interface) and kind
+    // 4 (a silver either way) onto 5e; kind 2 (bishop or lance): neither held.
+    const std::uint16_t ui_pawn = EncodeJosekiMove(JosekiMoveFields{0, 1, 5, 5, 0, 0});
+    const std::uint16_t silver = EncodeJosekiMove(JosekiMoveFields{0, 4, 5, 5, 0, 1});
+    const std::uint16_t nothing = EncodeJosekiMove(JosekiMoveFields{0, 2, 5, 5, 0, 2});
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildJosekiFile({{key, {{ui_pawn, 1}, {silver, 2}, {nothing, 4}}}}, 3, 1, &bytes, &error)) << error;
+    const std::string book = Write("srtool_book_ui_kinds.jdb", std::string(bytes.begin(), bytes.end()));
+    const RunResult r = RunTool("srtool", "book " + book + " '4k4/9/9/9/9/9/9/9/4K4 b S2P 1'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "P*5e level 0 senkei 0x00000001 (居矢倉)\n"
+              "S*5e level 1 senkei 0x00000002 (角換わり)\n"
+              "B*5e level 2 senkei 0x00000004 (四間美濃) not playable\n");
+    // The engine's choice agrees: the first move is the pawn drop; drawing
+    // the third gives no book move.
+    JosekiData* data = nullptr;
+    ASSERT_EQ(JosekiInitFromMemory(bytes.data(), bytes.size(), &data), JosekiOk);
+    bool pawn = false, silver_seen = false;
+    for (unsigned seed = 1; seed < 200; ++seed) {
+        SetRandomSeed(seed);
+        Sashite s;
+        std::uint32_t b = 0;
+        if (JosekiSelectMove(data, k, JosekiLevelWeightsThink, &s, &b, 0x3FFFF) == 0) {
+            EXPECT_EQ(b, 0u);
+            continue;
+        }
+        ASSERT_EQ(s.from_x, 0);
+        if (KomaKind(s.my_koma) == KomaFU) pawn = true;
+        if (KomaKind(s.my_koma) == KomaGIN) silver_seen = true;
+        EXPECT_NE(KomaKind(s.my_koma), KomaKAKU);
+    }
+    EXPECT_TRUE(pawn && silver_seen);
+    JosekiFree(data);
+}
+
+}  // namespace

@@ -3,7 +3,8 @@
 //   7g7f level 0 senkei 0x0000fad3 (居矢倉,角換わり,...)
 // Moves are shown as they would be played (a gote move turned back to gote's
 // side of the board); a move that is not legal in the position is marked
-// "not playable".
+// "not playable".  A drop is matched as the engine matches it: by the
+// engine's kind, else by the user interface's numbering (8 - kind).
 #include <cstdio>
 #include <string>
 
@@ -62,40 +63,27 @@ int RunBook(int argc, char** argv) {
     const std::uint16_t* moves = nullptr;
     const std::uint32_t* bits = nullptr;
     const int n = JosekiLookup(book, k, &moves, &bits);
-    static Sashite buf[SashiteBufferSize];
-    int count = 0;
-    GenAllSashite(k, &count, buf);
     const bool gote = (k.teban & 1) != 0;
     for (int i = 0; i < n; ++i) {
-        JosekiMoveFields f = DecodeJosekiMove(moves[i]);
+        const JosekiMoveFields f = DecodeJosekiMove(moves[i]);
         std::string text;
-        bool valid = f.to_x >= 1 && f.to_x <= 9 && f.to_y >= 1 && f.to_y <= 9;
-        if (gote) {
-            if (f.from_x != 0) {
-                f.from_x = 10 - f.from_x;
-                f.from_y = 10 - f.from_y;
-            }
-            f.to_x = 10 - f.to_x;
-            f.to_y = 10 - f.to_y;
-        }
-        bool playable = false;
-        if (f.from_x == 0) {
-            valid = valid && f.from_y >= 1 && f.from_y <= 7;
-            text = std::string(1, valid ? kDropLetter[f.from_y] : '?') + "*" + SquareText(f.to_x, f.to_y);
+        Sashite played;
+        const bool playable = JosekiMatchMove(k, moves[i], &played) == 1;
+        if (playable) {
+            text = SashiteToUsi(played);
+        } else if (f.to_x < 1 || f.to_x > 9 || f.to_y < 1 || f.to_y > 9 ||
+                   (f.from_x == 0 && (f.from_y < 1 || f.from_y > 7))) {
+            text = "(bad move code " + std::to_string(moves[i]) + ")";
         } else {
-            text = SquareText(f.from_x, f.from_y) + SquareText(f.to_x, f.to_y) + (f.promote ? "+" : "");
-        }
-        if (valid) {
-            for (int j = 0; j < count && !playable; ++j) {
-                const Sashite& g = buf[j];
-                const bool same = f.from_x == 0 ? (g.from_x == 0 && g.to_x == f.to_x && g.to_y == f.to_y &&
-                                                   KomaKind(g.my_koma) == f.from_y)
-                                                : (g.from_x == f.from_x && g.from_y == f.from_y && g.to_x == f.to_x &&
-                                                   g.to_y == f.to_y && (g.promote != 0) == (f.promote != 0));
-                if (same && IsSashiteLegal(k, g)) playable = true;
+            // Shown in the engine's numbering, turned to gote's side when gote moves.
+            const int tx = gote ? 10 - f.to_x : f.to_x, ty = gote ? 10 - f.to_y : f.to_y;
+            if (f.from_x == 0) {
+                text = std::string(1, kDropLetter[f.from_y]) + "*" + SquareText(tx, ty);
+            } else {
+                const int fx = gote ? 10 - f.from_x : f.from_x, fy = gote ? 10 - f.from_y : f.from_y;
+                text = SquareText(fx, fy) + SquareText(tx, ty) + (f.promote ? "+" : "");
             }
         }
-        if (!valid) text = "(bad move code " + std::to_string(moves[i]) + ")";
         std::printf("%s level %d senkei 0x%08x (%s)%s\n", text.c_str(), f.level, static_cast<unsigned>(bits[i]),
                     StrategyNames(bits[i]).c_str(), playable ? "" : " not playable");
     }
