@@ -81,10 +81,13 @@ void StepSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& m, 
     if (KomaNoOwner(m.his_koma) != 0) {
         const int kind = KomaKind(m.his_koma);
         XorWords(&k, BoardWords(m.to_x, m.to_y, KeySlot(m.his_koma), s ^ 1));
-        const int n = pos.mochigoma[s][kind];
-        const int after = hand_after ? n : n + 1;
-        XorWords(&k, SearchKeyHandWords(kind, after - 1, s));
-        XorWords(&k, SearchKeyHandWords(kind, after, s));
+        // A captured king leaves the game instead of going to a hand.
+        if (kind >= 1 && kind <= 7) {
+            const int n = pos.mochigoma[s][kind];
+            const int after = hand_after ? n : n + 1;
+            XorWords(&k, SearchKeyHandWords(kind, after - 1, s));
+            XorWords(&k, SearchKeyHandWords(kind, after, s));
+        }
     }
     const int p2 = m.promote ? KomaKind(m.my_koma) + 8 : p;
     XorWords(&k, BoardWords(m.to_x, m.to_y, p2, s));
