@@ -916,12 +916,25 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         // The model position after the model move stands at ply 2 of the
         // simulation, which compares it with the end node's position.
         NTsumeSimKeys[n] = NTsumeSimKeys[1];
+        // The expansion above left its last check in the child record; a
+        // replay that finds the end position proved in the table at once
+        // records no move, and the table's best move is the answer then.
+        NTsumeNodes[n + 2].move = nullptr;
         NTsumePathPush(end);
         const int proved = NTsumeSimulateProof(end, list, count, nullptr);
         NTsumePathPop(end);
         NTsumeStackUndoSashite(top, &mm);
+        Sashite from_table;
+        const bool have_table_move = proved && !NTsumeNodes[n + 2].move &&
+                                     NTsumeHashMove(&NTsumeKyokumen, end->key, &from_table) != 0;
         unmake();
         if (!proved) return 1;
+        if (!NTsumeNodes[n + 2].move) {
+            if (!have_table_move) return 1;
+            *mating_move = from_table;
+            mating_move->prev = mating_move->next = nullptr;
+            return 0;
+        }
     }
     if (!NTsumeNodes[n + 2].move) return 1;
     *mating_move = *NTsumeNodes[n + 2].move;

@@ -357,4 +357,29 @@ TEST(NTsumeSolveMoves, ReplaysTheModelsProof) {
     (void)base;
 }
 
+TEST(NTsumeSolveMoves, EndPositionProvedInTheTableGivesTheTablesMove) {
+    // The end position is already proved in the table (an earlier solve of
+    // the think), by a line that no mate-in-one test and no child entry
+    // shows.  The move given back is the table's, not the last check the
+    // expansion happened to try.
+    Kyokumen start = tsumetest::Position("9/5k3/2+R6/9/p8/9/9/9/5K3 w GSr2b3g3s4n4l17p 1");
+    Sashite pawn;
+    ASSERT_TRUE(UsiToSashite(start, "9e9f", &pawn));
+    Kyokumen end = start;
+    DoSashite(&end, pawn, 0);
+    Sashite first{};
+    ASSERT_EQ(Solve(KyokumenToSfen(end), &first), 0);   // a mate of 7 plies
+    tsumetest::FreshSolver();
+    TsumeSides.attacker = end.teban;
+    TsumeSides.defender = end.teban ^ 1;
+    HashKey key;
+    NTsumeHashKey(&end, &key);
+    ASSERT_EQ(NTsumeHashStore(key, 3, NTsumeInfinite, &first), 1);
+    Sashite mate{};
+    ASSERT_EQ(NTsumeSolveMoves(&start, &pawn, 1, &pawn, &mate), 0);
+    EXPECT_EQ(SashiteToUsi(mate), SashiteToUsi(first));
+    EXPECT_TRUE(StartsMate(KyokumenToSfen(end), mate, 9)) << SashiteToUsi(mate);
+    EXPECT_EQ(NTsumeStackTop, -1);
+}
+
 }  // namespace
