@@ -6,6 +6,10 @@
 namespace platform {
 namespace {
 
+bool IsCp932TrailByte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
+}
+
 // Converts with one iconv descriptor; unconvertible input is replaced by '?'
 // and the conversion goes on after it.  in_step is how many input bytes an
 // invalid sequence skips (1 for CP932 input, a UTF-8 character otherwise).
@@ -40,7 +44,10 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
             while (skip < want && skip < left &&
                    (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80)
                 ++skip;
-        } else if (IsCp932LeadByte(static_cast<unsigned char>(*src)) && left >= 2) {
+        } else if (IsCp932LeadByte(static_cast<unsigned char>(*src)) && left >= 2 &&
+                   IsCp932TrailByte(static_cast<unsigned char>(src[1]))) {
+            // A pair CP932 leaves unassigned goes as one character; a lead
+            // byte before anything that cannot trail it goes alone.
             skip = 2;
         }
         if (skip > left) skip = left;

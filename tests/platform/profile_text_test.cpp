@@ -125,6 +125,26 @@ TEST(Text, BadInputIsReplacedNotDropped) {
     EXPECT_EQ(platform::Utf8ToCp932("a\xffz", &ok), "a?z");
 }
 
+TEST(Text, ALeadByteWithoutAValidTrailLosesOnlyItself) {
+    // The byte after a lead byte is taken with it only when it can trail it
+    // (0x40..0x7e, 0x80..0xfc); otherwise it is a character of its own.
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"\x81" "1ab", "?1ab"},
+        {"a\x81\nb", "a?\nb"},
+        {"\x9f x", "? x"},
+        {"x\xfc\x7fy", "x?\x7fy"},
+        {"\x85\x40z", "?z"},  // a pair CP932 leaves unassigned goes as one
+    };
+    for (const auto& c : cases) {
+        bool ok = true;
+        EXPECT_EQ(platform::Cp932ToUtf8(c.in, &ok), c.out) << c.in;
+        EXPECT_FALSE(ok) << c.in;
+    }
+}
+
 TEST(Text, CutsNeverSplitACharacter) {
     const std::string s = platform::Utf8ToCp932("ab名人ｱ戦");  // 2 + 4 + 1 + 2 bytes
     EXPECT_EQ(platform::CutCp932(s, 3), "ab");
