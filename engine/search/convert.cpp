@@ -212,10 +212,43 @@ void SetEngineRequestPosition(EngineRequest* r, const Kyokumen& k) {
     r->teban = k.teban;
 }
 
+namespace {
+
+// Whether the record can be taken back on the position after it: the mover
+// is the side not to move, its piece (promoted when the record promotes)
+// stands on the destination, a board move's origin is empty, and a captured
+// piece is an opponent's piece other than the king whose kind the mover now
+// holds.  Squares are on the board (checked by the caller).
+bool HistoryMoveFits(const Kyokumen& after, const GuiMove& g) {
+    const KomaCode mover = GuiToEngineKoma(g.koma);
+    if (mover == 0 || g.promote > 1) return false;
+    const int side = (mover & KomaGOTE) ? 1 : 0;
+    if (after.teban != (side ^ 1)) return false;
+    const int there = after.ban[BanCell(g.to_x, g.to_y)];
+    if (there < 0 || there >= KomaCount) return false;
+    if (after.koma[there].code != (mover | (g.promote ? KomaNARI : 0))) return false;
+    const KomaCode captured = GuiToEngineKoma(g.captured);
+    if (g.from_x == 0) {
+        const int kind = KomaKind(mover);
+        return captured == 0 && g.promote == 0 && !IsKomaPromoted(mover) && kind >= 1 && kind <= 7;
+    }
+    if (after.ban[BanCell(g.from_x, g.from_y)] != NumberNASHI) return false;
+    if (captured == 0) return true;
+    const int kind = KomaKind(captured);
+    return (captured & KomaOwnerBit(side)) == 0 && kind >= 1 && kind <= 7 &&
+           after.mochigoma[side][kind] > 0 && MochiTop(after, kind) >= 0;
+}
+
+}  // namespace
+
 int SetSashiteFromGui(const Kyokumen& after, const GuiMove& g, Sashite* s) {
     const bool drop = g.from_x == 0;
     if (g.to_x < 1 || g.to_x > 9 || g.to_y < 1 || g.to_y > 9 ||
         (!drop && (g.from_x > 9 || g.from_y < 1 || g.from_y > 9))) {
+        *s = MakePassSashite(after.teban ^ 1);
+        return -1;
+    }
+    if (!HistoryMoveFits(after, g)) {
         *s = MakePassSashite(after.teban ^ 1);
         return -1;
     }

@@ -117,7 +117,10 @@ void SetEngineRequestPosition(EngineRequest* r, const Kyokumen& k);
 
 // A history record -> the engine move, on the position after that move, so
 // that UndoSashite with it restores the position before the move.  Returns 0,
-// or -1 when the record's squares are off the board (then *s is a pass).
+// or -1 (then *s is a pass) when the record's squares are off the board or
+// the record does not fit the position: its piece is not the side not to
+// move's piece on the destination, a board move's origin is occupied, or the
+// captured piece is not an opponent's piece whose kind the mover holds.
 int SetSashiteFromGui(const Kyokumen& after, const GuiMove& g, Sashite* s);
 
 // An engine move -> a history record (valid 1); for tests and callers that

@@ -337,7 +337,9 @@ TEST(Convert, CaptureOfADragonTakesBackTheDragon) {
 }
 
 TEST(Convert, HistoryRecordOffTheBoardIsRefused) {
+    // The position after 7g7f, on which that record is taken back.
     Kyokumen k = FromSfen("startpos");
+    DoSashite(&k, groundwork::Usi(k, "7g7f"), 0);
     GuiMove g{7, 7, 7, 6, 1, 0, 0, 1};
     Sashite s;
     EXPECT_EQ(SetSashiteFromGui(k, g, &s), 0);
