@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -25,9 +26,19 @@ QImage ToQImage(const IndexedImageRef& image, QRect part) {
 }
 
 int Canvas::DrawIndexed(int x, int y, const IndexedImageRef& image, int sx, int sy, int w, int h) {
-    const QImage part = ToQImage(image, QRect(sx, sy, w, h));
+    // Cut the part to the picture; what is left keeps its place on the
+    // surface.  An empty or upside-down part draws nothing.
+    if (w <= 0 || h <= 0) return 0;
+    const int64_t left = std::max<int64_t>(sx, 0), top = std::max<int64_t>(sy, 0);
+    const int64_t right = std::min<int64_t>(int64_t{sx} + w, image.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{sy} + h, image.height);
+    if (right <= left || bottom <= top) return 0;
+    const QImage part = ToQImage(image, QRect(static_cast<int>(left), static_cast<int>(top),
+                                              static_cast<int>(right - left),
+                                              static_cast<int>(bottom - top)));
     if (part.isNull()) return 0;
-    painter_->drawImage(QPoint(x, y), part);
+    painter_->drawImage(QPoint(static_cast<int>(x + (left - sx)), static_cast<int>(y + (top - sy))),
+                        part);
     return part.height();
 }
 
@@ -64,6 +75,9 @@ QString JapaneseFontFamily(bool proportional) {
 void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text,
                      const QString& family, int pixel_height, bool bold, uint8_t index,
                      unsigned flags) {
+    // QRect::intersected turns an upside-down rectangle round; such a
+    // rectangle has no area to write in.
+    if (rect.width() <= 0 || rect.height() <= 0) return;
     const QRect clip = rect.intersected(QRect(0, 0, image.width, image.height));
     if (clip.isEmpty() || !image.bits || pixel_height <= 0) return;
     // Render white on black into a mask of the rectangle, then set the
