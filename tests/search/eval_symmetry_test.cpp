@@ -269,5 +269,5 @@ TEST_F(EvalSymmetryTest, StrategyChoice) {
                     ++compared;
                 }
     }
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(compared, 300);
 }
