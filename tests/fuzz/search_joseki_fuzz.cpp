@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < n; ++i) sum += moves[i] + bits[i];
         (void)sum;
         Sashite s;
+        // Every book move either names a legal move of the position or none.
+        for (int i = 0; i < n; ++i)
+            if (JosekiMatchMove(k, moves[i], &s) == 1 && !IsSashiteLegal(k, s)) __builtin_trap();
         std::uint32_t chosen;
         SetRandomSeed(static_cast<std::uint32_t>(size));
         if (JosekiSelectMove(book, k, JosekiLevelWeightsThink, &s, &chosen, 0x3FFFF) == 1 &&
