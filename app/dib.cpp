@@ -28,9 +28,18 @@ constexpr Rgb kHighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   
 
 int DibNumColors(const BITMAPINFOHEADER* header) {
     if (!header) return 0;
-    if (header->biSize != sizeof(BITMAPCOREHEADER) && header->biClrUsed != 0)
-        return static_cast<int>(std::min<uint32_t>(header->biClrUsed, 0x7fffffff));
-    switch (header->biBitCount) {
+    uint16_t bits;
+    if (header->biSize == sizeof(BITMAPCOREHEADER)) {
+        // A core header is 12 bytes: its bit count is its own last field.
+        BITMAPCOREHEADER core;
+        std::memcpy(&core, header, sizeof core);
+        bits = core.bcBitCount;
+    } else {
+        if (header->biClrUsed != 0)
+            return static_cast<int>(std::min<uint32_t>(header->biClrUsed, 0x7fffffff));
+        bits = header->biBitCount;
+    }
+    switch (bits) {
     case 1: return 2;
     case 4: return 16;
     case 8: return 256;
@@ -83,7 +92,8 @@ int CDib::Create(int width, int height) {
 }
 
 int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
-    if (!header || !bits || header->biBitCount != 8 || header->biWidth <= 0 ||
+    // A core header is shorter than the fields tested here.
+    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 8 || header->biWidth <= 0 ||
         header->biHeight <= 0 || header->biWidth > kDibMaxSide || header->biHeight > kDibMaxSide)
         return 0;
     if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/dialogs.h"
@@ -160,6 +161,26 @@ TEST(Dib, NumColorsAndInfoHeader) {
     EXPECT_EQ(DibHasInfoHeader(&h), 1);
     h.biSize = 12;
     EXPECT_EQ(DibHasInfoHeader(&h), 0);
+}
+
+TEST(Dib, NumColorsReadsACoreHeadersOwnBitCount) {
+    // A 12-byte core header keeps its bit count at byte 10; the bytes after
+    // it belong to something else.
+    struct {
+        BITMAPCOREHEADER core;
+        uint8_t after[28];
+    } block;
+    std::memset(&block, 0xff, sizeof block);
+    const struct {
+        uint16_t bits;
+        int colours;
+    } cases[] = {{1, 2}, {4, 16}, {8, 256}, {24, 0}};
+    for (const auto& c : cases) {
+        block.core = BITMAPCOREHEADER{12, 4, 4, 1, c.bits};
+        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(&block);
+        EXPECT_EQ(DibNumColors(h), c.colours) << c.bits;
+        EXPECT_EQ(DibHasInfoHeader(h), 0);
+    }
 }
 
 TEST(Dib, BltClipsAtEveryEdge) {
