@@ -93,8 +93,9 @@ int CDib::Create(int width, int height) {
 
 int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
     // A core header is shorter than the fields tested here.
-    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 8 || header->biWidth <= 0 ||
-        header->biHeight <= 0 || header->biWidth > kDibMaxSide || header->biHeight > kDibMaxSide)
+    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) ||
+        header->biBitCount != 8 || header->biWidth <= 0 || header->biHeight <= 0 ||
+        header->biWidth > kDibMaxSide || header->biHeight > kDibMaxSide)
         return 0;
     if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;
     auto* block = new (std::nothrow) DibHeaderBlock{};
@@ -272,33 +273,57 @@ bool CDib::GetPixelColor(int x, int y, RGBQUAD& colour) const {
 namespace {
 
 // Clips a copy of (x, y, w, h) from src at (sx, sy); false when nothing is left.
+// Worked in 64 bits: callers may pass any int, and what is left lies inside
+// both images.
 bool ClipCopy(int& x, int& y, int& w, int& h, int& sx, int& sy, const CDib& dst, const CDib& src) {
     if (dst.IsEmpty() || src.IsEmpty()) return false;
-    if (x < 0) {
-        sx -= x;
-        w += x;
-        x = 0;
+    int64_t X = x, Y = y, W = w, H = h, SX = sx, SY = sy;
+    if (X < 0) {
+        SX -= X;
+        W += X;
+        X = 0;
     }
-    if (y < 0) {
-        sy -= y;
-        h += y;
-        y = 0;
+    if (Y < 0) {
+        SY -= Y;
+        H += Y;
+        Y = 0;
     }
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
+    if (SX < 0) {
+        X -= SX;
+        W += SX;
+        SX = 0;
     }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
+    if (SY < 0) {
+        Y -= SY;
+        H += SY;
+        SY = 0;
     }
-    w = std::min(w, src.Width() - sx);
-    h = std::min(h, src.Height() - sy);
-    w = std::min(w, dst.Width() - x);
-    h = std::min(h, dst.Height() - y);
-    return w > 0 && h > 0;
+    W = std::min(W, src.Width() - SX);
+    H = std::min(H, src.Height() - SY);
+    W = std::min(W, dst.Width() - X);
+    H = std::min(H, dst.Height() - Y);
+    if (W <= 0 || H <= 0) return false;
+    x = static_cast<int>(X);
+    y = static_cast<int>(Y);
+    w = static_cast<int>(W);
+    h = static_cast<int>(H);
+    sx = static_cast<int>(SX);
+    sy = static_cast<int>(SY);
+    return true;
+}
+
+// Cuts (x, y, w, h) to the image, in 64 bits; false when nothing is left.
+bool ClipToImage(const CDib& image, int x, int y, int width, int height, int& x0, int& y0, int& x1,
+                 int& y1) {
+    const int64_t l = std::max<int64_t>(x, 0), t = std::max<int64_t>(y, 0);
+    const int64_t r = std::min<int64_t>(int64_t{x} + width, image.Width());
+    const int64_t b = std::min<int64_t>(int64_t{y} + height, image.Height());
+    if (r - l < 1 || b - t < 1) return false;
+    x0 = static_cast<int>(l);
+    y0 = static_cast<int>(t);
+    x1 = static_cast<int>(r);
+    y1 = static_cast<int>(b);
+    return true;
 }
 
 }  // namespace
@@ -321,9 +346,8 @@ void CDib::TransBlt(int x, int y, int width, int height, const CDib& src, int sx
 
 void CDib::TileBlt(int x, int y, int width, int height, const CDib& src) {
     if (IsEmpty() || src.IsEmpty()) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, Width()), y1 = std::min(y + height, Height());
-    if (x1 <= x0 || y1 <= y0) return;
+    int x0, y0, x1, y1;
+    if (!ClipToImage(*this, x, y, width, height, x0, y0, x1, y1)) return;
     const int sw = src.Width(), sh = src.Height();
     for (int yy = y0; yy < y1; ++yy) {
         uint8_t* d = Row(yy);
@@ -339,9 +363,8 @@ void CDib::TileBlt(int x, int y, int width, int height, const CDib& src) {
 
 void CDib::FillRect(int x, int y, int width, int height, uint8_t index) {
     if (IsEmpty()) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, Width()), y1 = std::min(y + height, Height());
-    if (x1 - x0 < 1 || y1 - y0 < 1) return;
+    int x0, y0, x1, y1;
+    if (!ClipToImage(*this, x, y, width, height, x0, y0, x1, y1)) return;
     for (int yy = y0; yy < y1; ++yy) std::memset(Row(yy) + x0, index, static_cast<size_t>(x1 - x0));
 }
 
