@@ -235,9 +235,10 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
                     return 0;
                 }
                 if (res == 2) {
-                    Sashite* next = cur->next;
+                    // A held-back twin comes back right behind the check,
+                    // so the next move is read after the unlink.
                     NTsumeUnlinkMove(node, cur);
-                    cur = next;
+                    cur = cur->next;
                     continue;
                 }
                 // A long-range check that stayed open: rate its similar

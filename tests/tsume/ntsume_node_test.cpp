@@ -160,6 +160,50 @@ TEST(NTsumeNodeRules, PlyLimit) {
     }
 }
 
+TEST(NTsumeNodeRules, RefutedPromotionCallsItsTwinIntoTheSameSweep) {
+    // 5i5a+ and 5i5a check the king on 6a; the plain rook move is held
+    // back, and the gold's checks follow the pair.  The table already knows that the king escapes by taking the
+    // dragon, so the promotion is refuted, its twin is called back and must
+    // be searched in the same sweep (the root was visited before: one sweep).
+    Path path;
+    NTsumeNode* n = NodeAfter("3k5/9/2G6/9/9/9/9/9/4R3K b - 1", 0, 0, {}, &path, 2);
+    Sashite promo, plain, take;
+    ASSERT_TRUE(UsiToSashite(NTsumeKyokumen, "5i5a+", &promo));
+    ASSERT_TRUE(UsiToSashite(NTsumeKyokumen, "5i5a", &plain));
+    HashKey after_promo = n->key, after_plain = n->key;
+    NTsumeKeyDoSashite(&after_promo, &promo);
+    NTsumeKeyDoSashite(&after_plain, &plain);
+    Kyokumen k = NTsumeKyokumen;
+    DoSashite(&k, promo, 0);
+    ASSERT_TRUE(UsiToSashite(k, "6a5a", &take));
+    HashKey escaped = after_promo;
+    NTsumeKeyDoSashite(&escaped, &take);
+    NTsumeHashStore(escaped, NTsumeInfinite, 1, nullptr);
+    // The other checks are known to fail, so only the pair is searched;
+    // the gold's checks stand behind it in the list.
+    static Sashite buf[SashiteBufferSize];
+    int count = 0;
+    TsumeGenChecks(NTsumeKyokumen, &count, buf);
+    int others = 0;
+    for (int i = 0; i < count; ++i) {
+        if (NTsumeSameSquares(&buf[i], &promo)) continue;
+        HashKey key = n->key;
+        NTsumeKeyDoSashite(&key, &buf[i]);
+        NTsumeHashStore(key, NTsumeInfinite, 1, nullptr);
+        others += KomaKind(buf[i].my_koma) == KomaKIN;
+    }
+    ASSERT_GE(others, 2);
+    NTsumeHashStore(n->key, 1, 1, nullptr);
+    NTsumePathPush(n);
+    NTsumeSearch(n);
+    NTsumePathPop(n);
+    unsigned pn, dn;
+    int mark;
+    ASSERT_NE(NTsumeHashLookup(after_promo, &pn, &dn, &mark), 0);
+    EXPECT_EQ(pn, NTsumeInfinite) << "the promotion is refuted";
+    EXPECT_NE(NTsumeHashLookup(after_plain, &pn, &dn, &mark), 0) << "the called-back twin was not searched";
+}
+
 TEST(NTsumeDriver, IterationWithoutAMoveGivesUp) {
     // The root is in the table with a large estimate: every iteration is
     // answered there and makes no move, so the second one ends the solve.
