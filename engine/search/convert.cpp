@@ -116,6 +116,7 @@ int SetKyokumenFromGui(Kyokumen* out, const std::uint8_t* b, int side) {
     InitKyokumen(&t);
     for (int i = 0; i < KomaCount; ++i) t.koma[i].x = KomaNotInPlay;
     int placed[9] = {};
+    bool pawn_on_file[2][10] = {};
 
     // Board, rank by rank.
     for (int y = 1; y <= 9; ++y) {
@@ -143,6 +144,15 @@ int SetKyokumenFromGui(Kyokumen* out, const std::uint8_t* b, int side) {
             if (!IsKomaPromoted(c) && OnDeadRank(c, y)) {
                 DebugPrint("koma without a move at (%d,%d)(ent%d)\n", x, y, 4);
                 return -1;
+            }
+            if (KomaNoOwner(c) == KomaFU) {
+                // One pawn rank per file and side is all the position keeps.
+                bool& seen = pawn_on_file[(c & KomaGOTE) ? 1 : 0][x];
+                if (seen) {
+                    DebugPrint("two pawns on file %d(ent%d)\n", x, 6);
+                    return -1;
+                }
+                seen = true;
             }
             t.ban[BanCell(x, y)] = slot;
             t.koma[slot] = KomaEntry{std::uint8_t(x), std::uint8_t(y), c};

@@ -104,7 +104,8 @@ constexpr int PackedPromote(PackedMove p) { return (p >> 30) & 0x3; }
 // the board does not fit the piece slots: two kings of one side, more pieces
 // of a kind on the board, or on the board and in the hands, than the game
 // has, or an unpromoted knight, lance or pawn on a rank from which it could
-// never move, or a side to move other than 0 and 1.  On -1 *k is left exactly
+// never move, or two unpromoted pawns of one side on a file, or a side to
+// move other than 0 and 1.  On -1 *k is left exactly
 // as it was: a half-built position is never handed out.
 int SetKyokumenFromGui(Kyokumen* k, const std::uint8_t* ban, int side);
 
