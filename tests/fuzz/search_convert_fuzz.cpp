@@ -1,6 +1,7 @@
 // Board images as the engine receives them: 176 bytes and a side byte.  A
 // board that converts must give a consistent position whose moves pack and
-// unpack to themselves; one that does not must leave the position alone.
+// unpack to themselves and whose history records take them back; one that
+// does not must leave the position alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (!SameSashite(u, buf[i]) || u.my_number != buf[i].my_number ||
             u.his_number != buf[i].his_number)
             std::abort();
+    }
+
+    // Every generated move but a king capture, made and written as a history
+    // record, is taken back by its record to the position before it; the
+    // same record read on the position before the move does not fit.
+    static Kyokumen after;
+    for (int i = 0; i < n; ++i) {
+        const Sashite& m = buf[i];
+        if (KomaKind(m.his_koma) == KomaOU) continue;
+        after = k;
+        DoSashite(&after, m, 0);
+        const GuiMove g = SashiteToGuiMove(m);
+        Sashite back;
+        if (SetSashiteFromGui(after, g, &back) != 0) std::abort();
+        UndoSashite(&after, back, 0);
+        if (!KyokumenDifference(after, k).empty()) std::abort();
+        if (SetSashiteFromGui(k, g, &back) != -1) std::abort();
     }
     return 0;
 }
