@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 #include "platform/dialogs.h"
@@ -182,6 +183,18 @@ TEST(Dib, NumColorsReadsACoreHeadersOwnBitCount) {
         EXPECT_EQ(DibNumColors(h), c.colours) << c.bits;
         EXPECT_EQ(DibHasInfoHeader(h), 0);
     }
+}
+
+TEST(Dib, CoreHeadersAreReadWithinTheirTwelveBytes) {
+    // On the heap by itself, so that a read past its end is caught.
+    auto core = std::make_unique<BITMAPCOREHEADER>(BITMAPCOREHEADER{12, 6, 4, 1, 8});
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(core.get());
+    EXPECT_EQ(DibNumColors(h), 256);
+    std::vector<uint8_t> pixels(8 * 4, 1);
+    CDib d;
+    EXPECT_EQ(d.SetBits(h, pixels.data(), pixels.size()), 0);
+    EXPECT_EQ(d.Width(), 16);
+    EXPECT_TRUE(d.OwnsBits());
 }
 
 TEST(Dib, CopiesWithExtremeCoordinatesStayInsideBothImages) {
