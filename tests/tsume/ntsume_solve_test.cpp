@@ -124,6 +124,17 @@ TEST(NTsumeSolve, MateInOneAtTheFirstIteration) {
     EXPECT_LE(NTsumeMadeMoves, 2);
 }
 
+TEST(NTsumeSolve, SiblingEvasionsProvedByReplay) {
+    // Gote's evasions of one kind (interpositions at one distance, captures
+    // of the checker) are proved by replaying the first one's proof; the
+    // mate stays a real one.
+    const std::string sfen = "5kp2/2G3l2/3R5/9/9/9/9/9/4K4 b Gr2b2g4s4n3l17p 1";
+    Sashite mate;
+    ASSERT_EQ(Solve(sfen, &mate), 0);
+    EXPECT_GT(NTsumeReplayProofs, 0);
+    EXPECT_TRUE(StartsMate(sfen, mate, 9)) << SashiteToUsi(mate);
+}
+
 TEST(NTsumeSolve, PawnPushMateIsAMate) {
     // Only the pawn push (with or without promotion) mates here.
     const std::string sfen = "7nk/6G2/8P/8L/9/9/9/9/K8 b - 1";
