@@ -231,7 +231,7 @@ namespace {
 // holds.  Squares are on the board (checked by the caller).
 bool HistoryMoveFits(const Kyokumen& after, const GuiMove& g) {
     const KomaCode mover = GuiToEngineKoma(g.koma);
-    if (mover == 0 || g.promote > 1) return false;
+    if (mover == 0) return false;
     const int side = (mover & KomaGOTE) ? 1 : 0;
     if (after.teban != (side ^ 1)) return false;
     const int there = after.ban[BanCell(g.to_x, g.to_y)];
