@@ -1,5 +1,5 @@
-// CP932 conversion: any bytes convert both ways without faults, and a cut
-// never ends inside a two-byte character.
+// CP932 conversion: any bytes convert both ways without faults and keep their
+// line ends, and a cut never ends inside a two-byte character.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     bool ok = false;
     const std::string utf8 = platform::Cp932ToUtf8(bytes, &ok);
+    // A line end can never be part of a two-byte character, so none is lost
+    // or made, whatever surrounds it.
+    auto lines = [](std::string_view s) {
+        size_t n = 0;
+        for (char c : s) n += c == '\n';
+        return n;
+    };
+    if (lines(utf8) != lines(bytes)) __builtin_trap();
     const std::string back = platform::Utf8ToCp932(utf8);
     if (ok && back != bytes) {
         // Valid CP932 converts back to itself except for the few characters
