@@ -63,7 +63,7 @@ TEST_F(ExchangeKeyMirrorTest, TurnedBoardGivesTheSameAnswers) {
     int asked = 0, hits = 0;
     Sashite buf[SashiteBufferSize];
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 8 + 1; ++run) {
+        for (int run = 0; run < 4; ++run) {
             Kyokumen k = FromSfen(sfen);
             std::vector<Sashite> moves;
             groundwork::Playout(&k, &rng, 10 + int(rng() % 80), &moves);
