@@ -94,7 +94,12 @@ int TrainingTable::HandicapCode(std::string_view keyword) {
 
 bool TrainingTable::Load(const std::string& path) {
     CTagFile file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) {
+        // No table was read: nothing of an earlier one stays current.
+        current_ = nullptr;
+        loaded_ = false;
+        return false;
+    }
     return Read(file);
 }
 

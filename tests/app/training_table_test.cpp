@@ -171,6 +171,17 @@ TEST(TrainingTable, LoadsFromAFile) {
     EXPECT_EQ(t.Current()->speed_threshold, 7);
 }
 
+TEST(TrainingTable, AFileThatCannotBeOpenedLeavesNoEntryCurrent) {
+    TrainingTable t;
+    ASSERT_TRUE(t.LoadFromText(Table({40, 20})));
+    ASSERT_NE(t.Current(), nullptr);
+    EXPECT_FALSE(t.Load("/nonexistent/folder/training.dat"));
+    EXPECT_EQ(t.Current(), nullptr);
+    EXPECT_EQ(t.Row(0, 0), nullptr);
+    t.SelectBySpeed(30);
+    EXPECT_EQ(t.Current(), nullptr);
+}
+
 TEST(TrainingTable, ApplicationReadsItFromItsDataFolder) {
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) / ("training_app_" + std::to_string(getpid()));
