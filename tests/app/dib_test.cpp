@@ -390,6 +390,30 @@ TEST(Dib, MergeDibPaletteSharesSlotsAndRenumbersPixels) {
     EXPECT_EQ(At(b, 2, 0), 0);  // full table: mapped to slot 0
 }
 
+TEST(Dib, MergeGivesSlotsInMemoryOrderFromTheBottomRow) {
+    std::array<RGBQUAD, 256> table{};
+    CDib a;
+    // Top row: colours 1 and 2; bottom row (first in memory): 3 and 4.
+    Fill(a, 2, 2, [](int x, int y) { return y == 0 ? 1 + x : 3 + x; });
+    for (int i = 1; i <= 4; ++i) a.Colors()[i] = Q(static_cast<uint8_t>(50 * i), 1, 2);
+    EXPECT_EQ(MergeDibPalette(table.data(), a, 20, 10, 0), 24);
+    EXPECT_EQ(At(a, 0, 1), 20);
+    EXPECT_EQ(At(a, 1, 1), 21);
+    EXPECT_EQ(At(a, 0, 0), 22);
+    EXPECT_EQ(At(a, 1, 0), 23);
+    EXPECT_EQ(table[20], Q(150, 1, 2));
+    EXPECT_EQ(table[23], Q(100, 1, 2));
+    // With room for two, the top row's colours find none.
+    CDib b;
+    Fill(b, 2, 2, [](int x, int y) { return y == 0 ? 1 + x : 3 + x; });
+    for (int i = 1; i <= 4; ++i) b.Colors()[i] = Q(static_cast<uint8_t>(50 * i), 9, 9);
+    EXPECT_EQ(MergeDibPalette(table.data(), b, 20, 6, 4), 26);
+    EXPECT_EQ(At(b, 0, 1), 24);
+    EXPECT_EQ(At(b, 1, 1), 25);
+    EXPECT_EQ(At(b, 0, 0), 0);
+    EXPECT_EQ(At(b, 1, 0), 0);
+}
+
 TEST(Dib, MergeWithAFullTableAddsNothing) {
     std::array<RGBQUAD, 256> table{};
     CDib a;

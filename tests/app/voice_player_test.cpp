@@ -293,6 +293,22 @@ TEST_F(VoicePlayerTest, DeviceFailuresDropOrEndBuffers) {
     EXPECT_EQ(Played(dev), (std::vector<Voices>{{184}}));
 }
 
+TEST_F(VoicePlayerTest, AHeaderThatCannotBePreparedEndsItsBufferAndTheNextPlays) {
+    platform::RecordingWaveOut dev;
+    CVoicePlayer p(*folder_, dev);
+    dev.prepare_result = platform::kWaveError;
+    p.SayPhrase(10);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !p.Busy(); }, 2000));
+    EXPECT_TRUE(dev.played.empty());
+    EXPECT_FALSE(dev.is_open);  // closed again at the done message
+    dev.prepare_result = platform::kWaveOk;
+    p.SayPhrase(11);
+    Drain(p);
+    EXPECT_EQ(Played(dev), (std::vector<Voices>{{187}}));
+    EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "prepare", "unprepare", "close", "open",
+                                                   "prepare", "write", "unprepare", "close"}));
+}
+
 TEST_F(VoicePlayerTest, EmptyItemsAreSkipped) {
     platform::RecordingWaveOut dev;
     CVoicePlayer p(*folder_, dev);
