@@ -11,29 +11,11 @@
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
+using groundwork::SetTargets;
 
 namespace {
 
 using Squares = std::vector<std::pair<int, int>>;
-
-void SetTargets(const Squares& squares) {
-    InitChangedSquareLists();
-    ChangedSquarePly = 1;
-    ChangedSquarePlyList& list = ChangedSquareList.ply[0];
-    ChangedSquare* tail = nullptr;
-    for (auto [x, y] : squares) {
-        ChangedSquare* r = &ChangedSquareList.squares[0][KikiIndex(x, y)];
-        r->prev = tail;
-        r->next = nullptr;
-        if (tail) {
-            tail->next = r;
-        } else {
-            list.head = r;
-        }
-        tail = r;
-        ++list.count;
-    }
-}
 
 Squares TargetList() {
     Squares v;

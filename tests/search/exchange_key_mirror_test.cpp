@@ -11,27 +11,9 @@
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
+using groundwork::SetTargets;
 
 namespace {
-
-void SetTargets(const std::vector<std::pair<int, int>>& squares) {
-    InitChangedSquareLists();
-    ChangedSquarePly = 1;
-    ChangedSquarePlyList& list = ChangedSquareList.ply[0];
-    ChangedSquare* tail = nullptr;
-    for (auto [x, y] : squares) {
-        ChangedSquare* r = &ChangedSquareList.squares[0][KikiIndex(x, y)];
-        r->prev = tail;
-        r->next = nullptr;
-        if (tail) {
-            tail->next = r;
-        } else {
-            list.head = r;
-        }
-        tail = r;
-        ++list.count;
-    }
-}
 
 std::uint32_t TurnKey(std::uint32_t key) {
     auto turn_square = [](std::uint32_t x, std::uint32_t y) {
@@ -44,17 +26,7 @@ std::uint32_t TurnKey(std::uint32_t key) {
     return out;
 }
 
-class ExchangeKeyMirrorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-    void TearDown() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-};
+class ExchangeKeyMirrorTest : public groundwork::ExchangeStateTest {};
 
 }  // namespace
 

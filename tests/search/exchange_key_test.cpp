@@ -10,6 +10,7 @@
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
+using groundwork::SetTargets;
 using groundwork::Usi;
 
 namespace {
@@ -33,28 +34,6 @@ std::uint32_t Answer(int fx, int fy, int tx, int ty) {
     return std::uint32_t(((ty * 16 + tx) << 8) + fy * 16 + fx);
 }
 
-// Makes the target-square list exactly these squares (in this order).
-void SetTargets(const std::vector<std::pair<int, int>>& squares) {
-    InitChangedSquareLists();
-    ChangedSquarePly = 1;
-    ChangedSquarePlyList& list = ChangedSquareList.ply[0];
-    list.head = nullptr;
-    list.count = 0;
-    ChangedSquare* tail = nullptr;
-    for (auto [x, y] : squares) {
-        ChangedSquare* r = &ChangedSquareList.squares[0][KikiIndex(x, y)];
-        r->prev = tail;
-        r->next = nullptr;
-        if (tail) {
-            tail->next = r;
-        } else {
-            list.head = r;
-        }
-        tail = r;
-        ++list.count;
-    }
-}
-
 std::vector<std::pair<int, int>> TargetList() {
     std::vector<std::pair<int, int>> v;
     const int p = ChangedSquarePly - 1;
@@ -63,17 +42,7 @@ std::vector<std::pair<int, int>> TargetList() {
     return v;
 }
 
-class ExchangeKeyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-    void TearDown() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-};
+class ExchangeKeyTest : public groundwork::ExchangeStateTest {};
 
 }  // namespace
 

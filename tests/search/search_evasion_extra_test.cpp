@@ -23,17 +23,7 @@ std::vector<Sashite> Evasions(const Kyokumen& k) {
     return out;
 }
 
-class SearchEvasionExtraTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-    void TearDown() override {
-        ExchangeKey = 0;
-        InitChangedSquareLists();
-    }
-};
+class SearchEvasionExtraTest : public groundwork::ExchangeStateTest {};
 
 }  // namespace
 

@@ -8,9 +8,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/search/exchange_key.h"
 #include "engine/search/joseki.h"
 #include "engine/search/search_key.h"
 #include "tests/common/engine_test_util.h"
@@ -90,5 +92,40 @@ inline std::multiset<std::string> UsiSet(const Sashite* head) {
     for (const Sashite* m = head; m; m = m->next) out.insert(SashiteToUsi(*m));
     return out;
 }
+
+// Makes the target-square list exactly these squares (in this order).
+inline void SetTargets(const std::vector<std::pair<int, int>>& squares) {
+    InitChangedSquareLists();
+    ChangedSquarePly = 1;
+    ChangedSquarePlyList& list = ChangedSquareList.ply[0];
+    list.head = nullptr;
+    list.count = 0;
+    ChangedSquare* tail = nullptr;
+    for (auto [x, y] : squares) {
+        ChangedSquare* r = &ChangedSquareList.squares[0][KikiIndex(x, y)];
+        r->prev = tail;
+        r->next = nullptr;
+        if (tail) {
+            tail->next = r;
+        } else {
+            list.head = r;
+        }
+        tail = r;
+        ++list.count;
+    }
+}
+
+// Tests that set an exchange key or target squares leave neither behind.
+class ExchangeStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ExchangeKey = 0;
+        InitChangedSquareLists();
+    }
+    void TearDown() override {
+        ExchangeKey = 0;
+        InitChangedSquareLists();
+    }
+};
 
 }  // namespace groundwork
