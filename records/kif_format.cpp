@@ -210,8 +210,13 @@ std::string NameFrom(char* buf) {
 
 void Banmen::WriteKif(KifuOutStream& out) const {
     const Banmen& b = *this;
+    // Board editing keeps the set-up's code, so the handicap line is written
+    // only when the board really is that set-up: the reader refuses a line
+    // that the diagram contradicts.
+    Banmen shown = b;
+    const bool is_setup = shown.DetectHandicap() && shown.code() == b.code();
     for (const HandicapName& h : kHandicaps)
-        if (h.code == b.code()) {
+        if (is_setup && h.code == b.code()) {
             PutText(out, h.written);
             out.PutString("\n");
         }
