@@ -444,6 +444,17 @@ int GameData::ReadKif(KifuInStream& in) {
         if (p < line.size() && line[p] == '(') {
             auto at = [&](size_t k) { return p + k < line.size() ? DigitValue(line[p + k]) : 0; };
             seconds = at(1) * 600 + at(2) * 60 + at(4) * 10 + at(5);
+            // A move of 100 minutes or more is written with more minute
+            // digits ("(100:00/"): count the minutes up to the colon.
+            size_t q = p + 1;
+            while (q < line.size() && line[q] == ' ') ++q;
+            int minutes = 0, digits = 0;
+            for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q, ++digits)
+                if (minutes < 1000000) minutes = minutes * 10 + (line[q] - '0');
+            if (digits > 2 && q < line.size() && line[q] == ':') {
+                auto sec = [&](size_t k) { return q + k < line.size() ? DigitValue(line[q + k]) : 0; };
+                seconds = minutes * 60 + sec(1) * 10 + sec(2);
+            }
         }
         m.captured = pos->square(m.to_file, m.to_rank);
         m.type = kNodeMove;

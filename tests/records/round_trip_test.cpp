@@ -36,4 +36,24 @@ TEST(RoundTrip, EditedStartPositionKeepsItsMovesInKif) {
     }
 }
 
+// Thinking times are written as minutes and seconds; a move of 100 minutes
+// or more has three minute digits.
+TEST(RoundTrip, KifTimesOfAnyLength) {
+    const int times[] = {0, 59, 61, 599, 600, 5999, 6000, 6543, 35999, 60000};
+    GameData g;
+    g.clock = rt::FixedTime;
+    rt::Play(g, "7g7f 3c3d 2g2f 4c4d 2f2e 2b3c 3i4h 8b4b 5i6h 5a6b");
+    int i = 0;
+    for (KifuNode* p = g.record().head()->next; p; p = p->next) p->seconds = times[i++];
+    KifuMemoryOutStream out;
+    ASSERT_EQ(g.WriteKif(out, 0), 1);
+    GameData back;
+    KifuMemoryInStream in(out.data());
+    ASSERT_EQ(back.ReadKif(in), 1);
+    ASSERT_EQ(back.record().count(), 11);
+    i = 0;
+    for (const KifuNode* p = back.record().head()->next; p; p = p->next, ++i)
+        EXPECT_EQ(p->seconds, times[i]) << "move " << i + 1;
+}
+
 }  // namespace
