@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
+#include <vector>
 #include <sys/stat.h>
 
 #include "record_test_util.h"
@@ -157,6 +159,104 @@ TEST_F(Interop, PeerFilesOpenInOurs) {
             EXPECT_EQ(g.record().tail()->move.type, kNodeToryo) << text;
         }
     }
+}
+
+// Every legal move of positions met in random games, with pieces in hand so
+// that drops build clusters of golds, silvers and promoted pieces for both
+// colours: our notation against the peer's, which follows the same rules for
+// 左/右/直/上/寄/引, 打, 成 and 不成.  The previous move is not given, so "同"
+// never applies.
+TEST_F(Interop, MoveNotationAgreesWithThePeer) {
+    struct Start {
+        const char* sfen;
+        int games, plies;
+    };
+    const Start starts[] = {
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 4, 60},
+        {"4k4/9/9/9/9/9/9/9/4K4 b R2G2S2N2L9Pr2b2g2s2n2l9p 1", 4, 60},
+        {"4k4/9/9/9/9/9/9/9/4K4 w RB4G4S2N2L9Pr2n2l9p 1", 4, 60},
+        {"3gkg3/9/9/9/9/9/9/9/3GKG3 b R2S2N2L9PrBb2s2n2l9p 1", 4, 60},
+        // Three and four pieces of a kind around one square, either colour.
+        {"4k4/9/9/9/9/9/9/3G1G3/3GKG3 b - 1", 1, 1},
+        {"3gkg3/3g1g3/9/9/9/9/9/9/4K4 w - 1", 1, 1},
+        {"4k4/9/9/9/3S1S3/9/3S1S3/9/4K4 b - 1", 1, 1},
+        {"4k4/9/3s1s3/9/3s1s3/9/9/9/4K4 w - 1", 1, 1},
+        {"4k4/9/9/9/3+P+P+P3/3+S1+N3/4+L4/9/4K4 b - 1", 1, 1},
+        {"4k4/9/4+l4/3+s1+n3/3+p+p+p3/9/9/9/4K4 w - 1", 1, 1},
+        {"4k4/9/9/9/9/9/3+B+B4/9/4K4 b - 1", 1, 1},
+        {"4k4/9/4+b+b3/9/9/9/9/9/4K4 w - 1", 1, 1},
+        {"4k4/9/9/9/9/5+R3/4+R4/9/4K4 b - 1", 1, 1},
+        {"4k4/9/4+r4/3+r5/9/9/9/9/4K4 w - 1", 1, 1},
+        {"4k4/9/9/9/9/9/9/1R2R4/4K4 b - 1", 1, 1},
+    };
+    std::mt19937 rng(20261219);
+    std::string lines;
+    std::vector<std::string> ours, where;
+    for (const Start& start : starts) {
+        for (int game = 0; game < start.games; ++game) {
+            Banmen b = rt::Sfen(start.sfen);
+            for (int ply = 0; ply < start.plies; ++ply) {
+                KifuMove moves[kMoveBufferSize] = {};
+                const int n = b.GenerateMoves(moves);
+                std::vector<KifuMove> legal;
+                for (int i = 0; i < n; ++i) {
+                    Banmen after = b;
+                    if (after.DoMove(moves[i], 1) && !after.IsInCheck(b.side())) legal.push_back(moves[i]);
+                }
+                if (legal.empty()) break;
+                const std::string sfen = ToSfen(b);
+                for (const KifuMove& m : legal) {
+                    // Board moves all; of the many drops a few (the peer's
+                    // reading of each line is the slow part).
+                    if (m.IsDrop() && rng() % 8 != 0) continue;
+                    std::string text;
+                    b.MoveText(m, text, nullptr);
+                    ours.push_back(text);
+                    where.push_back(sfen + " " + ToUsi(m));
+                    lines += sfen + "\t" + ToUsi(m) + "\n";
+                }
+                const KifuMove& pick = legal[rng() % legal.size()];
+                ASSERT_TRUE(b.DoMove(pick, 1));
+            }
+        }
+    }
+    const std::string path = dir_ + "/moves.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << lines;
+    }
+    int status = 0;
+    const std::string out =
+        RunCommand("cd " + Quote(kJsDir) + " && node peer.js notation " + Quote(path) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << out.substr(0, 2000);
+    std::vector<std::string> theirs;
+    for (size_t pos = 0; pos < out.size();) {
+        size_t end = out.find('\n', pos);
+        if (end == std::string::npos) end = out.size();
+        theirs.push_back(out.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    ASSERT_EQ(theirs.size(), ours.size());
+    const std::vector<std::string> words = {"左", "右", "直", "上", "寄", "引", "打", "不成",
+                                            "左上", "右上", "左寄", "右寄", "左引", "右引"};
+    std::map<std::string, int> seen;
+    int mismatches = 0, ambiguous = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const std::string& t = theirs[i];
+        bool any = false;
+        for (const std::string& word : words)
+            if (t.find(word) != std::string::npos) {
+                ++seen[word];
+                any = any || word != "不成";
+            }
+        if (any) ++ambiguous;
+        if (ours[i] != t && ++mismatches <= 20)
+            ADD_FAILURE() << where[i] << ": ours " << ours[i] << ", peer " << t;
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The sample must hold plenty of moves that need an origin word.
+    EXPECT_GT(ambiguous, 500) << ours.size() << " moves";
+    for (const std::string& word : words) EXPECT_GT(seen[word], 0) << word;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // built on the tsshogi package.
 //   node peer.js read FILE         -> lines "start SFEN", "moves USI...", "end SFEN", "special TYPE"
 //   node peer.js write kif|csa SFEN "USI USI ..." -> the record text (UTF-8)
+//   node peer.js notation FILE     -> for each line "SFEN<TAB>USI" of FILE, the
+//                                     move's Japanese notation (▲/△ marks)
 "use strict";
 const fs = require("fs");
 const t = require("tsshogi");
@@ -39,6 +41,18 @@ if (command === "read") {
   }
   record.append(t.SpecialMoveType.RESIGN);
   process.stdout.write(format === "csa" ? t.exportCSA(record, {}) : t.exportKIF(record, {}));
+} else if (command === "notation") {
+  const out = [];
+  for (const line of fs.readFileSync(args[0], "utf8").split("\n")) {
+    if (!line) continue;
+    const [sfen, usi] = line.split("\t");
+    const position = t.Position.newBySFEN(sfen);
+    if (!position) fail("bad sfen " + sfen);
+    const move = position.createMoveByUSI(usi);
+    if (!move) fail("bad move " + usi + " in " + sfen);
+    out.push(t.formatMove(position, move, { compatible: true }));
+  }
+  process.stdout.write(out.join("\n") + "\n");
 } else {
-  fail("usage: peer.js read FILE | write kif|csa SFEN MOVES");
+  fail("usage: peer.js read FILE | write kif|csa SFEN MOVES | notation FILE");
 }
