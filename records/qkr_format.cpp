@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "records/cp932.h"
 #include "records/csa_format.h"
 #include "records/game_data.h"
 #include "records/record_text.h"
@@ -62,8 +63,9 @@ public:
                 continue;
             }
             if (c == '[') {
-                while ((c = Get()) >= 0 && c != ']') {
-                }
+                // Names are CP932: the second byte of a character may be "]".
+                while ((c = Get()) >= 0 && c != ']')
+                    if (IsSjisLead(static_cast<unsigned char>(c)) && Get() < 0) break;
                 continue;
             }
             if (c == '$') {
@@ -134,8 +136,12 @@ void Banmen::WriteQkr(KifuOutStream& out) const {
 int GameData::WriteQkr(KifuOutStream& out, int position_only) const {
     PutText(out, "#=== QKR形式 棋譜ファイル\n#===   saved by 翠嶺将棋２\n");
     PutText(out, "#=== 出力日 " + FormatDate(clock(), false) + "\n");
-    for (int side = 0; side < 2; ++side)
-        PutText(out, std::string("[<name teban=") + (side ? "gote" : "sente") + ">" + name[side] + "</name>]\n");
+    for (int side = 0; side < 2; ++side) {
+        // A "]" would end the group early for a reader.
+        std::string shown;
+        for (char c : name[side]) shown += c == ']' ? std::string("］") : std::string(1, c);
+        PutText(out, std::string("[<name teban=") + (side ? "gote" : "sente") + ">" + shown + "</name>]\n");
+    }
     if (position_only) {
         position().WriteQkr(out);
         return out.HasError() ? 0 : 1;

@@ -56,4 +56,29 @@ TEST(RoundTrip, KifTimesOfAnyLength) {
         EXPECT_EQ(p->seconds, times[i]) << "move " << i + 1;
 }
 
+// The QKR reader skips name groups up to the first "]" and anything between
+// "$" marks, so those marks in a name must not reach the file as they are.
+TEST(RoundTrip, QkrPositionSurvivesNamesWithTheFormatsMarks) {
+    // ゾ is 0x83 0x5d in CP932: its second byte is "]".
+    const char* const names[][2] = {{"$ave", "x"}, {"a]FU 3", "b$"}, {"[1]", "]7"}, {"ゾ 3", "ソ]"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n[0]);
+        GameData g;
+        g.clock = rt::FixedTime;
+        g.position().Init(kKakuOchi);
+        rt::Play(g, "3c3d 7g7f");
+        g.name[0] = n[0];
+        g.name[1] = n[1];
+        for (int position_only : {0, 1}) {
+            KifuMemoryOutStream out;
+            ASSERT_EQ(g.WriteQkr(out, position_only), 1);
+            GameData back;
+            KifuMemoryInStream in(out.data());
+            ASSERT_EQ(back.ReadQkr(in), 1) << out.data();
+            EXPECT_EQ(ToSfen(back.position()), ToSfen(position_only ? g.position() : g.StartPosition()))
+                << out.data();
+        }
+    }
+}
+
 }  // namespace
