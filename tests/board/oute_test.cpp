@@ -2,6 +2,7 @@
 // of every legal move (the reference generator), plus their marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -68,6 +69,57 @@ bool IndexMapClear() {
     return true;
 }
 
+// The marks, order and counters of an evasion list, worked out from each
+// move and the checking piece: captures first, then king moves, then the
+// squares between king and checker from the king outward, drops before
+// board moves on each; promotion twins carry 0x20.
+void ExpectEvasionMarksAndOrder(const Kyokumen& k, Sashite* head, const OuteEscapeCounters& c) {
+    const int s = k.teban;
+    int kx, ky;
+    ASSERT_TRUE(FindOu(k, s, &kx, &ky));
+    const EffectEntry& e = k.KikiAt(kx, ky);
+    const KomaEntry& x = k.koma[e.attackers[s ^ 1][0]];
+    std::set<std::string> keys;
+    for (Sashite* m = head; m; m = m->next) keys.insert(SashiteToUsi(*m));
+    int captures = 0, kings = 0, drops[8] = {}, boards[8] = {};
+    int last_rank = -1;   // 0 captures, 1 king moves, then 2 * u + (board move)
+    for (Sashite* m = head; m; m = m->next) {
+        const std::string usi = SashiteToUsi(*m);
+        int mark, rank;
+        if (m->my_number == s) {
+            mark = 1, rank = 1, ++kings;
+        } else if (m->to_x == x.x && m->to_y == x.y) {
+            mark = 2, rank = 0, ++captures;
+        } else {
+            const int u = std::max(std::abs(m->to_x - kx), std::abs(m->to_y - ky));
+            ASSERT_LT(u, 8) << usi;
+            const bool drop = m->from_x == 0;
+            mark = (u - 1) | (drop ? 8 : 0x10);
+            rank = 2 * u + (drop ? 0 : 1);
+            ++(drop ? drops : boards)[u];
+        }
+        if (m->from_x >= 1) {
+            std::string twin = usi;
+            if (m->promote) twin.pop_back(); else twin += '+';
+            if (keys.count(twin)) mark |= 0x20;
+        }
+        EXPECT_EQ(m->flags, mark) << usi << " in " << KyokumenToSfen(k);
+        EXPECT_GE(rank, last_rank) << usi << " out of order in " << KyokumenToSfen(k);
+        last_rank = rank;
+    }
+    EXPECT_EQ(c.captures, captures);
+    EXPECT_EQ(c.king_moves, kings);
+    int drop_total = 0, board_total = 0;
+    for (int u = 1; u < 8; ++u) {
+        EXPECT_EQ(c.drop_interpositions[u], drops[u]) << u;
+        EXPECT_EQ(c.board_interpositions[u], boards[u]) << u;
+        drop_total += drops[u];
+        board_total += boards[u];
+    }
+    EXPECT_EQ(c.drop_interpositions[0], drop_total);
+    EXPECT_EQ(c.board_interpositions[0], board_total);
+}
+
 void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     const int s = k->teban;
     int ex, ey;
@@ -80,6 +132,7 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
         ASSERT_EQ(Keys(ev), BruteEvasions(*k)) << KyokumenToSfen(*k);
         const OuteEscapeCounters c = OuteEscapeCount;
         EXPECT_EQ(c.captures + c.king_moves + c.board_interpositions[0] + c.drop_interpositions[0], n);
+        ExpectEvasionMarksAndOrder(*k, head, c);
         EXPECT_EQ(HasOuteEscape(*k), n > 0 ? 1 : 0) << KyokumenToSfen(*k);
         if (n > 0) {
             EXPECT_EQ(HasOuteEscapeQuick(*k), 1) << KyokumenToSfen(*k);
@@ -172,6 +225,59 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
     }
     EXPECT_GT(in_check, 50);
     EXPECT_GT(checks, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The same comparison on walks by every move the rules allow (rooks,
+// bishops and pawns left unpromoted in the camp, which the engine's own
+// list never plays), from positions with pins, lines and pieces in hand.
+TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
+    const char* const starts[] = {
+        "4k4/1R5B1/9/2P6/9/9/9/9/4K4 b GSNLPrbgsnlp 1",
+        "l2g1g2l/1k7/1ppsp1+R2/p2p3Bp/9/P1P1P1P1P/1P1+p1+b3/2G1K4/LN3G1NL b RSNPsn2p 1",
+        "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
+        "k8/9/9/9/4r4/9/4B4/9/4K4 b GSNLPrbgsnlp 1",
+    };
+#ifdef SR_SANITIZED
+    int kPlies = 10;
+#else
+    int kPlies = 80;
+#endif
+    unsigned seed = 999;
+    if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
+        kPlies *= std::atoi(deep);
+        seed += static_cast<unsigned>(std::atoi(deep));
+    }
+    std::mt19937 rng(seed);
+    int in_check = 0, checks = 0;
+    for (const char* sfen : starts) {
+        Kyokumen k = FromSfen(sfen);
+        for (int ply = 0; ply < kPlies; ++ply) {
+            CheckPosition(&k, &in_check, &checks);
+            if (HasFatalFailure()) return;
+            refshogi::Position p;
+            const std::vector<refshogi::Move> moves = RuleMoves(k, &p);
+            if (moves.empty()) break;
+            // Mostly checks, so that evasion positions come often.
+            std::string usi = refshogi::Position::Usi(moves[rng() % moves.size()]);
+            for (int tries = 0; tries < 6; ++tries) {
+                const refshogi::Move& m = moves[rng() % moves.size()];
+                p.Make(m);
+                const bool gives = p.InCheck();
+                p.Unmake(m);
+                if (gives) {
+                    usi = refshogi::Position::Usi(m);
+                    break;
+                }
+            }
+            DoSashite(&k, Usi(k, usi.c_str()), 0);
+        }
+    }
+    EXPECT_GT(in_check, 40);
+    EXPECT_GT(checks, 100);
 }
 
 }  // namespace
