@@ -122,9 +122,19 @@ int GameData::ReadVer1(KifuInStream& in) {
         }
         if (!pos->UndoMove(m)) return 0;
     }
-    // Forward again, building the record; a refused move fails the load.
-    for (const Ver1Record& r : before) {
-        if (r.move.type != kNodeMove) continue;
+    // Forward again, building the record; a refused move fails the load.  A
+    // result stored last of all (the file was saved at the end of a finished
+    // game) stays the record's last node.
+    for (int i = 0; i < n; ++i) {
+        const Ver1Record& r = before[static_cast<size_t>(i)];
+        if (r.move.type != kNodeMove) {
+            if (i == total - 1) {
+                KifuMove m;
+                m.Set(0, 0, 0, 0, r.move.piece, 0, 0, r.move.type);
+                record->Append(m, *pos, r.seconds);
+            }
+            continue;
+        }
         record->Append(r.move, *pos, r.seconds);
         if (!pos->DoMove(r.move, 1)) return 0;
     }

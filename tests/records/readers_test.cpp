@@ -366,6 +366,34 @@ TEST(Readers, CommonKifLayoutOfOtherSoftware) {
     EXPECT_EQ(g.record().tail()->text, "▲投了");
 }
 
+// A first-version file saved at the end of a finished game stores the result
+// as its last record, inside the moves before the stored position.
+TEST(Readers, Ver1ResultAsTheLastStoredRecordIsKept) {
+    Banmen after;
+    KifuMove m;
+    m.Set(7, 7, 7, 6, kFu, 0, 0, kNodeMove);
+    ASSERT_TRUE(after.DoMove(m, 1));
+    struct {
+        int n, total, nodes;
+    } cases[] = {{2, 2, 2}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        std::vector<std::array<unsigned char, 16>> records = {Rec(7, 7, 7, 6, 1, 0, 0, 0, 12)};
+        if (c.n == 2) records.push_back(Rec(0, 0, 0, 0, 0x18, 0, 0, 1, 3));
+        GameData g;
+        ASSERT_EQ(RunReader(g, kVer1, Ver1File(1, 0, after, c.n, c.total, records)), 1);
+        ASSERT_EQ(g.record().count() - 1, c.nodes);
+        EXPECT_EQ(g.record().GetNode(1)->seconds, 12);
+        EXPECT_EQ(g.position(), after);
+        EXPECT_EQ(g.index(), c.nodes);
+        if (c.n == 2) {
+            EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+            EXPECT_EQ(g.record().tail()->text, "△投了");
+            EXPECT_EQ(g.record().tail()->seconds, 3);
+        }
+    }
+}
+
 TEST(Readers, CrLfFilesReadLikeLfFiles) {
     for (const char* name : {"kyo_ochi_game.kif", "kyo_ochi_game.csa", "kyo_ochi_game.qkr"}) {
         std::ifstream f(std::string(SR_SOURCE_DIR) + "/tests/records/fixtures/" + name, std::ios::binary);
