@@ -35,8 +35,12 @@ public:
             while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) continue;
             size_t end;
-            if (line_[pos_] == '\'') {
-                end = line_.size();  // a comment runs to the end of the line, commas and all
+            const bool name = line_[pos_] == 'N' && pos_ + 1 < line_.size() &&
+                              (line_[pos_ + 1] == '+' || line_[pos_ + 1] == '-');
+            if (line_[pos_] == '\'' || name) {
+                // A comment, and a name line, run to the end of the line,
+                // commas and all.
+                end = line_.size();
             } else {
                 end = line_.find(',', pos_);
                 if (end == std::string::npos) end = line_.size();

@@ -81,4 +81,22 @@ TEST(RoundTrip, QkrPositionSurvivesNamesWithTheFormatsMarks) {
     }
 }
 
+// A CSA name line runs to its end: a comma in a name is part of it.
+TEST(RoundTrip, CsaNamesWithCommas) {
+    GameData g;
+    g.clock = rt::FixedTime;
+    g.SetName(0, "Doe, John");
+    g.SetName(1, "山田,太郎 ,T5");
+    rt::Play(g, "7g7f 3c3d");
+    KifuMemoryOutStream out;
+    ASSERT_EQ(g.WriteCsa(out, 0), 1);
+    GameData back;
+    KifuMemoryInStream in(out.data());
+    ASSERT_EQ(back.ReadCsa(in), 1);
+    EXPECT_EQ(back.name[0], "Doe, John");
+    EXPECT_EQ(back.name[1], "山田,太郎 ,T5");
+    EXPECT_EQ(back.record().count(), 3);
+    EXPECT_EQ(back.position(), g.position());
+}
+
 }  // namespace
