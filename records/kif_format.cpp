@@ -1,4 +1,6 @@
 // KIF files: header, diagram, names and one numbered line per move.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -251,7 +253,7 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
     PutText(out, "手数----指手---------消費時間--\n");
     if (!position_only) {
         int number = 0;
-        int total[2] = {0, 0};
+        long long total[2] = {0, 0};  // a file may hold any time an int holds
         const KifuMove* previous = nullptr;
         for (const KifuNode* p = record().head()->next; p; p = p->next) {
             const KifuMove& m = p->move;
@@ -286,7 +288,7 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
             if (width < 13) text.append(static_cast<size_t>(13 - width), ' ');
             char head[16], tail[64];
             std::snprintf(head, sizeof head, "%4d ", number);
-            std::snprintf(tail, sizeof tail, "(%2d:%02d/%02d:%02d:%02d)\n", secs / 60, secs % 60,
+            std::snprintf(tail, sizeof tail, "(%2d:%02d/%02lld:%02lld:%02lld)\n", secs / 60, secs % 60,
                           total[side] / 3600, total[side] / 60 % 60, total[side] % 60);
             PutText(out, std::string(head) + text + tail);
         }
@@ -448,12 +450,13 @@ int GameData::ReadKif(KifuInStream& in) {
             // digits ("(100:00/"): count the minutes up to the colon.
             size_t q = p + 1;
             while (q < line.size() && line[q] == ' ') ++q;
-            int minutes = 0, digits = 0;
+            long long minutes = 0;
+            int digits = 0;
             for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q, ++digits)
-                if (minutes < 1000000) minutes = minutes * 10 + (line[q] - '0');
+                if (minutes <= INT_MAX) minutes = minutes * 10 + (line[q] - '0');
             if (digits > 2 && q < line.size() && line[q] == ':') {
                 auto sec = [&](size_t k) { return q + k < line.size() ? DigitValue(line[q + k]) : 0; };
-                seconds = minutes * 60 + sec(1) * 10 + sec(2);
+                seconds = static_cast<int>(std::min<long long>(minutes * 60 + sec(1) * 10 + sec(2), INT_MAX));
             }
         }
         m.captured = pos->square(m.to_file, m.to_rank);

@@ -99,4 +99,25 @@ TEST(RoundTrip, CsaNamesWithCommas) {
     EXPECT_EQ(back.position(), g.position());
 }
 
+// The CSA reader takes any number of seconds it can hold; the KIF writer's
+// running totals and the KIF reader must take them as well.
+TEST(RoundTrip, HugeCsaTimesThroughKif) {
+    const std::string csa = "+\n+7776FU,T999999999\n-3334FU,T5\n+2726FU,T999999999\n-8384FU\n+2625FU,T999999999\n";
+    GameData g;
+    KifuMemoryInStream in(csa);
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    ASSERT_EQ(g.record().count(), 6);
+    KifuMemoryOutStream out;
+    ASSERT_EQ(g.WriteKif(out, 0), 1);
+    GameData back;
+    KifuMemoryInStream kin(out.data());
+    ASSERT_EQ(back.ReadKif(kin), 1);
+    ASSERT_EQ(back.record().count(), 6);
+    const int want[] = {999999999, 5, 999999999, 0, 999999999};
+    int i = 0;
+    for (const KifuNode* p = back.record().head()->next; p; p = p->next, ++i) EXPECT_EQ(p->seconds, want[i]);
+    // The sente total is three times the largest time.
+    EXPECT_NE(out.data().find("/833333:19:57)"), std::string::npos) << out.data();
+}
+
 }  // namespace
