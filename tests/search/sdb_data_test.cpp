@@ -185,9 +185,29 @@ TEST_F(SdbDataTest, RangingStrategiesSwingTheRookStaticOnesKeepIt) {
         int best_swing = std::max({V(kRook, 5, 8), V(kRook, 6, 8), V(kRook, 7, 8), V(kRook, 8, 8)});
         EXPECT_GE(best_swing - V(kRook, 2, 8), 20) << "strategy " << s;
     }
-    for (int s : {1, 2, 5, 7, 8}) {
+    for (int s : {1, 2, 5, 7, 8, 10}) {
         Load(0, s);
         for (int f : {5, 6, 7, 8}) EXPECT_GT(V(kRook, 2, 8), V(kRook, f, 8)) << "strategy " << s << " file " << f;
+    }
+}
+
+// A static-rook plan works on the rook's own wing: none of them may raise the
+// rook anywhere on the bishop's side (files 6..9) above the neutral table.
+// (右玉 is left out: its rook may cross to 8八/9八 on purpose.)
+TEST_F(SdbDataTest, StaticRookPlansAddNothingForTheRookOnTheBishopsSide) {
+    REQUIRE_DATA();
+    for (int st = 0; st < StageCount; ++st) {
+        Load(st, 0);
+        int neutral[10][10] = {};
+        for (int f = 6; f <= 9; ++f)
+            for (int r = 1; r <= 9; ++r) neutral[f][r] = V(kRook, f, r);
+        for (int s : {1, 2, 5, 7, 8, 10}) {
+            Load(st, s);
+            for (int f = 6; f <= 9; ++f)
+                for (int r = 1; r <= 9; ++r)
+                    EXPECT_LE(V(kRook, f, r), neutral[f][r])
+                        << "strategy " << s << " stage " << st << " rook " << f << r;
+        }
     }
 }
 
