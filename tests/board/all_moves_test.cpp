@@ -3,7 +3,7 @@
 // pawns in the camp, which the evasion and checking generators do produce):
 // after each recorded make the effect records equal a rebuild, the
 // changed-square record equals the difference of the attacker sets, and the
-// unmake restores every field.
+// unmake restores every field; the move check accepts each of those moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,12 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
                 continue;
             }
             if (moves.empty()) break;
+            // The move check accepts every move the rules allow.
+            if (ply % 4 == 0)
+                for (const std::string& u : moves) {
+                    DebugCapture quiet;
+                    ASSERT_EQ(CheckSashite(k, Usi(k, u.c_str())), 0) << u << " in " << KyokumenToSfen(k);
+                }
             // Favour the moves the engine's own list leaves out, and captures.
             std::string usi = moves[rng() % moves.size()];
             for (int tries = 0; tries < 4; ++tries) {

@@ -240,6 +240,9 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
         "l2g1g2l/1k7/1ppsp1+R2/p2p3Bp/9/P1P1P1P1P/1P1+p1+b3/2G1K4/LN3G1NL b RSNPsn2p 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
         "k8/9/9/9/4r4/9/4B4/9/4K4 b GSNLPrbgsnlp 1",
+        // Mate problems: the attacker has no king, the defender holds the rest.
+        "3gkg3/9/4P4/9/9/9/9/9/4L4 b RB2S2Nrb2g2s2n3l17p 1",
+        "7nl/5Psk1/5+B1p1/7Pp/9/9/9/9/9 b RGSrb3g2s3n3l14p 1",
     };
 #ifdef SR_SANITIZED
     int kPlies = 10;
