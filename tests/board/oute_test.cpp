@@ -120,6 +120,38 @@ void ExpectEvasionMarksAndOrder(const Kyokumen& k, Sashite* head, const OuteEsca
     EXPECT_EQ(c.board_interpositions[0], board_total);
 }
 
+// Whether the side to move has a piece pinned against its king, or its king
+// is the first piece seen from the enemy king (ex, ey) with one of its own
+// rooks, bishops or lances aimed at the enemy king behind it.
+bool CoarseExcuse(const Kyokumen& k, int ex, int ey) {
+    const int s = k.teban;
+    int ox, oy;
+    if (!FindOu(k, s, &ox, &oy)) return false;
+    for (int n = 0; n < KomaCount; ++n) {
+        const KomaEntry& e = k.koma[n];
+        if (n != s && e.x >= 1 && e.x <= 9 && IsKomaOf(e.code, s) &&
+            GetPinDirection(k, s ^ 1, ox, oy, e.x, e.y, n) >= 0)
+            return true;
+    }
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (!dx && !dy) continue;
+            int x = ex + dx, y = ey + dy;
+            while (x >= 1 && x <= 9 && y >= 1 && y <= 9 && k.CodeAt(x, y) == 0) x += dx, y += dy;
+            if (x != ox || y != oy) continue;
+            x += dx, y += dy;
+            while (x >= 1 && x <= 9 && y >= 1 && y <= 9 && k.CodeAt(x, y) == 0) x += dx, y += dy;
+            if (x < 1 || x > 9 || y < 1 || y > 9) continue;
+            const int c = k.CodeAt(x, y);
+            if (!IsKomaOf(c, s)) continue;
+            const bool orth = dx == 0 || dy == 0;
+            // A lance aims at the enemy king from the side of its owner's camp.
+            const bool lance = KomaNoOwner(c) == KomaKYOU && dx == 0 && dy == (s == 0 ? 1 : -1);
+            if ((orth && KomaKind(c) == KomaHISHA) || (!orth && KomaKind(c) == KomaKAKU) || lance) return true;
+        }
+    return false;
+}
+
 void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     const int s = k->teban;
     int ex, ey;
@@ -165,6 +197,11 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     // Coarse existence test: never 0 when checks exist.
     if (n > 0) {
         EXPECT_EQ(HasOuteSashite(*k), 1) << KyokumenToSfen(*k);
+    } else if (HasOuteSashite(*k)) {
+        // The coarse test may answer 1 without a checking move only through
+        // what it leaves out: a piece pinned against the own king, or the own
+        // king standing between the enemy king and one of its own sliders.
+        EXPECT_TRUE(CoarseExcuse(*k, ex, ey)) << KyokumenToSfen(*k);
     }
     // Marks agree with SashiteGivesOute, and every generated move gives check.
     for (const auto& [usi, m] : checks) {
