@@ -363,6 +363,8 @@ int GameData::ReadKif(KifuInStream& in) {
     while (ReadKifLine(in, buf, kLineSize)) {
         TrimLineEnd(buf);
         std::string_view line(buf);
+        // Branches follow the main line and number their moves again.
+        if (StartsWithSj(line, "変化：")) break;
         if (line.size() < 6) continue;
         bool is_number = true;
         int number = 0;

@@ -120,4 +120,24 @@ TEST(RoundTrip, HugeCsaTimesThroughKif) {
     EXPECT_NE(out.data().find("/833333:19:57)"), std::string::npos) << out.data();
 }
 
+// Other software writes branches after the main line as "変化：" blocks that
+// number their moves again; none of them belongs to the main line.
+TEST(RoundTrip, KifBranchesAreNotTakenForTheMainLine) {
+    const std::string kif = Utf8ToCp932(
+        "手合割：平手\n先手：a\n後手：b\n手数----指手---------消費時間--\n"
+        "   1 ７六歩(77)   ( 0:01/00:00:01)\n"
+        "   2 ３四歩(33)   ( 0:02/00:00:02)\n"
+        "   3 ２六歩(27)   ( 0:03/00:00:04)+\n"
+        "\n"
+        "変化：3手\n"
+        "   3 ６六歩(67)   ( 0:01/00:00:02)\n"
+        "   4 ８四歩(83)   ( 0:01/00:00:03)\n"
+        "   5 ６八銀(79)   ( 0:01/00:00:03)\n");
+    GameData g;
+    KifuMemoryInStream in(kif);
+    ASSERT_EQ(g.ReadKif(in), 1);
+    EXPECT_EQ(g.record().count(), 4);
+    EXPECT_EQ(ToSfen(g.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL w - 1");
+}
+
 }  // namespace
