@@ -36,6 +36,29 @@ TEST(RoundTrip, EditedStartPositionKeepsItsMovesInKif) {
     }
 }
 
+// A QKR file gives its position with the even game's code, whatever the
+// board holds; saving that as KIF must still give a file that opens.
+TEST(RoundTrip, QkrHandicapPositionSavedAsKif) {
+    GameData g;
+    g.clock = rt::FixedTime;
+    g.position().Init(kRokumaiOchi);
+    rt::Play(g, "5c5d 7g7f");
+    KifuMemoryOutStream qkr;
+    ASSERT_EQ(g.WriteQkr(qkr, 1), 1);
+    GameData loaded;
+    KifuMemoryInStream qin(qkr.data());
+    ASSERT_EQ(loaded.ReadQkr(qin), 1);
+    ASSERT_EQ(loaded.position().code(), kHirate);
+    loaded.clock = rt::FixedTime;
+    KifuMemoryOutStream kif;
+    ASSERT_EQ(loaded.WriteKif(kif, 1), 1);
+    GameData back;
+    KifuMemoryInStream kin(kif.data());
+    ASSERT_EQ(back.ReadKif(kin), 1);
+    EXPECT_EQ(ToSfen(back.position()), ToSfen(g.position()));
+    EXPECT_EQ(back.position().code(), kRokumaiOchi);
+}
+
 // Thinking times are written as minutes and seconds; a move of 100 minutes
 // or more has three minute digits.
 TEST(RoundTrip, KifTimesOfAnyLength) {
