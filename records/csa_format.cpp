@@ -284,6 +284,9 @@ int GameData::ReadCsa(KifuInStream& in) {
                 record->Append(m, *pos, 0);
                 phase = 4;
             }
+        } else if (c == '/' && phase >= 1) {
+            // The end of a game in a file of several: only the first is read.
+            phase = 4;
         } else if (c == 'T' && phase == 2 && record->count() > 1) {
             int secs = 0;
             for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {

@@ -163,4 +163,16 @@ TEST(RoundTrip, KifBranchesAreNotTakenForTheMainLine) {
     EXPECT_EQ(ToSfen(g.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL w - 1");
 }
 
+// A CSA file may hold several games, each ended by a "/" line; only the
+// first is read.
+TEST(RoundTrip, CsaReadsTheFirstOfSeveralGames) {
+    const std::string csa = "N+a\nN-b\nPI\n+\n+7776FU\n-3334FU\n/\nN+c\nN-d\nPI\n+\n+2726FU\n-8384FU\n%TORYO\n";
+    GameData g;
+    KifuMemoryInStream in(csa);
+    ASSERT_EQ(g.ReadCsa(in), 1);
+    EXPECT_EQ(g.record().count(), 3);
+    EXPECT_EQ(g.name[0], "a");
+    EXPECT_EQ(ToSfen(g.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 1");
+}
+
 }  // namespace
