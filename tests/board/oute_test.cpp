@@ -193,6 +193,17 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     EXPECT_TRUE(IndexMapClear());
     const auto checks = ListOf(head, n);
     *checks_seen += n;
+    // Drops come first, by kind in the order pawn, lance, knight, silver,
+    // gold, bishop, rook; the board moves follow.
+    {
+        static const int kRank[8] = {0, 7, 6, 5, 4, 3, 2, 1};   // by kind
+        int last = 0;
+        for (Sashite* m = head; m; m = m->next) {
+            const int rank = m->from_x == 0 ? kRank[KomaKind(m->my_koma) & 7] : 8;
+            EXPECT_GE(rank, last) << SashiteToUsi(*m) << " out of order in " << KyokumenToSfen(*k);
+            last = rank;
+        }
+    }
     ASSERT_EQ(Keys(checks), BruteChecks(*k)) << KyokumenToSfen(*k);
     // Coarse existence test: never 0 when checks exist.
     if (n > 0) {
