@@ -19,6 +19,7 @@
 #include "engine/board/board.h"
 #include "engine/board/sfen.h"
 #include "engine/search/joseki.h"
+#include "engine/search/koukan.h"
 #include "engine/search/senkei.h"
 #include "tools/refshogi/refshogi.h"
 
@@ -223,6 +224,55 @@ TEST_F(BookDataTest, EveryLineIsFoundMoveByMoveAndEveryMoveIsLegal) {
         }
     }
     std::cout << "book moves walked: " << checked << " in " << sources_->size() << " lines\n";
+}
+
+// Book lines do not drop material: wherever the side to move can win
+// something by a plain exchange (the engine's static exchange), the book's
+// move there captures or promotes too, and no line ends by leaving a piece en prise.  The
+// few declined offers that real openings play are listed by the moves that
+// lead to them.
+TEST_F(BookDataTest, NoLineLeavesMaterialToAnExchange) {
+    ASSERT_FALSE(sources_->empty());
+    const std::set<std::string> kDeclined = {
+        // 横歩取り: after ▲3四飛 gote plays △3三角, not the 相横歩 △7六飛.
+        "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e 6i7h 4a3b 2e2d 2c2d 2h2d 8e8f 8g8f 8b8f 2d3d",
+        // 四枚落ち: the edge pawn ▲1四歩 is given to open the file for the lance.
+        "7a6b 7g7f 5c5d 2g2f 6b5c 2f2e 4a3b 2e2d 2c2d 2h2d P*2c 2d2h 3a4b 1g1f 4c4d 1f1e 6c6d 1e1d",
+        // 十枚落ち: the giver's 3三 pawn is left; the rook goes for the 2筋.
+        "5a5b 7g7f 5c5d",
+        "5a5b 7g7f 5c5d 2g2f 5b5c",
+    };
+    int offers = 0;
+    for (const SourceLine& line : *sources_) {
+        SCOPED_TRACE(line.where);
+        Kyokumen k;
+        std::string error;
+        ASSERT_TRUE(KyokumenFromSfen(line.start.c_str(), &k, &error)) << error;
+        std::string played;
+        for (std::size_t i = 0; i <= line.moves.size(); ++i) {
+            Sashite gain{};
+            if (MaxKoukanGain(k, &gain) && !kDeclined.count(played)) {
+                ++offers;
+                if (i == line.moves.size()) {
+                    ADD_FAILURE() << "the line ends leaving " << SashiteToUsi(gain) << " to the opponent";
+                    break;
+                }
+                Sashite s{};
+                ASSERT_TRUE(UsiToSashite(k, line.moves[i].c_str(), &s));
+                const bool captures = s.from_x != 0 && k.BanAt(s.to_x, s.to_y) != 40;
+                const bool promotes = line.moves[i].back() == '+';
+                EXPECT_TRUE(captures || promotes)
+                    << "ply " << i + 1 << " " << line.moves[i] << " lets " << SashiteToUsi(gain) << " go";
+            }
+            if (i == line.moves.size()) break;
+            Sashite s{};
+            ASSERT_TRUE(UsiToSashite(k, line.moves[i].c_str(), &s));
+            DoSashite(&k, s, 0);
+            played += (played.empty() ? "" : " ") + line.moves[i];
+        }
+    }
+    // The check has work to do: the exchanges of 角換わり and 筋違い角 are there.
+    EXPECT_GT(offers, 10);
 }
 
 TEST_F(BookDataTest, SmallerBooksAreSubsetsOfLargerOnes) {
