@@ -106,6 +106,31 @@ TEST(KifuList, PerpetualCheckBySenteAndGote) {
     EXPECT_EQ(list2.CheckSennichite(g), kNodeGoteOute);
 }
 
+// One quiet move inside the span of the four occurrences makes the checks no
+// longer continuous: a plain repetition.  A quiet move before the first of
+// the four does not count.
+TEST(KifuList, PerpetualCheckNeedsEveryPositionOfTheSpan) {
+    const char* checks = "5a4b 9a9b 4b5a 9b9a";
+    const char* quiet = "5a4b 9a9c 4b5a 9c9a";  // 9c gives no check
+    struct {
+        const char* cycles[4];
+        int want;
+    } cases[] = {
+        {{checks, quiet, checks, checks}, kNodeSennichite},
+        {{checks, checks, checks, quiet}, kNodeSennichite},
+        {{quiet, checks, checks, checks}, kNodeSenteOute},
+    };
+    for (const auto& c : cases) {
+        KifuList list;
+        Banmen b = Sfen("4k4/9/9/9/9/9/9/9/R3K4 b - 1");
+        Play(list, b, "9i9a");
+        for (const char* cycle : c.cycles) Play(list, b, cycle);
+        // The position after 9i9a comes back after every cycle: the four
+        // occurrences ending now span the last three cycles.
+        EXPECT_EQ(list.CheckSennichite(b), c.want) << c.cycles[0] << " / " << c.cycles[3];
+    }
+}
+
 TEST(KifuList, RepetitionComparesTheSideToMove) {
     // Sente's gold walks a triangle (three moves) while gote's king steps
     // back and forth (two moves): the placement with the gold on 9i and the
