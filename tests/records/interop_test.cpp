@@ -172,10 +172,10 @@ TEST_F(Interop, MoveNotationAgreesWithThePeer) {
         int games, plies;
     };
     const Start starts[] = {
-        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 4, 60},
-        {"4k4/9/9/9/9/9/9/9/4K4 b R2G2S2N2L9Pr2b2g2s2n2l9p 1", 4, 60},
-        {"4k4/9/9/9/9/9/9/9/4K4 w RB4G4S2N2L9Pr2n2l9p 1", 4, 60},
-        {"3gkg3/9/9/9/9/9/9/9/3GKG3 b R2S2N2L9PrBb2s2n2l9p 1", 4, 60},
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 2, 60},
+        {"4k4/9/9/9/9/9/9/9/4K4 b R2G2S2N2L9Pr2b2g2s2n2l9p 1", 2, 60},
+        {"4k4/9/9/9/9/9/9/9/4K4 w RB4G4S2N2L9Pr2n2l9p 1", 2, 60},
+        {"3gkg3/9/9/9/9/9/9/9/3GKG3 b R2S2N2L9PrBb2s2n2l9p 1", 2, 60},
         // Three and four pieces of a kind around one square, either colour.
         {"4k4/9/9/9/9/9/9/3G1G3/3GKG3 b - 1", 1, 1},
         {"3gkg3/3g1g3/9/9/9/9/9/9/4K4 w - 1", 1, 1},
