@@ -31,6 +31,11 @@ public:
                 if (!in_.ReadLine(buf, sizeof buf)) return false;
                 line_ = buf;
                 pos_ = 0;
+                // A line longer than the buffer (a long comment) is still one
+                // line: its tail must not be read as a line of its own.
+                auto cut = [&] { return std::strlen(buf) == sizeof buf - 1 && buf[sizeof buf - 2] != '\n'; };
+                for (bool more = cut(); more && in_.ReadLine(buf, sizeof buf); more = cut())
+                    if (line_.size() < kMaxLine) line_ += buf;
             }
             while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) continue;
@@ -54,6 +59,7 @@ public:
 
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+    static constexpr size_t kMaxLine = 65536;  // beyond this a line's rest is dropped
     KifuInStream& in_;
     std::string line_;
     size_t pos_ = 0;

@@ -144,8 +144,19 @@ void ParseKifHands(std::string_view line, Banmen& b, int side) {
 }
 
 int ReadKifLine(KifuInStream& in, char* buffer, int size) {
+    // The rest of a line longer than the buffer is dropped: read as a line
+    // of its own it could pass for a move.
+    auto cut = [](const char* b, int n) {
+        const size_t len = std::strlen(b);
+        return n > 1 && len == static_cast<size_t>(n - 1) && b[n - 2] != '\n';
+    };
     for (;;) {
         if (!in.ReadLine(buffer, size)) return 0;
+        if (cut(buffer, size)) {
+            char rest[256];
+            while (in.ReadLine(rest, sizeof rest) && cut(rest, sizeof rest)) {
+            }
+        }
         if (buffer[0] != '#') return 1;
     }
 }

@@ -175,4 +175,34 @@ TEST(RoundTrip, CsaReadsTheFirstOfSeveralGames) {
     EXPECT_EQ(ToSfen(g.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 1");
 }
 
+// Lines longer than the readers' line buffer (long comments, such as the
+// reading lines that game servers write) are one line: their tail is never
+// read as a line of its own.
+TEST(RoundTrip, LongCommentLinesStayComments) {
+    const std::string pad(254, 'x');
+    {
+        const std::string csa = "+\n+7776FU\n-3334FU\n'" + pad + "+2726FU,T1\n'" + pad + "%TORYO\n+6766FU\n";
+        GameData g;
+        KifuMemoryInStream in(csa);
+        ASSERT_EQ(g.ReadCsa(in), 1);
+        EXPECT_EQ(g.record().count(), 4);
+        EXPECT_EQ(g.record().tail()->move.type, kNodeMove);
+        EXPECT_EQ(ToUsi(g.record().tail()->move), "6g6f");
+    }
+    {
+        const std::string kif = Utf8ToCp932(
+            "手合割：平手\n先手：a\n後手：" + pad + "\n手数----指手---------消費時間--\n"
+            "   1 ７六歩(77)   ( 0:01/00:00:01)\n"
+            "   2 ３四歩(33)   ( 0:02/00:00:02)\n"
+            "*" + pad + "   3 ２六歩(27)   ( 0:01/00:00:01)\n"
+            "   3 ６六歩(67)   ( 0:01/00:00:02)\n");
+        GameData g;
+        KifuMemoryInStream in(kif);
+        ASSERT_EQ(g.ReadKif(in), 1);
+        ASSERT_EQ(g.record().count(), 4);
+        EXPECT_EQ(ToUsi(g.record().tail()->move), "6g6f");
+        EXPECT_EQ(g.name[1], std::string(63, 'x'));
+    }
+}
+
 }  // namespace
