@@ -1,6 +1,7 @@
 // The check shared by the record reader fuzz targets: a refused load must
 // leave the block as it was; an accepted one must leave record and position
-// in step.
+// in step; the KIF and CSA targets also save an accepted record and read
+// it back.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,46 @@ inline int ReadAndCheck(const uint8_t* data, size_t size, int (GameData::*read)(
     KifuMemoryInStream in(std::string(reinterpret_cast<const char*>(data), size));
     Check(g, (g.*read)(in), before, g.record().count());
     return 0;
+}
+
+
+// The moves of a record (result nodes left out) with their seconds.
+inline std::string Moves(const GameData& g) {
+    std::string s;
+    for (const KifuNode* p = g.record().head()->next; p; p = p->next) {
+        if (p->move.type != kNodeMove) continue;
+        s.append(reinterpret_cast<const char*>(&p->move), sizeof p->move);
+        s += std::to_string(p->seconds) + ";";
+    }
+    return s;
+}
+
+inline bool SameBoard(Banmen a, const Banmen& b) {
+    a.set_code(b.code());  // the readers detect the code afresh
+    return a == b;
+}
+
+// An accepted record (read by `read`), saved in KIF and in CSA and read back
+// by the same format's reader, keeps its start position, its moves and their times.
+inline void RoundTrip(const uint8_t* data, size_t size, int (GameData::*read)(KifuInStream&)) {
+    GameData g;
+    KifuMemoryInStream in(std::string(reinterpret_cast<const char*>(data), size));
+    if (!(g.*read)(in)) return;
+    struct Format {
+        int (GameData::*write)(KifuOutStream&, int) const;
+        int (GameData::*read)(KifuInStream&);
+    };
+    for (const Format f : {Format{&GameData::WriteKif, &GameData::ReadKif},
+                           Format{&GameData::WriteCsa, &GameData::ReadCsa}}) {
+        KifuMemoryOutStream out;
+        if (!(g.*f.write)(out, 0)) __builtin_trap();
+        GameData back;
+        KifuMemoryInStream again(out.data());
+        if (!(back.*f.read)(again)) __builtin_trap();
+        if (!SameBoard(back.StartPosition(), g.StartPosition())) __builtin_trap();
+        if (Moves(back) != Moves(g)) __builtin_trap();
+        if (!SameBoard(back.position(), g.position())) __builtin_trap();
+    }
 }
 
 }  // namespace recordsfuzz
