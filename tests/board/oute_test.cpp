@@ -237,8 +237,32 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     }
 }
 
+// Walks from each start for `plies` plies (SR_BOARD_DEEP=N plays N times as
+// long, with another seed, by hand), comparing the generators with brute
+// force at every position; `next` gives the move to play, or false at a
+// position without moves.  Counts the positions in check and the checks.
+template <class Next>
+void CompareAlongWalks(const std::vector<const char*>& starts, int plies, unsigned seed, Next next,
+                       int* in_check, int* checks) {
+    if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
+        plies *= std::atoi(deep);
+        seed += static_cast<unsigned>(std::atoi(deep));
+    }
+    std::mt19937 rng(seed);
+    for (const char* sfen : starts) {
+        Kyokumen k = FromSfen(sfen);
+        for (int ply = 0; ply < plies; ++ply) {
+            CheckPosition(&k, in_check, checks);
+            if (::testing::Test::HasFatalFailure()) return;
+            Sashite m;
+            if (!next(k, rng, &m)) break;
+            DoSashite(&k, m, 0);
+        }
+    }
+}
+
 TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
-    const char* const starts[] = {
+    const std::vector<const char*> starts = {
         "startpos",
         "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
         "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
@@ -247,43 +271,29 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
 #ifdef SR_SANITIZED
-    int kPlies = 12;
+    const int kPlies = 12;
 #else
-    int kPlies = 120;
+    const int kPlies = 120;
 #endif
-    // SR_BOARD_DEEP=N plays N times as long, with another seed, by hand.
-    unsigned seed = 777;
-    if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
-        kPlies *= std::atoi(deep);
-        seed += static_cast<unsigned>(std::atoi(deep));
-    }
-    std::mt19937 rng(seed);
     int in_check = 0, checks = 0;
-    for (const char* sfen : starts) {
-        Kyokumen k = FromSfen(sfen);
-        for (int ply = 0; ply < kPlies; ++ply) {
-            CheckPosition(&k, &in_check, &checks);
-            if (HasFatalFailure()) return;
-            std::vector<Sashite> moves = LegalMoves(&k);
-            if (moves.empty()) break;
-            Sashite m = moves[rng() % moves.size()];
-            for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];
-            DoSashite(&k, m, 0);
-        }
-    }
+    // The engine's own legal moves, captures preferred.
+    CompareAlongWalks(starts, kPlies, 777, [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
+        std::vector<Sashite> moves = LegalMoves(&k);
+        if (moves.empty()) return false;
+        Sashite m = moves[rng() % moves.size()];
+        for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];
+        *out = m;
+        return true;
+    }, &in_check, &checks);
     EXPECT_GT(in_check, 50);
     EXPECT_GT(checks, 200);
 }
-
-}  // namespace
-
-namespace {
 
 // The same comparison on walks by every move the rules allow (rooks,
 // bishops and pawns left unpromoted in the camp, which the engine's own
 // list never plays), from positions with pins, lines and pieces in hand.
 TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
-    const char* const starts[] = {
+    const std::vector<const char*> starts = {
         "4k4/1R5B1/9/2P6/9/9/9/9/4K4 b GSNLPrbgsnlp 1",
         "l2g1g2l/1k7/1ppsp1+R2/p2p3Bp/9/P1P1P1P1P/1P1+p1+b3/2G1K4/LN3G1NL b RSNPsn2p 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
@@ -293,40 +303,30 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
         "7nl/5Psk1/5+B1p1/7Pp/9/9/9/9/9 b RGSrb3g2s3n3l14p 1",
     };
 #ifdef SR_SANITIZED
-    int kPlies = 10;
+    const int kPlies = 10;
 #else
-    int kPlies = 80;
+    const int kPlies = 80;
 #endif
-    unsigned seed = 999;
-    if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
-        kPlies *= std::atoi(deep);
-        seed += static_cast<unsigned>(std::atoi(deep));
-    }
-    std::mt19937 rng(seed);
     int in_check = 0, checks = 0;
-    for (const char* sfen : starts) {
-        Kyokumen k = FromSfen(sfen);
-        for (int ply = 0; ply < kPlies; ++ply) {
-            CheckPosition(&k, &in_check, &checks);
-            if (HasFatalFailure()) return;
-            refshogi::Position p;
-            const std::vector<refshogi::Move> moves = RuleMoves(k, &p);
-            if (moves.empty()) break;
-            // Mostly checks, so that evasion positions come often.
-            std::string usi = refshogi::Position::Usi(moves[rng() % moves.size()]);
-            for (int tries = 0; tries < 6; ++tries) {
-                const refshogi::Move& m = moves[rng() % moves.size()];
-                p.Make(m);
-                const bool gives = p.InCheck();
-                p.Unmake(m);
-                if (gives) {
-                    usi = refshogi::Position::Usi(m);
-                    break;
-                }
+    CompareAlongWalks(starts, kPlies, 999, [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
+        refshogi::Position p;
+        const std::vector<refshogi::Move> moves = RuleMoves(k, &p);
+        if (moves.empty()) return false;
+        // Mostly checks, so that evasion positions come often.
+        std::string usi = refshogi::Position::Usi(moves[rng() % moves.size()]);
+        for (int tries = 0; tries < 6; ++tries) {
+            const refshogi::Move& m = moves[rng() % moves.size()];
+            p.Make(m);
+            const bool gives = p.InCheck();
+            p.Unmake(m);
+            if (gives) {
+                usi = refshogi::Position::Usi(m);
+                break;
             }
-            DoSashite(&k, Usi(k, usi.c_str()), 0);
         }
-    }
+        *out = Usi(k, usi.c_str());
+        return true;
+    }, &in_check, &checks);
     EXPECT_GT(in_check, 40);
     EXPECT_GT(checks, 100);
 }
