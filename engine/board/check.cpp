@@ -2,13 +2,15 @@
 #include "engine/board/check.h"
 
 #include "engine/board/debug.h"
+#include "engine/board/square_rules.h"
 
 namespace {
+
+using squares::FarRank;
 
 bool ValidMoverCode(int c) { return (c >= 1 && c <= 8) || c == 17 || c == 18 || (c >= 20 && c <= 23); }
 bool ValidCapturedCode(int c) { return (c >= 0 && c <= 7) || c == 17 || c == 18 || (c >= 20 && c <= 23); }
 inline bool InRange(int v) { return v >= 1 && v <= 9; }
-inline int FarRank(int side, int y) { return side == 0 ? y : 10 - y; }
 
 int Fail(const Kyokumen& k, const Sashite& s) {
     PrintKyokumenTagged(k);

@@ -5,12 +5,14 @@
 #include <cassert>
 
 #include "engine/board/domove.h"
+#include "engine/board/square_rules.h"
 
 namespace {
 
+using squares::SideOf;
+
 inline int CellStep(int dir) { return DirectionTable[dir].dx * 16 + DirectionTable[dir].dy; }
 inline bool IsFrame(int entry) { return entry >= FrameFirst; }
-inline int SideOf(int code) { return (code & KomaGOTE) ? 1 : 0; }
 // Movement of code toward board direction dir, read in the owner's orientation.
 inline int DirKind(int code, int dir) {
     return KomaDirTable[KomaNoOwner(code) & 0x1f][SideOf(code) ? dir ^ 2 : dir];

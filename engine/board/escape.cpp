@@ -5,24 +5,18 @@
 #include <cstdlib>
 
 #include "engine/board/oute.h"
+#include "engine/board/square_rules.h"
 
 OuteEscapeCounters OuteEscapeCount;
 
 namespace {
 
-inline bool OnBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
-inline bool InCamp(int side, int y) { return side == 0 ? y <= 3 : y >= 7; }
-inline int FarRank(int side, int y) { return side == 0 ? y : 10 - y; }
-inline bool MayStay(int code, int side, int y) {
-    const int c = KomaNoOwner(code);
-    if (c == KomaFU || c == KomaKYOU) return FarRank(side, y) > 1;
-    if (c == KomaKEI) return FarRank(side, y) > 2;
-    return true;
-}
-inline bool MayPromote(int code) {
-    const int kind = KomaKind(code);
-    return !(code & KomaNARI) && kind >= 1 && kind <= 7 && kind != KomaKIN;
-}
+using squares::OnBoard;
+using squares::InCamp;
+using squares::FarRank;
+using squares::MayStay;
+using squares::MayPromote;
+
 inline bool IsLineChecker(int code) {
     const int c = KomaNoOwner(code);
     return KomaKind(code) == KomaHISHA || KomaKind(code) == KomaKAKU || c == KomaKYOU;

@@ -3,7 +3,12 @@
 
 #include <cassert>
 
+#include "engine/board/square_rules.h"
+
 namespace {
+
+using squares::InCamp;
+using squares::FarRank;
 
 struct Writer {
     Sashite* buf;
@@ -29,10 +34,6 @@ struct Writer {
         s.promote = static_cast<std::uint8_t>(promote);
     }
 };
-
-inline bool InCamp(int side, int y) { return side == 0 ? y <= 3 : y >= 7; }
-// Ranks counted from the side's far end: 1 the last rank, 2 the one before.
-inline int RankFromFar(int side, int y) { return side == 0 ? y : 10 - y; }
 
 void GenPieceMoves(const Kyokumen& k, int number, bool king_safe_only, Writer* w) {
     const KomaEntry& e = k.koma[number];
@@ -105,14 +106,14 @@ void GenPieceMoves(const Kyokumen& k, int number, bool king_safe_only, Writer* w
         for (const auto& d : st)
             step(d[0], d[1], [&](int tx, int ty, int his) {
                 if (InCamp(s, ty)) add(tx, ty, his, 1);
-                if (RankFromFar(s, ty) > 2) add(tx, ty, his, 0);
+                if (FarRank(s, ty) > 2) add(tx, ty, his, 0);
             });
         break;
     }
     case KomaKYOU:
         slide(0, f, [&](int tx, int ty, int his) {
             if (InCamp(s, ty)) add(tx, ty, his, 1);
-            if (RankFromFar(s, ty) > 1) add(tx, ty, his, 0);
+            if (FarRank(s, ty) > 1) add(tx, ty, his, 0);
         });
         break;
     case KomaFU:
@@ -154,7 +155,7 @@ Sashite* GenAllSashite(const Kyokumen& k, int* count, Sashite* buf) {
             if (kind == KomaFU && k.fu_file[s][x] != 0) continue;
             for (int y = 1; y <= 9; ++y) {
                 if (k.koma[k.ban[BanCell(x, y)]].code != 0) continue;
-                const int far = RankFromFar(s, y);
+                const int far = FarRank(s, y);
                 if (kind == KomaKEI && far <= 2) continue;
                 if ((kind == KomaKYOU || kind == KomaFU) && far <= 1) continue;
                 w.Add(0, 0, x, y, top, kind | owner, NumberNASHI, 0, 0);

@@ -5,10 +5,18 @@
 #include <cstdlib>
 
 #include "engine/board/escape.h"
+#include "engine/board/square_rules.h"
 
 int SashiteIndexMap[9][9][9][9][2];
 
 namespace {
+
+using squares::OnBoard;
+using squares::InCamp;
+using squares::FarRank;
+using squares::SideOf;
+using squares::MayStay;
+using squares::MayPromote;
 
 struct Off {
     int dx, dy;
@@ -62,9 +70,6 @@ const OuteStepRow OuteStepTable[31] = {
     {{2, -2}, {0, 1, 0, 0, 0, 0, 0}, {{}, {{1, -1}}, {}, {}, {}, {}, {}}},
 };
 
-inline bool OnBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
-inline bool InCamp(int side, int y) { return side == 0 ? y <= 3 : y >= 7; }
-inline int FarRank(int side, int y) { return side == 0 ? y : 10 - y; }
 inline int Dist(int x1, int y1, int x2, int y2) {
     const int a = std::abs(x1 - x2), b = std::abs(y1 - y2);
     return a > b ? a : b;
@@ -72,18 +77,6 @@ inline int Dist(int x1, int y1, int x2, int y2) {
 inline bool OnLine(int x1, int y1, int x2, int y2) {
     const int a = std::abs(x1 - x2), b = std::abs(y1 - y2);
     return (a == 0) != (b == 0) || (a == b && a != 0);
-}
-inline int SideOf(int code) { return (code & KomaGOTE) ? 1 : 0; }
-// Whether an unpromoted piece of code may end on rank y without promoting.
-inline bool MayStay(int code, int side, int y) {
-    const int c = KomaNoOwner(code);
-    if (c == KomaFU || c == KomaKYOU) return FarRank(side, y) > 1;
-    if (c == KomaKEI) return FarRank(side, y) > 2;
-    return true;
-}
-inline bool MayPromote(int code) {
-    const int kind = KomaKind(code);
-    return !(code & KomaNARI) && kind != KomaKIN && kind != KomaOU && kind >= 1 && kind <= 7;
 }
 // Step class of OuteStepTable: 0 gold class, 1 silver, 2 knight, 3 pawn, -1 none.
 int StepClass(int code) {
