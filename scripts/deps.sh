@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   espeak-ng sox
+  clang-format
   xvfb xauth
   nodejs npm
 )
