@@ -235,8 +235,7 @@ bool DesignSet::Read(platform::InputFile& file) {
             if (!file.ReadLine(line)) return fail();
             if (!StartsWith(line, "%menufile")) continue;
             Scanner s(std::string_view(line).substr(9));
-            if (!s.Str(design->menu.picture) || !s.Int(design->menu.width) ||
-                !s.Int(design->menu.height))
+            if (!s.Str(design->menu.picture) || !s.Int(design->menu.width) || !s.Int(design->menu.height))
                 return fail();
             break;
         }
@@ -246,8 +245,7 @@ bool DesignSet::Read(platform::InputFile& file) {
             if (!StartsWith(line, "%menuitem")) continue;
             Scanner s(std::string_view(line).substr(9));
             DesignRect& r = design->menu.items[item];
-            if (!s.Int(r.left) || !s.Int(r.top) || !s.Int(r.right) || !s.Int(r.bottom))
-                return fail();
+            if (!s.Int(r.left) || !s.Int(r.top) || !s.Int(r.right) || !s.Int(r.bottom)) return fail();
             ++item;
         }
         DesignData* raw = design.get();

@@ -19,8 +19,8 @@ size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
 struct Rgb {
     uint8_t r, g, b;
 };
-constexpr Rgb kLowColours[8] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+constexpr Rgb kLowColours[8] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
 constexpr Rgb kHighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                  {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
@@ -35,8 +35,7 @@ int DibNumColors(const BITMAPINFOHEADER* header) {
         std::memcpy(&core, header, sizeof core);
         bits = core.bcBitCount;
     } else {
-        if (header->biClrUsed != 0)
-            return static_cast<int>(std::min<uint32_t>(header->biClrUsed, 0x7fffffff));
+        if (header->biClrUsed != 0) return static_cast<int>(std::min<uint32_t>(header->biClrUsed, 0x7fffffff));
         bits = header->biBitCount;
     }
     switch (bits) {
@@ -93,9 +92,9 @@ int CDib::Create(int width, int height) {
 
 int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
     // A core header is shorter than the fields tested here.
-    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) ||
-        header->biBitCount != 8 || header->biWidth <= 0 || header->biHeight <= 0 ||
-        header->biWidth > kDibMaxSide || header->biHeight > kDibMaxSide)
+    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 8 ||
+        header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > kDibMaxSide ||
+        header->biHeight > kDibMaxSide)
         return 0;
     if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;
     auto* block = new (std::nothrow) DibHeaderBlock{};
@@ -138,9 +137,7 @@ int CDib::Read(platform::InputFile& file) {
     // Everything below works on 8-bit, uncompressed, bottom-up pictures;
     // check the sizes the file gives before anything is allocated or copied.
     if (ih.biBitCount != 8 || ih.biCompression != 0) return 0;
-    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > kDibMaxSide ||
-        ih.biHeight > kDibMaxSide)
-        return 0;
+    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > kDibMaxSide || ih.biHeight > kDibMaxSide) return 0;
     const int count = DibNumColors(&ih);
     if (count < 1 || count > 256) return 0;
     const int64_t pixel_size = static_cast<int64_t>(fh.bfSize) - static_cast<int64_t>(fh.bfOffBits);
@@ -159,8 +156,7 @@ int CDib::Read(platform::InputFile& file) {
             delete header;
             return 0;
         }
-        std::memset(reinterpret_cast<uint8_t*>(header->colors) + got, 0,
-                    sizeof header->colors - got);
+        std::memset(reinterpret_cast<uint8_t*>(header->colors) + got, 0, sizeof header->colors - got);
     } else {
         uint8_t triple[3];
         for (int i = 0; i < count; ++i) {
@@ -199,15 +195,12 @@ int CDib::Open(const std::string& file_name) {
     }
     platform::DiskInputFile file;
     if (!file.Open(name)) {
-        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::kAppTitle,
-                                       platform::MB_OK);
+        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::kAppTitle, platform::MB_OK);
         return 0;
     }
     const int result = Read(file);
     file.Close();
-    if (!result)
-        platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::kAppTitle,
-                                       platform::MB_OK);
+    if (!result) platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::kAppTitle, platform::MB_OK);
     return result;
 }
 
@@ -313,8 +306,7 @@ bool ClipCopy(int& x, int& y, int& w, int& h, int& sx, int& sy, const CDib& dst,
 }
 
 // Cuts (x, y, w, h) to the image, in 64 bits; false when nothing is left.
-bool ClipToImage(const CDib& image, int x, int y, int width, int height, int& x0, int& y0, int& x1,
-                 int& y1) {
+bool ClipToImage(const CDib& image, int x, int y, int width, int height, int& x0, int& y0, int& x1, int& y1) {
     const int64_t l = std::max<int64_t>(x, 0), t = std::max<int64_t>(y, 0);
     const int64_t r = std::min<int64_t>(int64_t{x} + width, image.Width());
     const int64_t b = std::min<int64_t>(int64_t{y} + height, image.Height());
@@ -330,8 +322,7 @@ bool ClipToImage(const CDib& image, int x, int y, int width, int height, int& x0
 
 void CDib::Blt(int x, int y, int width, int height, const CDib& src, int sx, int sy) {
     if (!ClipCopy(x, y, width, height, sx, sy, *this, src)) return;
-    for (int r = 0; r < height; ++r)
-        std::memmove(Row(y + r) + x, src.Row(sy + r) + sx, static_cast<size_t>(width));
+    for (int r = 0; r < height; ++r) std::memmove(Row(y + r) + x, src.Row(sy + r) + sx, static_cast<size_t>(width));
 }
 
 void CDib::TransBlt(int x, int y, int width, int height, const CDib& src, int sx, int sy) {
@@ -375,8 +366,7 @@ int CreateIdentityPalette(CPalette& palette, RGBQUAD* table) {
         table[i] = RGBQUAD{kLowColours[i].b, kLowColours[i].g, kLowColours[i].r, 0};
         table[248 + i] = RGBQUAD{kHighColours[i].b, kHighColours[i].g, kHighColours[i].r, 0};
     }
-    for (int i = 0; i < 256; ++i) palette.entries[i] = RGBQUAD{table[i].rgbBlue, table[i].rgbGreen,
-                                                               table[i].rgbRed, 0};
+    for (int i = 0; i < 256; ++i) palette.entries[i] = RGBQUAD{table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0};
     palette.created = true;
     return 1;
 }

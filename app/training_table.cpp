@@ -84,9 +84,8 @@ int TrainingTable::HandicapCode(std::string_view keyword) {
         const char* name;
         int code;
     };
-    static constexpr Entry kTable[] = {{"HIRATE", 0}, {"KYOU", 1},     {"KAKU", 256},
-                                       {"HISHA", 512}, {"HIKYOU", 513}, {"2MAI", 768},
-                                       {"4MAI", 771},  {"6MAI", 783}};
+    static constexpr Entry kTable[] = {{"HIRATE", 0},   {"KYOU", 1},   {"KAKU", 256}, {"HISHA", 512},
+                                       {"HIKYOU", 513}, {"2MAI", 768}, {"4MAI", 771}, {"6MAI", 783}};
     for (const Entry& e : kTable)
         if (keyword == e.name) return e.code;
     return -1;
@@ -112,9 +111,7 @@ bool TrainingTable::Read(CTagFile& file) {
     current_ = nullptr;
     loaded_ = false;
     std::string token;
-    auto keyword = [&](const char* want) {
-        return file.NextTag() && file.NextToken(token) && token == want;
-    };
+    auto keyword = [&](const char* want) { return file.NextTag() && file.NextToken(token) && token == want; };
 
     if (!keyword("%name")) return false;
     for (std::string& name : names_) {
@@ -182,8 +179,7 @@ const TrainingEntry* TrainingTable::Entry(int index) const {
 }
 
 const TrainingRow* TrainingTable::Row(int dojo, int rank) const {
-    if (!current_ || dojo < 0 || dojo >= TrainingEntry::kDojoCount || rank < 0 ||
-        rank >= TrainingEntry::kRankCount)
+    if (!current_ || dojo < 0 || dojo >= TrainingEntry::kDojoCount || rank < 0 || rank >= TrainingEntry::kRankCount)
         return nullptr;
     return &current_->rows[dojo * TrainingEntry::kRankCount + rank];
 }

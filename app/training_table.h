@@ -28,14 +28,14 @@
 #include "platform/file.h"
 
 struct TrainingRow {
-    int user_main = 0;         // seconds, 0 = none
-    int user_byoyomi = 0;      // seconds
-    int user_periods = 0;      // 60-second periods
+    int user_main = 0;     // seconds, 0 = none
+    int user_byoyomi = 0;  // seconds
+    int user_periods = 0;  // 60-second periods
     int computer_main = 0;
     int computer_byoyomi = 0;
     int computer_periods = 0;
-    int handicap = 0;          // Teaiwari code
-    int user_side = 0;         // 0 sente, 1 gote, 2 random at game start
+    int handicap = 0;   // Teaiwari code
+    int user_side = 0;  // 0 sente, 1 gote, 2 random at game start
 };
 
 struct TrainingEntry {

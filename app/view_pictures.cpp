@@ -26,8 +26,8 @@ void Restore(CDib& back, const CDib& board, const DesignLayout& l, int x, int y,
 
 }  // namespace
 
-DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, int width,
-                                       int height, int& size_index) {
+DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, int width, int height,
+                                       int& size_index) {
     DesignData* d = designs.Design(design_setting);
     if (!d) {
         design_setting = 0;
@@ -51,9 +51,8 @@ DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, 
     return d;
 }
 
-bool ViewPictures::Load(const std::string& install_folder, const DesignSet& designs,
-                        const DesignData& design, int piece_set, int size_index,
-                        std::string& message) {
+bool ViewPictures::Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design,
+                        int piece_set, int size_index, std::string& message) {
     if (size_index < 0 || size_index >= DesignData::kSizeCount) size_index = 0;
     const DesignLayout& layout = design.current;
     const std::string folder = install_folder + "bitmaps/";
@@ -112,12 +111,11 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
         }
     if (count == b * b) {
         const long area = static_cast<long>(b) * b;
-        color_table_[12] = RGBQUAD{static_cast<uint8_t>(sum[2] / area),
-                                   static_cast<uint8_t>(sum[1] / area),
+        color_table_[12] = RGBQUAD{static_cast<uint8_t>(sum[2] / area), static_cast<uint8_t>(sum[1] / area),
                                    static_cast<uint8_t>(sum[0] / area), 0};
-        color_table_[11] = RGBQUAD{static_cast<uint8_t>((2 * sum[2] / area) / 3),
-                                   static_cast<uint8_t>((2 * sum[1] / area) / 3),
-                                   static_cast<uint8_t>((2 * sum[0] / area) / 3), 0};
+        color_table_[11] =
+            RGBQUAD{static_cast<uint8_t>((2 * sum[2] / area) / 3), static_cast<uint8_t>((2 * sum[1] / area) / 3),
+                    static_cast<uint8_t>((2 * sum[0] / area) / 3), 0};
     }
     RGBQUAD c;
     if (board_->GetPixelColor(ox - 1, oy - 1, c)) color_table_[10] = c;
@@ -152,8 +150,8 @@ void LayoutStands(const DesignLayout& current, int g, bool normal, StandRect sta
     }
 }
 
-void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& l, int size_index,
-                  const uint8_t* ban, bool normal) {
+void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& l, int size_index, const uint8_t* ban,
+                  bool normal) {
     const CDib* board = pictures.Board();
     const CDib* tile = pictures.Tile();
     const CDib* piece = pictures.Pieces();
@@ -171,8 +169,7 @@ void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& 
             int code = ban[rank * 16 + file];
             if (code == 0) continue;
             if (!normal) code ^= 0x10;
-            back.TransBlt(x + (w - g) / 2, y + (h - g) / 2, g, g, *piece, (code & 15) * g,
-                          (code >> 4) * g);
+            back.TransBlt(x + (w - g) / 2, y + (h - g) / 2, g, g, *piece, (code & 15) * g, (code >> 4) * g);
         }
 
     StandRect stands[16];

@@ -33,15 +33,14 @@ public:
     // smallest client size fits width x height (else 0) and copies it into
     // the design's current layout, centred: fields 5 and 6 of the copy become
     // the offsets of the layout picture.  Null when there are no designs.
-    static DesignData* ChooseLayout(DesignSet& designs, int& design_setting, int width, int height,
-                                    int& size_index);
+    static DesignData* ChooseLayout(DesignSet& designs, int& design_setting, int width, int height, int& size_index);
 
     // Loads the four pictures of the design's current size and merges their
     // colours.  On failure message holds the text to show and the picture
     // that failed is null.  A piece set outside the list counts as a missing
     // piece sheet.
-    bool Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design,
-              int piece_set, int size_index, std::string& message);
+    bool Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design, int piece_set,
+              int size_index, std::string& message);
 
     const RGBQUAD* ColorTable() const { return color_table_; }
     RGBQUAD* ColorTable() { return color_table_; }
@@ -64,5 +63,5 @@ void LayoutStands(const DesignLayout& current, int piece_size, bool normal, Stan
 // layout picture at its centring offset, every square and both stands of the
 // board image (176 bytes, cell = rank * 16 + file, hands in columns 11 and 12
 // of rows 1..7), then the shared colour table.
-void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& current,
-                  int size_index, const uint8_t* ban, bool normal);
+void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& current, int size_index,
+                  const uint8_t* ban, bool normal);

@@ -13,8 +13,7 @@ namespace {
 
 class QtDialogs : public DialogSeam {
 public:
-    int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
-                   unsigned flags) override {
+    int MessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned flags) override {
         // The computer thread reports some failures itself: widgets live on
         // the user-interface thread, so the box is shown there and the
         // calling thread waits for the answer.
@@ -23,8 +22,7 @@ public:
         if (QThread::currentThread() != app->thread()) {
             int answer = IDOK;
             QMetaObject::invokeMethod(
-                app, [&] { answer = MessageBox(parent, text, caption, flags); },
-                Qt::BlockingQueuedConnection);
+                app, [&] { answer = MessageBox(parent, text, caption, flags); }, Qt::BlockingQueuedConnection);
             return answer;
         }
         QMessageBox box(parent);
@@ -64,14 +62,12 @@ public:
         }
     }
 
-    bool AskFileName(QWidget* parent, const FileDialogRequest& request,
-                     std::string& path) override {
+    bool AskFileName(QWidget* parent, const FileDialogRequest& request, std::string& path) override {
         const QString filter = QString::fromStdString(QtFilterFromWindowsFilter(request.filter));
         const QString title = QString::fromStdString(request.title);
         const QString initial = QString::fromStdString(request.initial_path);
-        const QString chosen =
-            request.save ? QFileDialog::getSaveFileName(parent, title, initial, filter)
-                         : QFileDialog::getOpenFileName(parent, title, initial, filter);
+        const QString chosen = request.save ? QFileDialog::getSaveFileName(parent, title, initial, filter)
+                                            : QFileDialog::getOpenFileName(parent, title, initial, filter);
         if (chosen.isEmpty()) return false;
         path = chosen.toStdString();
         return true;
@@ -120,8 +116,7 @@ std::string QtFilterFromWindowsFilter(const std::string& filter) {
     return out;
 }
 
-int ScriptedDialogs::MessageBox(QWidget*, const std::string& text, const std::string& caption,
-                                unsigned flags) {
+int ScriptedDialogs::MessageBox(QWidget*, const std::string& text, const std::string& caption, unsigned flags) {
     std::lock_guard<std::mutex> g(mutex_);
     shown.push_back({text, caption, flags});
     if (answers.empty()) return IDOK;

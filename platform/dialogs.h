@@ -37,11 +37,9 @@ class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
     // Shows a message; returns the button pressed (IDOK, IDYES, ...).
-    virtual int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
-                           unsigned flags) = 0;
+    virtual int MessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned flags) = 0;
     // Asks for a file; false when cancelled.
-    virtual bool AskFileName(QWidget* parent, const FileDialogRequest& request,
-                             std::string& path) = 0;
+    virtual bool AskFileName(QWidget* parent, const FileDialogRequest& request, std::string& path) = 0;
 };
 
 // The seam in use (the Qt dialogs unless a test installed another).
@@ -61,8 +59,7 @@ public:
         std::string text, caption;
         unsigned flags;
     };
-    int MessageBox(QWidget*, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int MessageBox(QWidget*, const std::string& text, const std::string& caption, unsigned flags) override;
     bool AskFileName(QWidget*, const FileDialogRequest& request, std::string& path) override;
 
     std::vector<Shown> shown;

@@ -54,9 +54,7 @@ void DiskInputFile::Close() {
     size_ = 0;
 }
 
-size_t DiskInputFile::Read(void* out, size_t n) {
-    return f_ ? std::fread(out, 1, n, f_) : 0;
-}
+size_t DiskInputFile::Read(void* out, size_t n) { return f_ ? std::fread(out, 1, n, f_) : 0; }
 
 bool DiskInputFile::Seek(uint64_t pos) {
     if (!f_ || pos > size_) return false;

@@ -20,8 +20,7 @@ QImage ToQImage(const IndexedImageRef& image, QRect part) {
     }
     out.setColorTable(table);
     for (int y = 0; y < part.height(); ++y)
-        std::memcpy(out.scanLine(y), image.Row(part.y() + y) + part.x(),
-                    static_cast<size_t>(part.width()));
+        std::memcpy(out.scanLine(y), image.Row(part.y() + y) + part.x(), static_cast<size_t>(part.width()));
     return out;
 }
 
@@ -34,11 +33,9 @@ int Canvas::DrawIndexed(int x, int y, const IndexedImageRef& image, int sx, int 
     const int64_t bottom = std::min<int64_t>(int64_t{sy} + h, image.height);
     if (right <= left || bottom <= top) return 0;
     const QImage part = ToQImage(image, QRect(static_cast<int>(left), static_cast<int>(top),
-                                              static_cast<int>(right - left),
-                                              static_cast<int>(bottom - top)));
+                                              static_cast<int>(right - left), static_cast<int>(bottom - top)));
     if (part.isNull()) return 0;
-    painter_->drawImage(QPoint(static_cast<int>(x + (left - sx)), static_cast<int>(y + (top - sy))),
-                        part);
+    painter_->drawImage(QPoint(static_cast<int>(x + (left - sx)), static_cast<int>(y + (top - sy))), part);
     return part.height();
 }
 
@@ -65,16 +62,19 @@ void ImageWidget::paintEvent(QPaintEvent*) {
 
 QString JapaneseFontFamily(bool proportional) {
     const QStringList families = QFontDatabase::families();
-    const char* wanted[] = {proportional ? "IPAPGothic" : "IPAGothic", "IPAGothic", "IPAPGothic",
-                            "IPAexGothic", "Noto Sans CJK JP", "VL Gothic"};
+    const char* wanted[] = {proportional ? "IPAPGothic" : "IPAGothic",
+                            "IPAGothic",
+                            "IPAPGothic",
+                            "IPAexGothic",
+                            "Noto Sans CJK JP",
+                            "VL Gothic"};
     for (const char* f : wanted)
         if (families.contains(QString::fromLatin1(f))) return QString::fromLatin1(f);
     return QString();
 }
 
-void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text,
-                     const QString& family, int pixel_height, bool bold, uint8_t index,
-                     unsigned flags) {
+void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text, const QString& family,
+                     int pixel_height, bool bold, uint8_t index, unsigned flags) {
     // QRect::intersected turns an upside-down rectangle round; such a
     // rectangle has no area to write in.
     if (rect.width() <= 0 || rect.height() <= 0) return;
@@ -95,9 +95,7 @@ void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std:
         p.setFont(font);
         p.setPen(Qt::white);
         p.setRenderHint(QPainter::TextAntialiasing, false);
-        int align = (flags & kTextCenter) ? Qt::AlignHCenter
-                    : (flags & kTextRight) ? Qt::AlignRight
-                                           : Qt::AlignLeft;
+        int align = (flags & kTextCenter) ? Qt::AlignHCenter : (flags & kTextRight) ? Qt::AlignRight : Qt::AlignLeft;
         align |= (flags & kTextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
         if (!(flags & kTextSingleLine)) align |= Qt::TextWordWrap;
         p.drawText(QRect(QPoint(0, 0), rect.size()), align, QString::fromStdString(text));

@@ -23,9 +23,7 @@ struct IndexedImageRef {
     bool bottom_up = true;
     const uint8_t* colours = nullptr;  // 256 x 4 bytes
 
-    uint8_t* Row(int y) const {
-        return bits + static_cast<ptrdiff_t>(bottom_up ? height - 1 - y : y) * stride;
-    }
+    uint8_t* Row(int y) const { return bits + static_cast<ptrdiff_t>(bottom_up ? height - 1 - y : y) * stride; }
 };
 
 // A copy of the part (sx, sy, w, h) (from the top) as a QImage with the
@@ -56,9 +54,8 @@ enum TextFlags : unsigned {
 // Draws UTF-8 text into the indexed picture within rect, in one colour index,
 // without smoothing; the background is left as it is.  The font is the
 // family given or, when it is missing, a Japanese font the system has.
-void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text,
-                     const QString& family, int pixel_height, bool bold, uint8_t index,
-                     unsigned flags);
+void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std::string& text, const QString& family,
+                     int pixel_height, bool bold, uint8_t index, unsigned flags);
 
 // A window showing an 8-bit picture 1:1 with its colour table; the picture
 // is copied at SetImage (or at Update for the changed part).

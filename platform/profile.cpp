@@ -19,8 +19,7 @@ QString Key(const std::string& section, const std::string& entry) {
 }  // namespace
 
 Profile::Profile()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QString::fromUtf8(kCompany),
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(kCompany),
                                             QString::fromUtf8(kAppTitle))) {}
 
 Profile::Profile(const std::string& ini_path)
@@ -35,21 +34,18 @@ std::string Profile::GetString(const std::string& section, const std::string& en
     return v.toString().toStdString();
 }
 
-void Profile::WriteString(const std::string& section, const std::string& entry,
-                          const std::string& value) {
+void Profile::WriteString(const std::string& section, const std::string& entry, const std::string& value) {
     settings_->setValue(Key(section, entry), QString::fromStdString(value));
 }
 
-void Profile::Remove(const std::string& section, const std::string& entry) {
-    settings_->remove(Key(section, entry));
-}
+void Profile::Remove(const std::string& section, const std::string& entry) { settings_->remove(Key(section, entry)); }
 
 void Profile::Sync() { settings_->sync(); }
 
 std::string Profile::FileName() const { return settings_->fileName().toStdString(); }
 
-bool Profile::ReadIntList(const std::string& section, const std::string& entry, char separator,
-                          int base, std::span<int> values) const {
+bool Profile::ReadIntList(const std::string& section, const std::string& entry, char separator, int base,
+                          std::span<int> values) const {
     const std::string text = GetString(section, entry);
     if (text.empty()) return false;
     std::vector<int> read(values.begin(), values.end());

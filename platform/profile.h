@@ -28,8 +28,7 @@ public:
     // The stored string, or fallback when the value is missing.
     std::string GetString(const std::string& section, const std::string& entry,
                           const std::string& fallback = std::string()) const;
-    void WriteString(const std::string& section, const std::string& entry,
-                     const std::string& value);
+    void WriteString(const std::string& section, const std::string& entry, const std::string& value);
     void Remove(const std::string& section, const std::string& entry);
     // Writes pending changes to disk.
     void Sync();
@@ -37,8 +36,8 @@ public:
 
     // Reads a list of integers stored as one string; the values change only
     // when all of them are read (see ScanInts).
-    bool ReadIntList(const std::string& section, const std::string& entry, char separator,
-                     int base, std::span<int> values) const;
+    bool ReadIntList(const std::string& section, const std::string& entry, char separator, int base,
+                     std::span<int> values) const;
 
 private:
     std::unique_ptr<QSettings> settings_;

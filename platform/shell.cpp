@@ -65,8 +65,8 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::Acquire(std::function<void()> on_activate) {
-    const QString base = QString::fromStdString(name_) + QLatin1Char('-') +
-                         QString::number(static_cast<qulonglong>(getuid()));
+    const QString base =
+        QString::fromStdString(name_) + QLatin1Char('-') + QString::number(static_cast<qulonglong>(getuid()));
     lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(base + QLatin1String(".lock")));
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {

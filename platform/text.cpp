@@ -6,15 +6,12 @@
 namespace platform {
 namespace {
 
-bool IsCp932TrailByte(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
-}
+bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
 
 // Converts with one iconv descriptor; unconvertible input is replaced by '?'
 // and the conversion goes on after it.  in_step is how many input bytes an
 // invalid sequence skips (1 for CP932 input, a UTF-8 character otherwise).
-std::string Convert(const char* to, const char* from, std::string_view in, bool from_utf8,
-                    bool* ok) {
+std::string Convert(const char* to, const char* from, std::string_view in, bool from_utf8, bool* ok) {
     if (ok) *ok = true;
     std::string out;
     iconv_t cd = iconv_open(to, from);
@@ -39,11 +36,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
         if (from_utf8) {
             // The lead byte and the continuation bytes that follow it.
             const unsigned char b = static_cast<unsigned char>(*src);
-            const size_t want = b >= 0xc0 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3
-                                : b >= 0xf0 && b < 0xf8 ? 4 : 1;
-            while (skip < want && skip < left &&
-                   (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80)
-                ++skip;
+            const size_t want = b >= 0xc0 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf8 ? 4 : 1;
+            while (skip < want && skip < left && (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80) ++skip;
         } else if (IsCp932LeadByte(static_cast<unsigned char>(*src)) && left >= 2 &&
                    IsCp932TrailByte(static_cast<unsigned char>(src[1]))) {
             // A pair CP932 leaves unassigned goes as one character; a lead
@@ -59,23 +53,15 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
     return out;
 }
 
-size_t Utf8CharLength(unsigned char b) {
-    return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-}
+size_t Utf8CharLength(unsigned char b) { return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4; }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8, bool* ok) {
-    return Convert("CP932", "UTF-8", utf8, true, ok);
-}
+std::string Utf8ToCp932(std::string_view utf8, bool* ok) { return Convert("CP932", "UTF-8", utf8, true, ok); }
 
-std::string Cp932ToUtf8(std::string_view cp932, bool* ok) {
-    return Convert("UTF-8", "CP932", cp932, false, ok);
-}
+std::string Cp932ToUtf8(std::string_view cp932, bool* ok) { return Convert("UTF-8", "CP932", cp932, false, ok); }
 
-size_t Cp932Width(std::string_view utf8) {
-    return Utf8ToCp932(utf8).size();
-}
+size_t Cp932Width(std::string_view utf8) { return Utf8ToCp932(utf8).size(); }
 
 std::string_view CutCp932(std::string_view s, size_t max_bytes) {
     size_t i = 0;

@@ -17,9 +17,7 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok = nullptr);
 std::string Cp932ToUtf8(std::string_view cp932, bool* ok = nullptr);
 
 // True when b is the first byte of a two-byte CP932 character.
-constexpr bool IsCp932LeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-}
+constexpr bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 // Width of a UTF-8 string in CP932 bytes (half-width 1, full-width 2).
 size_t Cp932Width(std::string_view utf8);

@@ -31,8 +31,7 @@ bool WorkerThread::Start(std::function<void()> body, size_t stack_bytes) {
     state_->body = std::move(body);
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return false;
-    if (stack_bytes < static_cast<size_t>(PTHREAD_STACK_MIN))
-        stack_bytes = static_cast<size_t>(PTHREAD_STACK_MIN);
+    if (stack_bytes < static_cast<size_t>(PTHREAD_STACK_MIN)) stack_bytes = static_cast<size_t>(PTHREAD_STACK_MIN);
     pthread_attr_setstacksize(&attr, stack_bytes);
     auto* holder = new std::shared_ptr<State>(state_);
     pthread_t t;

@@ -85,10 +85,10 @@ public:
     bool Finish();
 
     std::vector<std::vector<uint8_t>> played;  // buffers written, in order
-    std::vector<std::string> calls;           // "open", "prepare", "write", ...
+    std::vector<std::string> calls;            // "open", "prepare", "write", ...
     WaveFormat last_format{};
     bool is_open = false;
-    int open_result = kWaveOk;     // scripted results
+    int open_result = kWaveOk;  // scripted results
     int prepare_result = kWaveOk;
     int write_result = kWaveOk;
 

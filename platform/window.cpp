@@ -11,8 +11,7 @@ const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEve
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t m, uintptr_t w, intptr_t l)
-        : QEvent(kMessageEvent), message(m), wparam(w), lparam(l) {}
+    MessageEvent(uint32_t m, uintptr_t w, intptr_t l) : QEvent(kMessageEvent), message(m), wparam(w), lparam(l) {}
     uint32_t message;
     uintptr_t wparam;
     intptr_t lparam;

@@ -73,8 +73,7 @@ void Banmen::Set(const void* image) {
     const std::uint8_t* p = static_cast<const std::uint8_t*>(image);
     auto le32 = [](const std::uint8_t* q) {
         return static_cast<int>(static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8) |
-                                (static_cast<std::uint32_t>(q[2]) << 16) |
-                                (static_cast<std::uint32_t>(q[3]) << 24));
+                                (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24));
     };
     side_ = le32(p);
     code_ = le32(p + 4);
@@ -174,8 +173,7 @@ int Banmen::UndoMove(const KifuMove& m) {
     if (m.captured != 0 && cap_kind != 0 && hand(owner, cap_kind) == 0) return 0;
     // The origin is empty after a played board move; anything else would be
     // overwritten below.
-    if (!m.IsDrop() && !(m.from_file == m.to_file && m.from_rank == m.to_rank) &&
-        square(m.from_file, m.from_rank) != 0)
+    if (!m.IsDrop() && !(m.from_file == m.to_file && m.from_rank == m.to_rank) && square(m.from_file, m.from_rank) != 0)
         return 0;
     square(m.to_file, m.to_rank) = m.captured;
     if (m.captured != 0 && cap_kind != 0) --hand(owner, cap_kind);
@@ -241,21 +239,25 @@ int Banmen::DetectHandicap() {
     if (box(kFu) != 0) return 1;
     int built = 0;
     switch (box(kKy)) {
-        case 0: break;
-        case 1: built |= 0x001; break;
-        case 2: built |= 0x003; break;
-        default: return 1;
+    case 0: break;
+    case 1: built |= 0x001; break;
+    case 2: built |= 0x003; break;
+    default: return 1;
     }
     struct Pair {
         int kind, two_bits;
     };
     for (Pair p : {Pair{kKe, 0x00c}, Pair{kGi, 0x030}, Pair{kKi, 0x0c0}}) {
-        if (box(p.kind) == 2) built |= p.two_bits;
-        else if (box(p.kind) != 0) return 1;
+        if (box(p.kind) == 2)
+            built |= p.two_bits;
+        else if (box(p.kind) != 0)
+            return 1;
     }
     for (Pair p : {Pair{kKa, 0x100}, Pair{kHi, 0x200}, Pair{kOu, 0x400}}) {
-        if (box(p.kind) == 1) built |= p.two_bits;
-        else if (box(p.kind) != 0) return 1;
+        if (box(p.kind) == 1)
+            built |= p.two_bits;
+        else if (box(p.kind) != 0)
+            return 1;
     }
     if (IsNamedHandicap(built)) code_ = built;
     return 1;

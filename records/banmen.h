@@ -70,13 +70,11 @@ public:
     int IsLegalMove(const KifuMove& move, int strict) const;
     // Pseudo-legal moves of the side to move passing the filters (255 = any),
     // written into out; never more than capacity entries.
-    int GenerateMoves(KifuMove* out, int capacity, int from_file, int from_rank, int to_file,
-                      int to_rank, int piece, int captured, int promote) const;
-    int GenerateMoves(KifuMove* out, int from_file = 255, int from_rank = 255, int to_file = 255,
-                      int to_rank = 255, int piece = 255, int captured = 255,
-                      int promote = 255) const {
-        return GenerateMoves(out, kMoveBufferSize, from_file, from_rank, to_file, to_rank, piece,
-                             captured, promote);
+    int GenerateMoves(KifuMove* out, int capacity, int from_file, int from_rank, int to_file, int to_rank, int piece,
+                      int captured, int promote) const;
+    int GenerateMoves(KifuMove* out, int from_file = 255, int from_rank = 255, int to_file = 255, int to_rank = 255,
+                      int piece = 255, int captured = 255, int promote = 255) const {
+        return GenerateMoves(out, kMoveBufferSize, from_file, from_rank, to_file, to_rank, piece, captured, promote);
     }
     int IsInCheck(int side) const;
     int IsUchifuzume(const KifuMove& drop) const;
@@ -91,8 +89,7 @@ public:
 
     // Notation (records/notation.cpp), UTF-8.
     int MoveText(const KifuMove& move, std::string& out, const KifuMove* previous) const;
-    int MoveTextOf(const KifuMove& move, std::string& out, int prev_to_file,
-                   int prev_to_rank) const;
+    int MoveTextOf(const KifuMove& move, std::string& out, int prev_to_file, int prev_to_rank) const;
 
     // Repetition key (records/kifu_list.cpp).
     void PositionKey(std::uint32_t out[2]) const;

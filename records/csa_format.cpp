@@ -40,8 +40,8 @@ public:
             while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) continue;
             size_t end;
-            const bool name = line_[pos_] == 'N' && pos_ + 1 < line_.size() &&
-                              (line_[pos_ + 1] == '+' || line_[pos_ + 1] == '-');
+            const bool name =
+                line_[pos_] == 'N' && pos_ + 1 < line_.size() && (line_[pos_ + 1] == '+' || line_[pos_ + 1] == '-');
             if (line_[pos_] == '\'' || name) {
                 // A comment, and a name line, run to the end of the line,
                 // commas and all.
@@ -81,10 +81,14 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     const size_t len = std::strlen(token);
     if (token[0] == '%') {
         const int side = b.side() & 1;
-        if (std::strncmp(token, "%CHUDAN", 7) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeChudan);
-        else if (std::strncmp(token, "%TORYO", 6) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeToryo);
-        else if (std::strncmp(token, "%SENNICHITE", 11) == 0) m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeSennichite);
-        else return 0;
+        if (std::strncmp(token, "%CHUDAN", 7) == 0)
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeChudan);
+        else if (std::strncmp(token, "%TORYO", 6) == 0)
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeToryo);
+        else if (std::strncmp(token, "%SENNICHITE", 11) == 0)
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeSennichite);
+        else
+            return 0;
         return 1;
     }
     if ((token[0] != '+' && token[0] != '-') || len < 7) return 0;
@@ -128,32 +132,32 @@ std::string CsaNodeLine(const KifuNode& node) {
     const KifuMove& m = node.move;
     const bool gote = OwnerOf(m.piece) == 1;
     switch (m.type) {
-        case kNodeMove: {
-            std::string s = gote ? "-" : "+";
-            if (m.IsDrop()) {
-                s += "00";
-            } else {
-                s += static_cast<char>('0' + m.from_file % 10);
-                s += static_cast<char>('0' + m.from_rank % 10);
-            }
-            s += static_cast<char>('0' + m.to_file % 10);
-            s += static_cast<char>('0' + m.to_rank % 10);
-            s += kCsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
-            s += ",T" + std::to_string(node.seconds) + "\n";
-            return s;
+    case kNodeMove: {
+        std::string s = gote ? "-" : "+";
+        if (m.IsDrop()) {
+            s += "00";
+        } else {
+            s += static_cast<char>('0' + m.from_file % 10);
+            s += static_cast<char>('0' + m.from_rank % 10);
         }
-        case kNodeChudan: return "%CHUDAN\n";
-        case kNodeToryo: return "%TORYO\n";
-        case kNodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
-        case kNodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
-        case kNodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
-        case kNodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
-        case kNodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
-        case kNodeSennichite: return "%SENNICHITE,'引き分け\n";
-        case kNodeJishogi: return "'%CHUDAN,'持将棋\n";
-        case kNodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
-        case kNodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
-        default: return "";
+        s += static_cast<char>('0' + m.to_file % 10);
+        s += static_cast<char>('0' + m.to_rank % 10);
+        s += kCsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
+        s += ",T" + std::to_string(node.seconds) + "\n";
+        return s;
+    }
+    case kNodeChudan: return "%CHUDAN\n";
+    case kNodeToryo: return "%TORYO\n";
+    case kNodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
+    case kNodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
+    case kNodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
+    case kNodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
+    case kNodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
+    case kNodeSennichite: return "%SENNICHITE,'引き分け\n";
+    case kNodeJishogi: return "'%CHUDAN,'持将棋\n";
+    case kNodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
+    case kNodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
+    default: return "";
     }
 }
 

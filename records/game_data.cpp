@@ -22,16 +22,35 @@ GameData::GameData() : record_(std::make_unique<KifuList>()), position_(std::mak
 }
 
 GameData::GameData(const GameData& o)
-    : clock(o.clock), mode(o.mode), name{o.name[0], o.name[1]}, show_movable(o.show_movable),
-      announce_check(o.announce_check), think_ahead(o.think_ahead), max_level(o.max_level),
-      piece_set(o.piece_set), board_design(o.board_design), hint_level(o.hint_level),
-      replay_speed(o.replay_speed), machine_speed(o.machine_speed), user_name(o.user_name),
-      book_size(o.book_size), preferred_strategy(o.preferred_strategy), mate_memory(o.mate_memory),
-      dojo_rank{0, 0, 0}, dojo_history{0, 0, 0}, takeback_allowed(o.takeback_allowed),
-      game_start(o.game_start), blind_fouls(o.blind_fouls), current_dojo(o.current_dojo),
-      engine_strategy(0), mate_solving(o.mate_solving), file_name_(o.file_name_),
-      has_file_name_(o.has_file_name_), record_(std::make_unique<KifuList>(*o.record_)),
-      position_(std::make_unique<Banmen>(*o.position_)), index_(o.index_) {
+    : clock(o.clock),
+      mode(o.mode),
+      name{o.name[0], o.name[1]},
+      show_movable(o.show_movable),
+      announce_check(o.announce_check),
+      think_ahead(o.think_ahead),
+      max_level(o.max_level),
+      piece_set(o.piece_set),
+      board_design(o.board_design),
+      hint_level(o.hint_level),
+      replay_speed(o.replay_speed),
+      machine_speed(o.machine_speed),
+      user_name(o.user_name),
+      book_size(o.book_size),
+      preferred_strategy(o.preferred_strategy),
+      mate_memory(o.mate_memory),
+      dojo_rank{0, 0, 0},
+      dojo_history{0, 0, 0},
+      takeback_allowed(o.takeback_allowed),
+      game_start(o.game_start),
+      blind_fouls(o.blind_fouls),
+      current_dojo(o.current_dojo),
+      engine_strategy(0),
+      mate_solving(o.mate_solving),
+      file_name_(o.file_name_),
+      has_file_name_(o.has_file_name_),
+      record_(std::make_unique<KifuList>(*o.record_)),
+      position_(std::make_unique<Banmen>(*o.position_)),
+      index_(o.index_) {
     for (int s = 0; s < 2; ++s) {
         level[s] = o.level[s];
         player[s] = o.player[s];

@@ -15,11 +15,11 @@
 
 // Seven ints of one side's clock.
 struct ClockState {
-    int main_time = 0;     // seconds
-    int byoyomi = 0;       // seconds
-    int periods = 0;       // sixty-second periods
-    int used = 0;          // seconds used for the current move
-    int mode = 0;          // 0 none, 2 main time, 3 byoyomi, 4 periods
+    int main_time = 0;  // seconds
+    int byoyomi = 0;    // seconds
+    int periods = 0;    // sixty-second periods
+    int used = 0;       // seconds used for the current move
+    int mode = 0;       // 0 none, 2 main time, 3 byoyomi, 4 periods
     int counter = 0;
     int periods_left = 0;
 };

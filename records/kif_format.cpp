@@ -19,8 +19,8 @@ const char* const kDiagramCells[32] = {
     " ・", " 歩", " 香", " 桂", " 銀", " 金", " 角", " 飛", " 玉", " と", " 杏", " 圭", " 全", " ・", " 馬", " 龍",
     " ・", "v歩", "v香", "v桂", "v銀", "v金", "v角", "v飛", "v玉", "vと", "v杏", "v圭", "v全", " ・", "v馬", "v龍",
 };
-const char* const kMovePieceNames[16] = {"", "歩", "香", "桂", "銀", "金", "角", "飛", "玉",
-                                         "と", "成香", "成桂", "成銀", "", "馬", "龍"};
+const char* const kMovePieceNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
+                                         "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
 const char* const kCountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 struct HandicapName {
@@ -29,11 +29,11 @@ struct HandicapName {
     const char* read;
 };
 constexpr HandicapName kHandicaps[] = {
-    {0, "手合割：平手　　", "平手"},         {1, "手合割：香落ち　", "香落ち"},
-    {256, "手合割：角落ち　", "角落ち"},     {512, "手合割：飛車落ち", "飛車落ち"},
-    {513, "手合割：飛香落ち", "飛香落ち"},   {768, "手合割：二枚落ち", "二枚落ち"},
-    {771, "手合割：四枚落ち", "四枚落ち"},   {783, "手合割：六枚落ち", "六枚落ち"},
-    {831, "手合割：八枚落ち", "八枚落ち"},   {1023, "手合割：十枚落ち", "十枚落ち"},
+    {0, "手合割：平手　　", "平手"},       {1, "手合割：香落ち　", "香落ち"},
+    {256, "手合割：角落ち　", "角落ち"},   {512, "手合割：飛車落ち", "飛車落ち"},
+    {513, "手合割：飛香落ち", "飛香落ち"}, {768, "手合割：二枚落ち", "二枚落ち"},
+    {771, "手合割：四枚落ち", "四枚落ち"}, {783, "手合割：六枚落ち", "六枚落ち"},
+    {831, "手合割：八枚落ち", "八枚落ち"}, {1023, "手合割：十枚落ち", "十枚落ち"},
     {1024, "手合割：詰将棋", "詰将棋"},
 };
 
@@ -58,18 +58,18 @@ std::string HandText(const Banmen& b, int side) {
 
 const char* ResultWord(int type) {
     switch (type) {
-        case kNodeChudan: return "中断";
-        case kNodeToryo: return "投了";
-        case kNodeTimeUp: return "切れ負け";
-        case kNodeFoulLose: return "反則負け";
-        case kNodeFoulWin: return "反則勝ち";
-        case kNodeLose: return "負け";
-        case kNodeWin: return "勝ち";
-        case kNodeSennichite:
-        case kNodeSenteOute:
-        case kNodeGoteOute: return "千日手";
-        case kNodeJishogi: return "持将棋";
-        default: return "";
+    case kNodeChudan: return "中断";
+    case kNodeToryo: return "投了";
+    case kNodeTimeUp: return "切れ負け";
+    case kNodeFoulLose: return "反則負け";
+    case kNodeFoulWin: return "反則勝ち";
+    case kNodeLose: return "負け";
+    case kNodeWin: return "勝ち";
+    case kNodeSennichite:
+    case kNodeSenteOute:
+    case kNodeGoteOute: return "千日手";
+    case kNodeJishogi: return "持将棋";
+    default: return "";
     }
 }
 
@@ -84,8 +84,8 @@ int ParseKifKoma(std::string_view t, int& kind) {
         int kind;
     };
     static constexpr Name kFour[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
-    static constexpr Name kTwo[] = {{"・", 0}, {"歩", 1}, {"香", 2}, {"桂", 3}, {"銀", 4}, {"金", 5},
-                                    {"角", 6}, {"飛", 7}, {"玉", 8}, {"王", 8}, {"と", 9}, {"杏", 10},
+    static constexpr Name kTwo[] = {{"・", 0},  {"歩", 1},  {"香", 2},  {"桂", 3},  {"銀", 4}, {"金", 5},
+                                    {"角", 6},  {"飛", 7},  {"玉", 8},  {"王", 8},  {"と", 9}, {"杏", 10},
                                     {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
     for (const Name& n : kFour)
         if (StartsWithSj(t, n.name)) {
@@ -154,8 +154,7 @@ int ReadKifLine(KifuInStream& in, char* buffer, int size) {
         if (!in.ReadLine(buffer, size)) return 0;
         if (cut(buffer, size)) {
             char rest[256];
-            while (in.ReadLine(rest, sizeof rest) && cut(rest, sizeof rest)) {
-            }
+            while (in.ReadLine(rest, sizeof rest) && cut(rest, sizeof rest)) {}
         }
         if (buffer[0] != '#') return 1;
     }
@@ -392,10 +391,10 @@ int GameData::ReadKif(KifuInStream& in) {
             bool sided;
         };
         static constexpr Result kResults[] = {
-            {"中断", kNodeChudan, true},       {"投了", kNodeToryo, true},      {"時間切れ負け", kNodeTimeUp, true},
+            {"中断", kNodeChudan, true},       {"投了", kNodeToryo, true},        {"時間切れ負け", kNodeTimeUp, true},
             {"切れ負け", kNodeTimeUp, true},   {"反則負け", kNodeFoulLose, true}, {"反則勝ち", kNodeFoulWin, true},
-            {"負け", kNodeLose, true},         {"勝ち", kNodeWin, true},        {"千日手", kNodeSennichite, false},
-            {"引き分け", kNodeJishogi, false}, {"持将棋", kNodeJishogi, false},  {"詰み", kNodeTsumi, true},
+            {"負け", kNodeLose, true},         {"勝ち", kNodeWin, true},          {"千日手", kNodeSennichite, false},
+            {"引き分け", kNodeJishogi, false}, {"持将棋", kNodeJishogi, false},   {"詰み", kNodeTsumi, true},
         };
         bool ended = false;
         for (const Result& r : kResults) {

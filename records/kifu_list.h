@@ -12,16 +12,20 @@ struct KifuNode {
     KifuMove move;
     KifuNode* previous = nullptr;
     KifuNode* next = nullptr;
-    int number = 0;      // the head 0, each node the one before it + 1
-    int strategy = 0;    // Senkei the computer reported with the move
-    int predicted = 0;   // predicted reply, yosoku encoding; 0 none
-    int seconds = 0;     // time used, whole seconds
-    std::string text;    // notation, UTF-8
+    int number = 0;     // the head 0, each node the one before it + 1
+    int strategy = 0;   // Senkei the computer reported with the move
+    int predicted = 0;  // predicted reply, yosoku encoding; 0 none
+    int seconds = 0;    // time used, whole seconds
+    std::string text;   // notation, UTF-8
 
     KifuNode() = default;
     KifuNode(const KifuMove& m, int secs) : move(m), seconds(secs) {}
     KifuNode(const KifuNode& o)
-        : move(o.move), number(o.number), strategy(o.strategy), predicted(o.predicted), seconds(o.seconds),
+        : move(o.move),
+          number(o.number),
+          strategy(o.strategy),
+          predicted(o.predicted),
+          seconds(o.seconds),
           text(o.text) {}
     KifuNode& operator=(const KifuNode&) = delete;
 

@@ -9,35 +9,45 @@
 // Piece kinds of GuiKoma (code & 0xf).
 enum GuiKind : int {
     kKindNone = 0,
-    kFu = 1, kKy = 2, kKe = 3, kGi = 4, kKi = 5, kKa = 6, kHi = 7, kOu = 8,
-    kTo = 9, kNy = 10, kNk = 11, kNg = 12, kUm = 14, kRy = 15,
+    kFu = 1,
+    kKy = 2,
+    kKe = 3,
+    kGi = 4,
+    kKi = 5,
+    kKa = 6,
+    kHi = 7,
+    kOu = 8,
+    kTo = 9,
+    kNy = 10,
+    kNk = 11,
+    kNg = 12,
+    kUm = 14,
+    kRy = 15,
 };
 inline constexpr int kGoteBit = 0x10;
 inline constexpr int kPromoteStep = 8;
 
 // True for a code that names a piece (either colour), false for 0, 13, 16, 29
 // and anything of 32 and above.
-inline bool IsPieceCode(int code) {
-    return code > 0 && code < 32 && (code & 0xf) != 0 && (code & 0xf) != 13;
-}
+inline bool IsPieceCode(int code) { return code > 0 && code < 32 && (code & 0xf) != 0 && (code & 0xf) != 13; }
 inline int OwnerOf(int code) { return (code & kGoteBit) ? 1 : 0; }
 
 enum KifuNodeType : int {
     kNodeMove = 0,
-    kNodeMatta = 1,       // 待った
-    kNodeChudan = 2,      // 中断
-    kNodeHead = 3,        // list head
-    kNodeToryo = 4,       // 投了
-    kNodeTimeUp = 5,      // 時間切れ負け
-    kNodeFoulLose = 6,    // 反則負け
-    kNodeFoulWin = 7,     // 反則勝ち
-    kNodeLose = 8,        // 負け
-    kNodeTsumi = 9,       // 詰み
-    kNodeWin = 10,        // 勝ち
-    kNodeSennichite = 11, // 千日手
-    kNodeJishogi = 12,    // 持将棋
-    kNodeSenteOute = 13,  // 先手連続王手による千日手
-    kNodeGoteOute = 14,   // 後手連続王手による千日手
+    kNodeMatta = 1,        // 待った
+    kNodeChudan = 2,       // 中断
+    kNodeHead = 3,         // list head
+    kNodeToryo = 4,        // 投了
+    kNodeTimeUp = 5,       // 時間切れ負け
+    kNodeFoulLose = 6,     // 反則負け
+    kNodeFoulWin = 7,      // 反則勝ち
+    kNodeLose = 8,         // 負け
+    kNodeTsumi = 9,        // 詰み
+    kNodeWin = 10,         // 勝ち
+    kNodeSennichite = 11,  // 千日手
+    kNodeJishogi = 12,     // 持将棋
+    kNodeSenteOute = 13,   // 先手連続王手による千日手
+    kNodeGoteOute = 14,    // 後手連続王手による千日手
     kNodeTypeCount = 15,
 };
 
@@ -46,10 +56,10 @@ struct KifuMove {
     std::uint8_t from_rank = 0;  // 1..9; the kind for a hand or box cell
     std::uint8_t to_file = 0;
     std::uint8_t to_rank = 0;
-    std::uint8_t piece = 0;      // GuiKoma before the move; side*16+8 for a result
-    std::uint8_t captured = 0;   // GuiKoma on the target, 0 none
+    std::uint8_t piece = 0;     // GuiKoma before the move; side*16+8 for a result
+    std::uint8_t captured = 0;  // GuiKoma on the target, 0 none
     std::uint8_t promote = 0;
-    std::uint8_t type = 0;       // KifuNodeType
+    std::uint8_t type = 0;  // KifuNodeType
 
     void Clear() { *this = KifuMove{}; }
     void Set(int ff, int fr, int tf, int tr, int pc, int cap, int pro, int ty) {

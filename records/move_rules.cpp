@@ -137,8 +137,7 @@ int Banmen::IsLegalMove(const KifuMove& m, int strict) const {
     return answer;
 }
 
-int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, int tr, int pf, int cf,
-                          int prf) const {
+int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, int tr, int pf, int cf, int prf) const {
     int n = 0;
     const int side = side_ & 1;
     const int rs = side == 0 ? 1 : -1;  // rank steps as seen from sente, times this

@@ -9,12 +9,25 @@ namespace {
 
 const char* const kFileNames[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
 const char* const kRankNames[10] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-const char* const kKomaNames[16] = {"", "歩", "香", "桂", "銀", "金", "角", "飛", "玉",
-                                    "と", "成香", "成桂", "成銀", "", "馬", "龍"};
+const char* const kKomaNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
+                                    "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
 
 const char* const kSpecialWords[kNodeTypeCount] = {
-    "", "待った", "中断", "=== 棋譜 ===", "投了", "時間切れ負け", "反則負け", "反則勝ち",
-    "負け", "詰み", "勝ち", "千日手", "持将棋", "先手連続王手による千日手", "後手連続王手による千日手",
+    "",
+    "待った",
+    "中断",
+    "=== 棋譜 ===",
+    "投了",
+    "時間切れ負け",
+    "反則負け",
+    "反則勝ち",
+    "負け",
+    "詰み",
+    "勝ち",
+    "千日手",
+    "持将棋",
+    "先手連続王手による千日手",
+    "後手連続王手による千日手",
 };
 
 }  // namespace
@@ -43,16 +56,14 @@ std::string KifuMove::SpecialText() const {
     std::string out;
     const int t = type;
     if (t <= 0 || t >= kNodeTypeCount) return out;
-    if (t != kNodeHead && t != kNodeSennichite && t != kNodeJishogi && t != kNodeSenteOute &&
-        t != kNodeGoteOute)
+    if (t != kNodeHead && t != kNodeSennichite && t != kNodeJishogi && t != kNodeSenteOute && t != kNodeGoteOute)
         out += SideMark(piece);
     out += kSpecialWords[t];
     return out;
 }
 
 int Banmen::MoveText(const KifuMove& move, std::string& out, const KifuMove* previous) const {
-    if (previous && previous->type == kNodeMove)
-        return MoveTextOf(move, out, previous->to_file, previous->to_rank);
+    if (previous && previous->type == kNodeMove) return MoveTextOf(move, out, previous->to_file, previous->to_rank);
     return MoveTextOf(move, out, 0, 0);
 }
 

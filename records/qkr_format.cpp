@@ -18,8 +18,17 @@ const char* const kQkrWords[32] = {
 const char* const kHandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
 
 enum QkrToken : int {
-    kTebanOpen = 256, kTebanClose, kSenteOpen, kSenteClose, kGoteOpen, kGoteClose, kBanOpen, kBanClose,
-    kWordSente, kWordGote, kNumberBase,
+    kTebanOpen = 256,
+    kTebanClose,
+    kSenteOpen,
+    kSenteClose,
+    kGoteOpen,
+    kGoteClose,
+    kBanOpen,
+    kBanClose,
+    kWordSente,
+    kWordGote,
+    kNumberBase,
 };
 
 struct Keyword {
@@ -27,10 +36,11 @@ struct Keyword {
     int code;
 };
 constexpr Keyword kKeywords[] = {
-    {"<teban>", kTebanOpen},       {"</teban>", kTebanClose},       {"<mochi-sente>", kSenteOpen},
-    {"</mochi-sente>", kSenteClose}, {"<mochi-gote>", kGoteOpen},     {"</mochi-gote>", kGoteClose},
-    {"<ban>", kBanOpen},           {"</ban>", kBanClose},           {"sente", kWordSente},
-    {"gote", kWordGote},
+    {"<teban>", kTebanOpen},       {"</teban>", kTebanClose},
+    {"<mochi-sente>", kSenteOpen}, {"</mochi-sente>", kSenteClose},
+    {"<mochi-gote>", kGoteOpen},   {"</mochi-gote>", kGoteClose},
+    {"<ban>", kBanOpen},           {"</ban>", kBanClose},
+    {"sente", kWordSente},         {"gote", kWordGote},
 };
 
 int LookUpPiece(const std::string& w) {
@@ -58,8 +68,7 @@ public:
             int c = Get();
             if (c < 0) return -1;
             if (c == '#') {
-                while ((c = Get()) >= 0 && c != '\n') {
-                }
+                while ((c = Get()) >= 0 && c != '\n') {}
                 continue;
             }
             if (c == '[') {
@@ -69,8 +78,7 @@ public:
                 continue;
             }
             if (c == '$') {
-                while ((c = Get()) >= 0 && c != '$') {
-                }
+                while ((c = Get()) >= 0 && c != '$') {}
                 continue;
             }
             if (IsSpace(c)) continue;

@@ -44,10 +44,10 @@ int GameData::Load(const char* path, int* format) {
     if (!in.Open(path)) return 0;
     int r = 0;
     switch (f) {
-        case kFormatKif: r = ReadKif(in); break;
-        case kFormatCsa: r = ReadCsa(in); break;
-        case kFormatQkr: r = ReadQkr(in); break;
-        case kFormatVer1: r = ReadVer1(in); break;
+    case kFormatKif: r = ReadKif(in); break;
+    case kFormatCsa: r = ReadCsa(in); break;
+    case kFormatQkr: r = ReadQkr(in); break;
+    case kFormatVer1: r = ReadVer1(in); break;
     }
     in.Close();
     if (format) *format = f;
@@ -72,9 +72,9 @@ int GameData::Save(const char* path, int position_only, int* format) const {
     int r = 0;
     if (out.Open(temp.c_str())) {
         switch (f) {
-            case kFormatKif: r = WriteKif(out, position_only); break;
-            case kFormatCsa: r = WriteCsa(out, position_only); break;
-            case kFormatQkr: r = WriteQkr(out, position_only); break;
+        case kFormatKif: r = WriteKif(out, position_only); break;
+        case kFormatCsa: r = WriteCsa(out, position_only); break;
+        case kFormatQkr: r = WriteQkr(out, position_only); break;
         }
         if (!out.Close()) r = 0;
         if (format) *format = f;

@@ -26,17 +26,17 @@ struct Ver1Record {
 
 int ResultType(int code, int piece) {
     switch (code) {
-        case 0: return kNodeMove;
-        case 1: return kNodeToryo;
-        case 2: return kNodeChudan;
-        case 3: return kNodeMatta;
-        case 4: return kNodeWin;
-        case 5: return kNodeTimeUp;
-        case 6: return kNodeFoulLose;
-        case 7: return kNodeLose;
-        case 8: return kNodeSennichite;
-        case 9: return (piece & kGoteBit) ? kNodeGoteOute : kNodeSenteOute;
-        default: return kNodeMove;
+    case 0: return kNodeMove;
+    case 1: return kNodeToryo;
+    case 2: return kNodeChudan;
+    case 3: return kNodeMatta;
+    case 4: return kNodeWin;
+    case 5: return kNodeTimeUp;
+    case 6: return kNodeFoulLose;
+    case 7: return kNodeLose;
+    case 8: return kNodeSennichite;
+    case 9: return (piece & kGoteBit) ? kNodeGoteOute : kNodeSenteOute;
+    default: return kNodeMove;
     }
 }
 

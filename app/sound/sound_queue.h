@@ -9,7 +9,7 @@
 #include "platform/sync.h"
 
 struct SoundNode {
-    int size = 0;              // byte count
+    int size = 0;               // byte count
     uint8_t* buffer = nullptr;  // owned, from new[]
     SoundNode* prev = nullptr;
     SoundNode* next = nullptr;

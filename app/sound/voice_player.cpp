@@ -12,9 +12,9 @@ namespace {
 
 // Voice numbers.
 constexpr int kSecondsVoice[10] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // 1..9 -> 2..10
-constexpr int kSideVoice = 61;      // 61 先手, 62 後手, 63 上手, 64 下手
-constexpr int kSameSquare = 84;     // 同
-constexpr int kFirstSquare = 95;    // file 1 rank 1
+constexpr int kSideVoice = 61;                                      // 61 先手, 62 後手, 63 上手, 64 下手
+constexpr int kSameSquare = 84;                                     // 同
+constexpr int kFirstSquare = 95;                                    // file 1 rank 1
 constexpr int kFirstPhrase = 176;
 constexpr int kPhraseCount = 15;
 
@@ -44,8 +44,7 @@ int IndexOf(std::string_view c, std::initializer_list<const char*> list) {
 
 }  // namespace
 
-CVoicePlayer::CVoicePlayer(const std::string& install_folder, platform::WaveOut& device,
-                           QObject* parent)
+CVoicePlayer::CVoicePlayer(const std::string& install_folder, platform::WaveOut& device, QObject* parent)
     : platform::Window(parent), voice_folder_(install_folder + "wave/"), device_(device) {
     LoadVoices();
 }
@@ -96,9 +95,7 @@ void CVoicePlayer::LoadVoices() {
     status_ = complete ? kReady : kVoiceDataIncomplete;
 }
 
-int CVoicePlayer::VoiceSize(int voice) const {
-    return voice >= 0 && voice < kVoiceCount ? sizes_[voice] : 0;
-}
+int CVoicePlayer::VoiceSize(int voice) const { return voice >= 0 && voice < kVoiceCount ? sizes_[voice] : 0; }
 
 int CVoicePlayer::TestDevice() {
     const int result = device_.Open(format_, this);
@@ -170,10 +167,9 @@ int CVoicePlayer::SayByoyomi(int e, int L, int p) {
     struct Mark {
         int e, L, voice;
     };
-    static constexpr Mark kMarks[] = {{5, 10, 12},  {8, 10, 13},  {10, 20, 14},  {15, 20, 15},
-                                      {18, 20, 16}, {20, 30, 17}, {25, 30, 18},  {28, 30, 19},
-                                      {30, 40, 20}, {35, 40, 35}, {38, 40, 191}, {40, 50, 21},
-                                      {45, 50, 193}, {48, 50, 194}};
+    static constexpr Mark kMarks[] = {{5, 10, 12},   {8, 10, 13},  {10, 20, 14},  {15, 20, 15}, {18, 20, 16},
+                                      {20, 30, 17},  {25, 30, 18}, {28, 30, 19},  {30, 40, 20}, {35, 40, 35},
+                                      {38, 40, 191}, {40, 50, 21}, {45, 50, 193}, {48, 50, 194}};
     for (const Mark& m : kMarks)
         if (m.e == e && m.L == L) return Say(m.voice);
     if (e == 50) return Say(22);
@@ -244,9 +240,8 @@ std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
     static constexpr struct {
         const char* name;
         int voice;
-    } kPieces[] = {{"玉", 66}, {"飛", 67}, {"角", 69}, {"金", 70}, {"銀", 71},
-                   {"桂", 72}, {"香", 74}, {"歩", 76}, {"竜", 77}, {"龍", 77},
-                   {"馬", 78}, {"全", 79}, {"圭", 80}, {"杏", 81}, {"と", 83}};
+    } kPieces[] = {{"玉", 66}, {"飛", 67}, {"角", 69}, {"金", 70}, {"銀", 71}, {"桂", 72}, {"香", 74}, {"歩", 76},
+                   {"竜", 77}, {"龍", 77}, {"馬", 78}, {"全", 79}, {"圭", 80}, {"杏", 81}, {"と", 83}};
     int piece = -1;
     if (ch[i] == "成" && i + 1 < ch.size()) {
         const int k = IndexOf(ch[i + 1], {"銀", "桂", "香"});
@@ -265,18 +260,27 @@ std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
     // 5. the words after it
     for (; i < ch.size(); ++i) {
         const std::string_view c = ch[i];
-        if (c == "成") v.push_back(86);
+        if (c == "成")
+            v.push_back(86);
         else if (c == "不") {
             v.push_back(87);
             if (i + 1 < ch.size() && ch[i + 1] == "成") ++i;
-        } else if (c == "打") v.push_back(88);
-        else if (c == "右") v.push_back(89);
-        else if (c == "左") v.push_back(90);
-        else if (c == "上") v.push_back(91);
-        else if (c == "引") v.push_back(92);
-        else if (c == "寄") v.push_back(93);
-        else if (c == "直") v.push_back(94);
-        else if (c == "行") v.push_back(196);
+        } else if (c == "打")
+            v.push_back(88);
+        else if (c == "右")
+            v.push_back(89);
+        else if (c == "左")
+            v.push_back(90);
+        else if (c == "上")
+            v.push_back(91);
+        else if (c == "引")
+            v.push_back(92);
+        else if (c == "寄")
+            v.push_back(93);
+        else if (c == "直")
+            v.push_back(94);
+        else if (c == "行")
+            v.push_back(196);
     }
     return v;
 }
@@ -313,8 +317,7 @@ void CVoicePlayer::OnPlayNext() {
         header_ = platform::WaveHeader{};
         header_.data = node->buffer;
         header_.length = static_cast<uint32_t>(node->size);
-        if (device_.Prepare(header_) != platform::kWaveOk ||
-            device_.Write(header_) != platform::kWaveOk)
+        if (device_.Prepare(header_) != platform::kWaveOk || device_.Write(header_) != platform::kWaveOk)
             PostMessage(platform::MM_WOM_DONE);
         return;
     }

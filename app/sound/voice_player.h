@@ -29,8 +29,7 @@ public:
 
     // Loads the voices from install_folder + "wave/" and sets the status.
     // The device is not owned and must outlive the player.
-    CVoicePlayer(const std::string& install_folder, platform::WaveOut& device,
-                 QObject* parent = nullptr);
+    CVoicePlayer(const std::string& install_folder, platform::WaveOut& device, QObject* parent = nullptr);
     ~CVoicePlayer() override;
 
     // Opens and closes the device once; on failure the status becomes

@@ -26,8 +26,8 @@ void SetSashiteNumbers(const Kyokumen& k, Sashite* s) {
     } else if (InRange(s->from_x) && InRange(s->from_y)) {
         s->my_number = k.BanAt(s->from_x, s->from_y);
     }
-    s->his_number = (s->his_koma != 0 && InRange(s->to_x) && InRange(s->to_y)) ? k.BanAt(s->to_x, s->to_y)
-                                                                               : NumberNASHI;
+    s->his_number =
+        (s->his_koma != 0 && InRange(s->to_x) && InRange(s->to_y)) ? k.BanAt(s->to_x, s->to_y) : NumberNASHI;
 }
 
 int CheckSashite(const Kyokumen& k, const Sashite& s) {

@@ -35,12 +35,12 @@ const char* KomaName(int code) {
 
 // Three-character tokens of the tagged dump; lower case for gote.
 const char* Token(int code) {
-    static const char* const kSente[24] = {
-        "-- ", "HI ", "KA ", "KI ", "GI ", "KE ", "KY ", "FU ", "OU ", "-- ", "-- ", "-- ",
-        "-- ", "-- ", "-- ", "-- ", "-- ", "RY ", "UM ", "-- ", "GI*", "KE*", "KY*", "TO "};
-    static const char* const kGote[24] = {
-        "-- ", "hi ", "ka ", "ki ", "gi ", "ke ", "ky ", "fu ", "ou ", "-- ", "-- ", "-- ",
-        "-- ", "-- ", "-- ", "-- ", "-- ", "ry ", "um ", "-- ", "gi*", "ke*", "ky*", "to "};
+    static const char* const kSente[24] = {"-- ", "HI ", "KA ", "KI ", "GI ", "KE ", "KY ", "FU ",
+                                           "OU ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
+                                           "-- ", "RY ", "UM ", "-- ", "GI*", "KE*", "KY*", "TO "};
+    static const char* const kGote[24] = {"-- ", "hi ", "ka ", "ki ", "gi ", "ke ", "ky ", "fu ",
+                                          "ou ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
+                                          "-- ", "ry ", "um ", "-- ", "gi*", "ke*", "ky*", "to "};
     const int c = KomaNoOwner(code) & 0x1f;
     if (c >= 24) return "-- ";
     return (code & KomaGOTE) ? kGote[c] : kSente[c];

@@ -26,8 +26,8 @@ void InitChangedSquareLists() {
 namespace {
 
 struct MoveShape {
-    int line_dir;   // line-table direction, LineNone for none
-    int left_out;   // left-out line (own-line slide), LineNone for none
+    int line_dir;  // line-table direction, LineNone for none
+    int left_out;  // left-out line (own-line slide), LineNone for none
     int distance;
     int move_dir;
 };
@@ -38,13 +38,12 @@ MoveShape ShapeOf(const Sashite& s) {
     const int dx = s.to_x - s.from_x, dy = s.to_y - s.from_y;
     const int adx = std::abs(dx), ady = std::abs(dy);
     const bool straight = dx == 0 || dy == 0 || adx == ady;
-    if (!straight) return m;   // a knight's jump
+    if (!straight) return m;  // a knight's jump
     m.move_dir = DirectionFromTo(s.from_x, s.from_y, s.to_x, s.to_y);
     m.distance = adx > ady ? adx : ady;
     if (s.his_number == NumberNASHI && KomaNoOwner(s.my_koma) != KomaKEI) m.line_dir = m.move_dir;
     const int kind = KomaKind(s.my_koma);
-    if ((kind == KomaHISHA && m.move_dir < 4) || (kind == KomaKAKU && m.move_dir >= 4))
-        m.left_out = m.move_dir;
+    if ((kind == KomaHISHA && m.move_dir < 4) || (kind == KomaKAKU && m.move_dir >= 4)) m.left_out = m.move_dir;
     return m;
 }
 
@@ -70,7 +69,7 @@ void OpenLineBeyondCapture(Kyokumen* k, const Sashite& s, int dir, bool making, 
 
 void PushHand(Kyokumen* k, int side, int number, int code) {
     const int kind = KomaKind(code);
-    if (kind < 1 || kind > 7) return;   // a king never goes to a hand
+    if (kind < 1 || kind > 7) return;  // a king never goes to a hand
     ++k->mochigoma[side][kind];
     const int n = k->mochigoma[0][kind] + k->mochigoma[1][kind];
     assert(n <= KomaSlotTable.count[kind]);
@@ -119,7 +118,7 @@ void DoSashite(Kyokumen* k, const Sashite& s, int record) {
         if (capture) {
             KomaEntry& h = k->koma[s.his_number];
             if (KomaKind(s.his_koma) == KomaOU) {
-                h.x = KomaNotInPlay;   // a captured king leaves the game, not to a hand
+                h.x = KomaNotInPlay;  // a captured king leaves the game, not to a hand
             } else {
                 h.x = KomaInHand;
                 PushHand(k, side, s.his_number, s.his_koma);
@@ -158,7 +157,10 @@ void DoSashite(Kyokumen* k, const Sashite& s, int record) {
                 const bool keep = r->count_change[side] < 0 || r->count_change[other] > 0 ||
                                   (r->count_change[other] == 0 && r->index_change[other] != 0);
                 if (!keep) {
-                    if (r->prev) r->prev->next = r->next; else list.head = r->next;
+                    if (r->prev)
+                        r->prev->next = r->next;
+                    else
+                        list.head = r->next;
                     if (r->next) r->next->prev = r->prev;
                     --list.count;
                 }
@@ -204,8 +206,8 @@ void UndoSashite(Kyokumen* k, const Sashite& s, int record) {
                                      static_cast<std::uint8_t>(drop ? 0 : s.from_y), s.my_koma};
     if (!drop) {
         if (capture)
-            k->koma[s.his_number] = KomaEntry{static_cast<std::uint8_t>(s.to_x),
-                                              static_cast<std::uint8_t>(s.to_y), s.his_koma};
+            k->koma[s.his_number] =
+                KomaEntry{static_cast<std::uint8_t>(s.to_x), static_cast<std::uint8_t>(s.to_y), s.his_koma};
         k->ban[BanCell(s.from_x, s.from_y)] = s.my_number;
         UpdateLineTable(k, s.from_x, s.from_y, s.my_number, Reverse(m.line_dir), m.distance);
         if (m.left_out != LineNone) InsertAttacker(k, s.to_x, s.to_y, side, s.my_number, true, 0);

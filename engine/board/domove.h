@@ -10,11 +10,11 @@
 constexpr int ChangedSquarePlies = 64;
 
 struct ChangedSquare {
-    std::int8_t count_change[2];     // per side, attackers added minus removed
-    std::int16_t index_change[2];    // per side, sum of (index+1) added minus removed
+    std::int8_t count_change[2];   // per side, attackers added minus removed
+    std::int16_t index_change[2];  // per side, sum of (index+1) added minus removed
     std::uint8_t x;
     std::uint8_t y;
-    ChangedSquare* next;             // next record of the same ply's list
+    ChangedSquare* next;  // next record of the same ply's list
     ChangedSquare* prev;
 };
 
@@ -24,7 +24,7 @@ struct ChangedSquarePlyList {
 };
 
 struct ChangedSquareListType {
-    ChangedSquare squares[ChangedSquarePlies][81];   // [ply][KikiIndex]
+    ChangedSquare squares[ChangedSquarePlies][81];  // [ply][KikiIndex]
     ChangedSquarePlyList ply[ChangedSquarePlies];
 };
 

@@ -14,9 +14,7 @@ using squares::SideOf;
 inline int CellStep(int dir) { return DirectionTable[dir].dx * 16 + DirectionTable[dir].dy; }
 inline bool IsFrame(int entry) { return entry >= FrameFirst; }
 // Movement of code toward board direction dir, read in the owner's orientation.
-inline int DirKind(int code, int dir) {
-    return KomaDirTable[KomaNoOwner(code) & 0x1f][SideOf(code) ? dir ^ 2 : dir];
-}
+inline int DirKind(int code, int dir) { return KomaDirTable[KomaNoOwner(code) & 0x1f][SideOf(code) ? dir ^ 2 : dir]; }
 
 // New state of a slider line of `side` beyond a cell holding `occupant`
 // (0 empty) on which the line arrives in state `arriving`.
@@ -41,12 +39,12 @@ void RecordChangedSquare(int x, int y, int side, int number, int delta) {
     }
     ChangedSquare& r = ChangedSquareList.squares[ChangedSquarePly][KikiIndex(x, y)];
     ChangedSquarePlyList& list = ChangedSquareList.ply[ChangedSquarePly];
-    const bool was_zero = r.count_change[0] == 0 && r.count_change[1] == 0 &&
-                          r.index_change[0] == 0 && r.index_change[1] == 0;
+    const bool was_zero =
+        r.count_change[0] == 0 && r.count_change[1] == 0 && r.index_change[0] == 0 && r.index_change[1] == 0;
     r.count_change[side] = static_cast<std::int8_t>(r.count_change[side] + delta);
     r.index_change[side] = static_cast<std::int16_t>(r.index_change[side] + (number + 1) * delta);
-    const bool is_zero = r.count_change[0] == 0 && r.count_change[1] == 0 &&
-                         r.index_change[0] == 0 && r.index_change[1] == 0;
+    const bool is_zero =
+        r.count_change[0] == 0 && r.count_change[1] == 0 && r.index_change[0] == 0 && r.index_change[1] == 0;
     if (was_zero && !is_zero) {
         r.prev = nullptr;
         r.next = list.head;
@@ -54,7 +52,10 @@ void RecordChangedSquare(int x, int y, int side, int number, int delta) {
         list.head = &r;
         ++list.count;
     } else if (!was_zero && is_zero) {
-        if (r.prev) r.prev->next = r.next; else list.head = r.next;
+        if (r.prev)
+            r.prev->next = r.next;
+        else
+            list.head = r.next;
         if (r.next) r.next->prev = r.prev;
         r.next = r.prev = nullptr;
         --list.count;
@@ -230,7 +231,7 @@ void UpdateLineTable(Kyokumen* k, int x, int y, int entry, int t, int n) {
     const bool filling = entry != NumberNASHI;
     for (int d = 0; d < 8; ++d) {
         const int back = d ^ 2;
-        if (t != LineNone && back == t) continue;   // the block in direction t keeps its entries
+        if (t != LineNone && back == t) continue;  // the block in direction t keeps its entries
         const int limit = (t != LineNone && d == t) ? n : 1000;
         const int value = filling ? entry : k->line[c0][d];
         const int end = k->line[c0][back];

@@ -11,11 +11,11 @@ OuteEscapeCounters OuteEscapeCount;
 
 namespace {
 
-using squares::OnBoard;
-using squares::InCamp;
 using squares::FarRank;
-using squares::MayStay;
+using squares::InCamp;
 using squares::MayPromote;
+using squares::MayStay;
+using squares::OnBoard;
 
 inline bool IsLineChecker(int code) {
     const int c = KomaNoOwner(code);
@@ -31,9 +31,9 @@ bool MayDrop(const Kyokumen& k, int s, int kind, int x, int y) {
 
 struct Check {
     int s, o;
-    int kx, ky;       // own king
-    int n;            // checking pieces
-    int x_number;     // the (cheapest) checker
+    int kx, ky;    // own king
+    int n;         // checking pieces
+    int x_number;  // the (cheapest) checker
     int qx, qy;
 };
 
@@ -174,7 +174,7 @@ Sashite* GenOuteEscapeOuteSashite(const Kyokumen& k, int* count, Sashite* buf) {
 
 int HasOuteEscape(const Kyokumen& k) {
     Check c;
-    if (!ReadCheck(k, &c)) return 1;   // not in check: nothing to escape from
+    if (!ReadCheck(k, &c)) return 1;  // not in check: nothing to escape from
     const int s = c.s, o = c.o;
     if (c.n == 1) {
         const EffectEntry& e = k.KikiAt(c.qx, c.qy);

@@ -13,8 +13,8 @@
 struct OuteEscapeCounters {
     int captures;
     int king_moves;
-    int board_interpositions[8];   // [0] total, [u] at distance u (1..7)
-    int drop_interpositions[8];    // [0] total, [u] at distance u (1..7)
+    int board_interpositions[8];  // [0] total, [u] at distance u (1..7)
+    int drop_interpositions[8];   // [0] total, [u] at distance u (1..7)
 };
 extern OuteEscapeCounters OuteEscapeCount;
 

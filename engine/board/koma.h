@@ -22,17 +22,17 @@ constexpr KomaCode KomaKEI = 5;
 constexpr KomaCode KomaKYOU = 6;
 constexpr KomaCode KomaFU = 7;
 constexpr KomaCode KomaOU = 8;
-constexpr KomaCode KomaRYU = 0x11;     // dragon
-constexpr KomaCode KomaUMA = 0x12;     // horse
+constexpr KomaCode KomaRYU = 0x11;  // dragon
+constexpr KomaCode KomaUMA = 0x12;  // horse
 constexpr KomaCode KomaNARIGIN = 0x14;
 constexpr KomaCode KomaNARIKEI = 0x15;
 constexpr KomaCode KomaNARIKYOU = 0x16;
 constexpr KomaCode KomaTOKIN = 0x17;
-constexpr KomaCode KomaWAKU = 0x69;    // frame cell
+constexpr KomaCode KomaWAKU = 0x69;  // frame cell
 
-constexpr KomaCode KomaNARI = 0x10;    // promoted bit
-constexpr KomaCode KomaSENTE = 0x20;   // sente's owner bit
-constexpr KomaCode KomaGOTE = 0x40;    // gote's owner bit
+constexpr KomaCode KomaNARI = 0x10;   // promoted bit
+constexpr KomaCode KomaSENTE = 0x20;  // sente's owner bit
+constexpr KomaCode KomaGOTE = 0x40;   // gote's owner bit
 
 constexpr int SENTE = 0;
 constexpr int GOTE = 1;
@@ -91,9 +91,9 @@ inline int DirectionFromTo(int x1, int y1, int x2, int y2) {
 // Movement by code without owner bits (0..23), in sente's orientation.
 struct KomaMove {
     int step_count;
-    std::int8_t steps[8][2];   // (dx, dy)
+    std::int8_t steps[8][2];  // (dx, dy)
     int slide_count;
-    int slides[4];             // direction ids
+    int slides[4];  // direction ids
 };
 extern const KomaMove KomaMoveTable[24];
 

@@ -23,8 +23,7 @@ void InitKyokumen(Kyokumen* k) {
             const int n = KyokumenStartBan[x][y];
             k->ban[BanCell(x, y)] = n;
             if (n >= FrameFirst) {
-                k->koma[n] = KomaEntry{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                       KomaWAKU};
+                k->koma[n] = KomaEntry{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), KomaWAKU};
             } else if (n < KomaCount) {
                 const int owner = y <= 5 ? KomaGOTE : KomaSENTE;
                 k->koma[n] = KomaEntry{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
@@ -124,16 +123,14 @@ std::string KyokumenDifference(const Kyokumen& a, const Kyokumen& b) {
         if (p.x == KomaNotInPlay) continue;
         if (p.x != 0 && p.y != q.y) return Describe("koma.y", p.y, q.y, i);
         if (p.x != 0 && p.code != q.code) return Describe("koma.code", p.code, q.code, i);
-        if (p.x == 0 && KomaKind(p.code) != KomaKind(q.code))
-            return Describe("koma.kind(hand)", p.code, q.code, i);
+        if (p.x == 0 && KomaKind(p.code) != KomaKind(q.code)) return Describe("koma.kind(hand)", p.code, q.code, i);
     }
     for (int x = 0; x <= 10; ++x)
         for (int y = 0; y <= 10; ++y) {
             const int c = BanCell(x, y);
             if (a.ban[c] != b.ban[c]) return Describe("ban", a.ban[c], b.ban[c], x, y);
             for (int d = 0; d < 8; ++d)
-                if (a.line[c][d] != b.line[c][d])
-                    return Describe("line", a.line[c][d], b.line[c][d], c, d);
+                if (a.line[c][d] != b.line[c][d]) return Describe("line", a.line[c][d], b.line[c][d], c, d);
         }
     for (int sq = 0; sq < 81; ++sq) {
         const EffectEntry& p = a.kiki[sq];
@@ -151,8 +148,7 @@ std::string KyokumenDifference(const Kyokumen& a, const Kyokumen& b) {
             if (a.mochigoma[s][kind] != b.mochigoma[s][kind])
                 return Describe("mochigoma", a.mochigoma[s][kind], b.mochigoma[s][kind], s, kind);
         for (int f = 0; f < 10; ++f)
-            if (a.fu_file[s][f] != b.fu_file[s][f])
-                return Describe("fu_file", a.fu_file[s][f], b.fu_file[s][f], s, f);
+            if (a.fu_file[s][f] != b.fu_file[s][f]) return Describe("fu_file", a.fu_file[s][f], b.fu_file[s][f], s, f);
         if (a.mochi_nonpawn[s] != b.mochi_nonpawn[s])
             return Describe("mochi_nonpawn", a.mochi_nonpawn[s], b.mochi_nonpawn[s], s);
     }
@@ -160,8 +156,7 @@ std::string KyokumenDifference(const Kyokumen& a, const Kyokumen& b) {
         const int n = a.mochigoma[0][kind] + a.mochigoma[1][kind];
         const int first = KomaSlotTable.first[kind];
         for (int i = first; i < first + n && i < KomaCount; ++i)
-            if (a.mochi_list[i] != b.mochi_list[i])
-                return Describe("mochi_list", a.mochi_list[i], b.mochi_list[i], i);
+            if (a.mochi_list[i] != b.mochi_list[i]) return Describe("mochi_list", a.mochi_list[i], b.mochi_list[i], i);
     }
     return {};
 }

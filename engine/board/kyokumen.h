@@ -19,28 +19,28 @@ constexpr int KikiIndex(int x, int y) { return (x - 1) * 9 + (y - 1); }
 constexpr int MaxAttackers = 18;
 
 struct EffectEntry {
-    int direct[2];                       // per side, direct attackers
-    int total[2];                        // per side, direct + x-ray attackers
-    int attackers[2][MaxAttackers];      // [0, direct) direct, [direct, total) x-ray,
-                                         // each part ascending by AttackerSortKey
+    int direct[2];                   // per side, direct attackers
+    int total[2];                    // per side, direct + x-ray attackers
+    int attackers[2][MaxAttackers];  // [0, direct) direct, [direct, total) x-ray,
+                                     // each part ascending by AttackerSortKey
 };
 
 struct KomaEntry {
-    std::uint8_t x;      // 1..9 on the board, 0 in a hand, 0xFF not in play
+    std::uint8_t x;  // 1..9 on the board, 0 in a hand, 0xFF not in play
     std::uint8_t y;
     KomaCode code;
 };
 
 struct Kyokumen {
-    std::uint8_t teban;                  // side to move, 0 sente, 1 gote
-    KomaEntry koma[KomaEntryCount];      // 0..39 pieces, 40 empty, 41..80 frame
-    int ban[BanCellCount];               // BanCell(x, y) -> piece/frame index, 40 empty
-    EffectEntry kiki[81];                // KikiIndex(x, y)
-    int line[BanCellCount][8];           // first piece or frame cell beyond the cell
-    std::uint8_t mochigoma[2][8];        // hand counts by side and kind 1..7
-    std::uint8_t fu_file[2][10];         // rank of side's unpromoted pawn on file 1..9, 0 none
-    int mochi_list[KomaCount];           // per kind, the stack of its pieces in hand
-    std::uint8_t mochi_nonpawn[2];       // per side, pieces of kinds 1..6 in hand
+    std::uint8_t teban;              // side to move, 0 sente, 1 gote
+    KomaEntry koma[KomaEntryCount];  // 0..39 pieces, 40 empty, 41..80 frame
+    int ban[BanCellCount];           // BanCell(x, y) -> piece/frame index, 40 empty
+    EffectEntry kiki[81];            // KikiIndex(x, y)
+    int line[BanCellCount][8];       // first piece or frame cell beyond the cell
+    std::uint8_t mochigoma[2][8];    // hand counts by side and kind 1..7
+    std::uint8_t fu_file[2][10];     // rank of side's unpromoted pawn on file 1..9, 0 none
+    int mochi_list[KomaCount];       // per kind, the stack of its pieces in hand
+    std::uint8_t mochi_nonpawn[2];   // per side, pieces of kinds 1..6 in hand
 
     // Convenience reads.
     int BanAt(int x, int y) const { return ban[BanCell(x, y)]; }

@@ -7,16 +7,15 @@
 
 namespace {
 
-using squares::InCamp;
 using squares::FarRank;
+using squares::InCamp;
 
 struct Writer {
     Sashite* buf;
     int count;
     int capacity;
 
-    void Add(int fx, int fy, int tx, int ty, int my_number, int my_koma, int his_number,
-             int his_koma, int promote) {
+    void Add(int fx, int fy, int tx, int ty, int my_number, int my_koma, int his_number, int his_koma, int promote) {
         assert(count < capacity);
         if (count >= capacity) return;
         Sashite& s = buf[count++];
@@ -116,9 +115,7 @@ void GenPieceMoves(const Kyokumen& k, int number, bool king_safe_only, Writer* w
             if (FarRank(s, ty) > 1) add(tx, ty, his, 0);
         });
         break;
-    case KomaFU:
-        step(0, f, [&](int tx, int ty, int his) { add(tx, ty, his, InCamp(s, ty) ? 1 : 0); });
-        break;
+    case KomaFU: step(0, f, [&](int tx, int ty, int his) { add(tx, ty, his, InCamp(s, ty) ? 1 : 0); }); break;
     case KomaOU: {
         static const int st[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
         for (const auto& d : st)
@@ -137,8 +134,7 @@ void GenPieceMoves(const Kyokumen& k, int number, bool king_safe_only, Writer* w
         for (const auto& d : st) step(d[0], d[1], [&](int tx, int ty, int his) { add(tx, ty, his, 0); });
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

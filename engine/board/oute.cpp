@@ -11,12 +11,12 @@ int SashiteIndexMap[9][9][9][9][2];
 
 namespace {
 
-using squares::OnBoard;
-using squares::InCamp;
 using squares::FarRank;
-using squares::SideOf;
-using squares::MayStay;
+using squares::InCamp;
 using squares::MayPromote;
+using squares::MayStay;
+using squares::OnBoard;
+using squares::SideOf;
 
 struct Off {
     int dx, dy;
@@ -40,8 +40,13 @@ const OuteStepRow OuteStepTable[31] = {
     {{2, 1}, {2, 0, 1, 0, 0, 0, 0}, {{{1, 1}, {1, 0}}, {}, {{1, 0}}, {}, {}, {}, {}}},
     {{0, 2},
      {3, 3, 3, 0, 2, 1, 1},
-     {{{0, 1}, {-1, 1}, {1, 1}}, {{0, 1}, {-1, 1}, {1, 1}}, {{0, 1}, {-1, 1}, {1, 1}}, {}, {{-1, 0}, {1, 0}},
-      {{0, 1}}, {{0, 1}}}},
+     {{{0, 1}, {-1, 1}, {1, 1}},
+      {{0, 1}, {-1, 1}, {1, 1}},
+      {{0, 1}, {-1, 1}, {1, 1}},
+      {},
+      {{-1, 0}, {1, 0}},
+      {{0, 1}},
+      {{0, 1}}}},
     {{-1, 2}, {2, 2, 2, 0, 0, 0, 1}, {{{0, 1}, {-1, 1}}, {{0, 1}, {-1, 1}}, {{0, 1}, {-1, 1}}, {}, {}, {}, {{-1, 1}}}},
     {{1, 2}, {2, 2, 2, 0, 0, 0, 1}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}, {}, {}, {}, {{1, 1}}}},
     {{-2, 2}, {1, 1, 1, 0, 1, 0, 0}, {{{-1, 1}}, {{-1, 1}}, {{-1, 1}}, {}, {{-1, 0}}, {}, {}}},
@@ -81,7 +86,11 @@ inline bool OnLine(int x1, int y1, int x2, int y2) {
 // Step class of OuteStepTable: 0 gold class, 1 silver, 2 knight, 3 pawn, -1 none.
 int StepClass(int code) {
     switch (KomaNoOwner(code)) {
-    case KomaKIN: case KomaNARIGIN: case KomaNARIKEI: case KomaNARIKYOU: case KomaTOKIN: return 0;
+    case KomaKIN:
+    case KomaNARIGIN:
+    case KomaNARIKEI:
+    case KomaNARIKYOU:
+    case KomaTOKIN: return 0;
     case KomaGIN: return 1;
     case KomaKEI: return 2;
     case KomaFU: return 3;
@@ -94,9 +103,9 @@ struct Gen {
     Sashite* buf;
     int count = 0;
     int s, o;
-    int kx = 0, ky = 0;          // enemy king
+    int kx = 0, ky = 0;  // enemy king
     bool own_king = false;
-    int ox = 0, oy = 0;          // own king
+    int ox = 0, oy = 0;  // own king
 
     Gen(const Kyokumen& kk, Sashite* b) : k(kk), buf(b), s(kk.teban), o(kk.teban ^ 1) {}
 
@@ -234,7 +243,10 @@ void Gen::SliderChecks() {
             return KomaNoOwner(code) == KomaKYOU;
         };
         // Step squares of the shape.
-        const KomaMove& row = KomaMoveTable[shape == 0 ? KomaRYU : shape == 1 ? KomaUMA : shape == 2 ? KomaNARIKYOU : KomaKYOU];
+        const KomaMove& row = KomaMoveTable[shape == 0   ? KomaRYU
+                                            : shape == 1 ? KomaUMA
+                                            : shape == 2 ? KomaNARIKYOU
+                                                         : KomaKYOU];
         const int m = s == 0 ? 1 : -1;
         for (int i = 0; i < row.step_count; ++i) {
             const int tx = kx - m * row.steps[i][0], ty = ky - m * row.steps[i][1];
@@ -250,7 +262,7 @@ void Gen::SliderChecks() {
                 AddMove(number, tx, ty, promoted ? 0 : 1, 1);
             }
         }
-        if (shape == 2) continue;   // the promoted lance has no lines
+        if (shape == 2) continue;  // the promoted lance has no lines
         // Line squares of the shape.
         const KomaMove& lines = KomaMoveTable[shape == 0 ? KomaHISHA : shape == 1 ? KomaKAKU : KomaKYOU];
         for (int i = 0; i < lines.slide_count; ++i) {
@@ -432,7 +444,10 @@ int HasOuteSashite(const Kyokumen& k) {
             if (shape == 1) return KomaKind(code) == KomaKAKU;
             return KomaNoOwner(code) == KomaKYOU;
         };
-        const KomaMove& row = KomaMoveTable[shape == 0 ? KomaRYU : shape == 1 ? KomaUMA : shape == 2 ? KomaNARIKYOU : KomaKYOU];
+        const KomaMove& row = KomaMoveTable[shape == 0   ? KomaRYU
+                                            : shape == 1 ? KomaUMA
+                                            : shape == 2 ? KomaNARIKYOU
+                                                         : KomaKYOU];
         for (int i = 0; i < row.step_count; ++i) {
             const int tx = kx - m * row.steps[i][0], ty = ky - m * row.steps[i][1];
             if (!not_own(tx, ty)) continue;
@@ -547,8 +562,8 @@ int SashiteGivesOute(const Kyokumen& k, const Sashite& s, int qx, int qy) {
         const int pin = GetPinDirection(k, side, qx, qy, s.from_x, s.from_y, s.my_number);
         if (pin >= 0) {
             const bool knight = KomaNoOwner(s.my_koma) == KomaKEI;
-            const int md = OnLine(s.from_x, s.from_y, s.to_x, s.to_y)
-                               ? DirectionFromTo(s.from_x, s.from_y, s.to_x, s.to_y) : -1;
+            const int md =
+                OnLine(s.from_x, s.from_y, s.to_x, s.to_y) ? DirectionFromTo(s.from_x, s.from_y, s.to_x, s.to_y) : -1;
             if (knight || md < 0 || (md | 2) != (pin | 2)) {
                 if (direct) return f | 0xC0;
                 const int b = k.line[BanCell(s.from_x, s.from_y)][pin];

@@ -20,8 +20,7 @@ int ClearSashiteIndexMap();
 // that piece is the first from the king and the next piece beyond is the
 // attacker side's slider aimed at the king; -1 otherwise (and when king_x is
 // not 1..9).
-int GetPinDirection(const Kyokumen& k, int attacker, int king_x, int king_y, int x, int y,
-                    int number);
+int GetPinDirection(const Kyokumen& k, int attacker, int king_x, int king_y, int x, int y, int number);
 
 // The checking moves of the side to move (buf of SashiteBufferSize).
 Sashite* GenOuteSashite(const Kyokumen& k, int* count, Sashite* buf);

@@ -27,6 +27,5 @@ std::uint64_t EnginePerft(Kyokumen* k, int depth) {
     if (depth <= 0) return 1;
     std::vector<std::vector<Sashite>> storage(depth, std::vector<Sashite>(SashiteBufferSize));
 
-
     return PerftNode(k, depth, storage.data());
 }

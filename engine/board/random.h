@@ -12,7 +12,7 @@ std::uint32_t NextRandom();
 struct HashKeyWords {
     std::uint32_t w0;
     std::uint32_t w1;
-    std::uint32_t w2;   // only bits 23..31 (w2 & 0xFF800000)
+    std::uint32_t w2;  // only bits 23..31 (w2 & 0xFF800000)
 };
 
 // [square (x-1)*9+(y-1)][slot: kind 1..8, +8 when promoted; 0 none][side]

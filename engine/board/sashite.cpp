@@ -4,7 +4,7 @@
 Sashite MakePassSashite(int side) {
     Sashite s{};
     s.from_x = SashitePassX;
-    s.my_number = side;   // the side's king slot
+    s.my_number = side;  // the side's king slot
     s.his_number = NumberNASHI;
     s.my_koma = static_cast<KomaCode>(KomaOU | KomaOwnerBit(side));
     return s;
@@ -30,6 +30,6 @@ bool SameSashite(const Sashite& a, const Sashite& b) {
     if (a.from_x != b.from_x || a.to_x != b.to_x || a.to_y != b.to_y) return false;
     if (a.from_x == SashitePassX) return true;
     if (a.from_x != 0 && a.from_y != b.from_y) return false;
-    return a.my_koma == b.my_koma && a.his_koma == b.his_koma && a.promote == b.promote &&
-           a.my_number == b.my_number && a.his_number == b.his_number;
+    return a.my_koma == b.my_koma && a.his_koma == b.his_koma && a.promote == b.promote && a.my_number == b.my_number &&
+           a.his_number == b.his_number;
 }

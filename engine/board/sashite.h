@@ -13,19 +13,19 @@
 #include "engine/board/koma.h"
 
 struct Sashite {
-    int from_x;          // 1..9; 0 drop; -2 pass
-    int from_y;          // 1..9; not read for a drop
-    int to_x;            // 1..9
-    int to_y;            // 1..9
-    int my_number;       // mover's piece index (drop: top of the kind's hand stack)
-    int his_number;      // captured piece's index, 40 none
+    int from_x;      // 1..9; 0 drop; -2 pass
+    int from_y;      // 1..9; not read for a drop
+    int to_x;        // 1..9
+    int to_y;        // 1..9
+    int my_number;   // mover's piece index (drop: top of the kind's hand stack)
+    int his_number;  // captured piece's index, 40 none
     Sashite* prev;
     Sashite* next;
-    std::uint16_t flags; // generator marks (check/evasion kinds)
-    std::uint16_t offer; // not set by generators; the search's exchange-offer mark
-    KomaCode my_koma;    // mover's code before the move, with owner bit
-    KomaCode his_koma;   // captured code, KomaNASHI none
-    std::uint8_t promote;// 1 when the move promotes
+    std::uint16_t flags;   // generator marks (check/evasion kinds)
+    std::uint16_t offer;   // not set by generators; the search's exchange-offer mark
+    KomaCode my_koma;      // mover's code before the move, with owner bit
+    KomaCode his_koma;     // captured code, KomaNASHI none
+    std::uint8_t promote;  // 1 when the move promotes
 };
 
 constexpr int SashitePassX = -2;

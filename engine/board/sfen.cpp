@@ -80,9 +80,12 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
         if (y != 9 || x != 0 || promoted) return Fail(error, "board must have 9 ranks of 9 squares");
     }
     int teban;
-    if (side == "b") teban = 0;
-    else if (side == "w") teban = 1;
-    else return Fail(error, "side to move must be 'b' or 'w', not \"" + side + "\"");
+    if (side == "b")
+        teban = 0;
+    else if (side == "w")
+        teban = 1;
+    else
+        return Fail(error, "side to move must be 'b' or 'w', not \"" + side + "\"");
 
     int hand[2][8] = {};
     if (hands != "-") {
@@ -96,8 +99,7 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
                 continue;
             }
             const int kind = KindOfLetter(c);
-            if (kind == 0 || kind == KomaOU)
-                return Fail(error, std::string("bad piece in hand '") + c + "'");
+            if (kind == 0 || kind == KomaOU) return Fail(error, std::string("bad piece in hand '") + c + "'");
             if (have_count && count == 0) return Fail(error, "hand count 0 in \"" + hands + "\"");
             const int s = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
             hand[s][kind] += have_count ? count : 1;
@@ -114,8 +116,8 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
             if (placed[x][y]) ++total[KomaKind(placed[x][y])];
     for (int s = 0; s < 2; ++s)
         for (int kind = 1; kind <= 7; ++kind) total[kind] += hand[s][kind];
-    static const char* const kNames[9] = {"", "rooks", "bishops", "golds", "silvers", "knights",
-                                          "lances", "pawns", "kings"};
+    static const char* const kNames[9] = {"",        "rooks",  "bishops", "golds", "silvers",
+                                          "knights", "lances", "pawns",   "kings"};
     for (int kind = 1; kind <= 7; ++kind)
         if (total[kind] > KomaSlotTable.count[kind])
             return Fail(error, std::string("too many ") + kNames[kind] + " (" + std::to_string(total[kind]) +
@@ -151,8 +153,8 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
             if (!c) continue;
             const int kind = KomaKind(c);
             const int n = kind == KomaOU ? ((c & KomaGOTE) ? 1 : 0) : next[kind]++;
-            k->koma[n] = KomaEntry{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                   static_cast<KomaCode>(c)};
+            k->koma[n] =
+                KomaEntry{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<KomaCode>(c)};
             k->ban[BanCell(x, y)] = n;
         }
     for (int s = 0; s < 2; ++s)
@@ -258,14 +260,13 @@ bool UsiToSashite(const Kyokumen& k, const char* usi, Sashite* s) {
         const int target = k.CodeAt(m.to_x, m.to_y);
         if (IsKomaOf(target, side)) return false;
         m.promote = len == 5;
-        if (m.promote && ((code & KomaNARI) || KomaKind(code) == KomaKIN || KomaKind(code) == KomaOU))
-            return false;
+        if (m.promote && ((code & KomaNARI) || KomaKind(code) == KomaKIN || KomaKind(code) == KomaOU)) return false;
         auto far = [side](int y) { return side == 0 ? y : 10 - y; };
-        if (m.promote && far(m.from_y) > 3 && far(m.to_y) > 3) return false;   // outside the camp
+        if (m.promote && far(m.from_y) > 3 && far(m.to_y) > 3) return false;  // outside the camp
         const int plain = KomaNoOwner(code);
-        if (!m.promote && (((plain == KomaFU || plain == KomaKYOU) && far(m.to_y) <= 1) ||
-                           (plain == KomaKEI && far(m.to_y) <= 2)))
-            return false;   // could never move again
+        if (!m.promote &&
+            (((plain == KomaFU || plain == KomaKYOU) && far(m.to_y) <= 1) || (plain == KomaKEI && far(m.to_y) <= 2)))
+            return false;  // could never move again
         m.my_koma = static_cast<KomaCode>(code);
         m.my_number = k.BanAt(m.from_x, m.from_y);
         m.his_koma = static_cast<KomaCode>(target);

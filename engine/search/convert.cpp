@@ -8,11 +8,11 @@ namespace {
 
 // GuiKoma & 0xf -> KomaCode without owner bits.
 constexpr KomaCode GuiToEngineTable[16] = {
-    0,                       // 0 empty
-    KomaFU,  KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA, KomaOU,
-    KomaTOKIN, KomaNARIKYOU, KomaNARIKEI, KomaNARIGIN,
-    0,                       // 13 is no piece
-    KomaUMA, KomaRYU,
+    0,  // 0 empty
+    KomaFU,    KomaKYOU, KomaKEI,   KomaGIN,      KomaKIN,     KomaKAKU,
+    KomaHISHA, KomaOU,   KomaTOKIN, KomaNARIKYOU, KomaNARIKEI, KomaNARIGIN,
+    0,  // 13 is no piece
+    KomaUMA,   KomaRYU,
 };
 
 // The rank from which an unpromoted piece of this code could never move
@@ -64,8 +64,8 @@ GuiKoma EngineToGuiKoma(int c) {
 
 PackedMove PackSashite(const Sashite& s) {
     if (s.from_x == SashitePassX) return PackedMovePass;
-    PackedMove p = (PackedMove(s.to_x) & 0xf) << 8 | (PackedMove(s.to_y) & 0xf) << 12 |
-                   (PackedMove(s.my_koma) & 0x7f) << 16;
+    PackedMove p =
+        (PackedMove(s.to_x) & 0xf) << 8 | (PackedMove(s.to_y) & 0xf) << 12 | (PackedMove(s.my_koma) & 0x7f) << 16;
     if (s.from_x == 0) return p;
     p |= PackedMove(s.from_x) & 0xf;
     p |= (PackedMove(s.from_y) & 0xf) << 4;
@@ -171,15 +171,12 @@ int SetKyokumenFromGui(Kyokumen* out, const std::uint8_t* b, int side) {
         t.mochigoma[0][kind] = std::uint8_t(ns);
         t.mochigoma[1][kind] = std::uint8_t(ng);
         int slot = KomaSlotTable.first[kind] + placed[kind];
-        for (int i = 0; i < ns; ++i, ++slot)
-            t.koma[slot] = KomaEntry{KomaInHand, 0, KomaCode(kind | KomaSENTE)};
-        for (int i = 0; i < ng; ++i, ++slot)
-            t.koma[slot] = KomaEntry{KomaInHand, 0, KomaCode(kind | KomaGOTE)};
+        for (int i = 0; i < ns; ++i, ++slot) t.koma[slot] = KomaEntry{KomaInHand, 0, KomaCode(kind | KomaSENTE)};
+        for (int i = 0; i < ng; ++i, ++slot) t.koma[slot] = KomaEntry{KomaInHand, 0, KomaCode(kind | KomaGOTE)};
         placed[kind] += ns + ng;
         // Slots left over are not in play.
         const int end = KomaSlotTable.first[kind] + KomaSlotTable.count[kind];
-        for (; slot < end; ++slot)
-            t.koma[slot] = KomaEntry{KomaNotInPlay, 0, KomaCode(kind | KomaGOTE)};
+        for (; slot < end; ++slot) t.koma[slot] = KomaEntry{KomaNotInPlay, 0, KomaCode(kind | KomaGOTE)};
     }
     if (t.koma[0].x == KomaNotInPlay) t.koma[0] = KomaEntry{KomaNotInPlay, 0, KomaOU | KomaSENTE};
     if (t.koma[1].x == KomaNotInPlay) t.koma[1] = KomaEntry{KomaNotInPlay, 0, KomaOU | KomaGOTE};
@@ -209,8 +206,7 @@ void SetGuiFromKyokumen(const Kyokumen& k, std::uint8_t* b) {
     for (int y = 1; y <= 9; ++y)
         for (int x = 1; x <= 9; ++x) b[GuiBanCell(x, y)] = EngineToGuiKoma(k.CodeAt(x, y));
     for (int side = 0; side < 2; ++side)
-        for (int kind = 1; kind <= 7; ++kind)
-            b[GuiHandCell(side, EngineToGuiKoma(kind))] = k.mochigoma[side][kind];
+        for (int kind = 1; kind <= 7; ++kind) b[GuiHandCell(side, EngineToGuiKoma(kind))] = k.mochigoma[side][kind];
     for (int i = 0; i < KomaCount; ++i) {
         if (k.koma[i].x != KomaNotInPlay) continue;
         b[GuiBoxCell(EngineToGuiKoma(KomaSlotTable.kind[i]))] += 1;
@@ -245,8 +241,8 @@ bool HistoryMoveFits(const Kyokumen& after, const GuiMove& g) {
     if (after.ban[BanCell(g.from_x, g.from_y)] != NumberNASHI) return false;
     if (captured == 0) return true;
     const int kind = KomaKind(captured);
-    return (captured & KomaOwnerBit(side)) == 0 && kind >= 1 && kind <= 7 &&
-           after.mochigoma[side][kind] > 0 && MochiTop(after, kind) >= 0;
+    return (captured & KomaOwnerBit(side)) == 0 && kind >= 1 && kind <= 7 && after.mochigoma[side][kind] > 0 &&
+           MochiTop(after, kind) >= 0;
 }
 
 }  // namespace

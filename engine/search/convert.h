@@ -40,8 +40,8 @@ constexpr std::uint8_t GuiBorder = 0xff;
 // ---------------------------------------------------------------------------
 // GuiMove: the 8-byte history record of an EngineRequest.
 struct GuiMove {
-    std::uint8_t from_x;    // file 1..9; 0 for a drop
-    std::uint8_t from_y;    // rank; for a drop the GuiKoma kind
+    std::uint8_t from_x;  // file 1..9; 0 for a drop
+    std::uint8_t from_y;  // rank; for a drop the GuiKoma kind
     std::uint8_t to_x;
     std::uint8_t to_y;
     std::uint8_t koma;      // moving piece's GuiKoma (gote bit), before promotion
@@ -54,20 +54,20 @@ static_assert(sizeof(GuiMove) == 8);
 // EngineRequest: request and reply block of every engine entry.  The layout
 // follows the interface's block; with 64-bit pointers the block is 240 bytes.
 struct EngineRequest {
-    int start_time;      // in: millisecond clock when the request was made
-    int mochi;           // in: main time left, 1/100 s
-    int byou;            // in: byoyomi, 1/100 s
-    int periods;         // in: 60-second periods (not used by the engine)
-    int tesuu;           // in: move number
-    int teban;           // in: side to move of the board image
-    int level;           // in: computer level 0..6
-    int tsume_index;     // in: mate-solving entry only
-    int senkei;          // in/out: strategy number
-    int yosoku;          // in: think-ahead flag; out: predicted reply
-    int kifu_count;      // in: history records to walk back
-    GuiMove* kifu;       // in: history, newest first, ended by valid 0
-    std::uint8_t ban[GuiBanSize];   // in: board image
-    std::uint8_t reply[8];          // out: the answer move
+    int start_time;                // in: millisecond clock when the request was made
+    int mochi;                     // in: main time left, 1/100 s
+    int byou;                      // in: byoyomi, 1/100 s
+    int periods;                   // in: 60-second periods (not used by the engine)
+    int tesuu;                     // in: move number
+    int teban;                     // in: side to move of the board image
+    int level;                     // in: computer level 0..6
+    int tsume_index;               // in: mate-solving entry only
+    int senkei;                    // in/out: strategy number
+    int yosoku;                    // in: think-ahead flag; out: predicted reply
+    int kifu_count;                // in: history records to walk back
+    GuiMove* kifu;                 // in: history, newest first, ended by valid 0
+    std::uint8_t ban[GuiBanSize];  // in: board image
+    std::uint8_t reply[8];         // out: the answer move
 };
 
 // ---------------------------------------------------------------------------

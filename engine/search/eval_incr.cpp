@@ -25,17 +25,35 @@ struct BlockShape {
 
 // [half][stage - 1][class]: gold, silver, knight, lance, pawn, horse.
 constexpr BlockShape kShapes[2][2][KingDistanceClassCount] = {
-    {   // own king
-        {{775, 0, 0, 392, -8, 8, 1.3}, {680, -1, 0, 510, 8, 8, 1.2}, {350, 0, 0, 112, -8, 8, 1.4},
-         {380, 8, 0, 100, -8, 0, 1.0}, {98, -1, 0, 3, -8, 0, 2.2}, {1230, -2, 2, 1130, -8, 0, 1.5}},
-        {{770, -1, 1, 55, -8, 8, 1.6}, {683, -1, 0, 74, 8, 8, 1.6}, {420, 1, 0, 10, -8, 8, 1.7},
-         {270, 0, 0, 20, -8, 0, 2.5}, {128, -1, 0, 2, -8, 0, 2.2}, {1230, -2, 2, 1070, -8, 7, 1.5}},
+    {
+        // own king
+        {{775, 0, 0, 392, -8, 8, 1.3},
+         {680, -1, 0, 510, 8, 8, 1.2},
+         {350, 0, 0, 112, -8, 8, 1.4},
+         {380, 8, 0, 100, -8, 0, 1.0},
+         {98, -1, 0, 3, -8, 0, 2.2},
+         {1230, -2, 2, 1130, -8, 0, 1.5}},
+        {{770, -1, 1, 55, -8, 8, 1.6},
+         {683, -1, 0, 74, 8, 8, 1.6},
+         {420, 1, 0, 10, -8, 8, 1.7},
+         {270, 0, 0, 20, -8, 0, 2.5},
+         {128, -1, 0, 2, -8, 0, 2.2},
+         {1230, -2, 2, 1070, -8, 7, 1.5}},
     },
-    {   // enemy king
-        {{770, -2, 0, 430, 6, 1, 1.3}, {680, -1, 0, 508, 8, 8, 1.2}, {380, -3, 0, 108, 8, 8, 1.4},
-         {20, 0, 0, 20, 0, 0, 1.0}, {152, -1, 0, 1, -8, 8, 2.2}, {1230, -2, 2, 1130, -8, 0, 1.5}},
-        {{1100, -2, 0, 89, 8, 8, 2.2}, {960, -2, 0, 167, 8, 8, 1.8}, {550, -3, 0, 6, 8, 8, 1.8},
-         {27, -8, 0, 0, -8, 3, 1.0}, {182, -1, 0, 2, -8, 0, 2.2}, {1290, -1, 0, 1070, -8, 0, 1.5}},
+    {
+        // enemy king
+        {{770, -2, 0, 430, 6, 1, 1.3},
+         {680, -1, 0, 508, 8, 8, 1.2},
+         {380, -3, 0, 108, 8, 8, 1.4},
+         {20, 0, 0, 20, 0, 0, 1.0},
+         {152, -1, 0, 1, -8, 8, 2.2},
+         {1230, -2, 2, 1130, -8, 0, 1.5}},
+        {{1100, -2, 0, 89, 8, 8, 2.2},
+         {960, -2, 0, 167, 8, 8, 1.8},
+         {550, -3, 0, 6, 8, 8, 1.8},
+         {27, -8, 0, 0, -8, 3, 1.0},
+         {182, -1, 0, 2, -8, 0, 2.2},
+         {1290, -1, 0, 1070, -8, 0, 1.5}},
     },
 };
 
@@ -70,8 +88,8 @@ Tables BuildKingDistanceTables() {
                         if (reach > 0) {
                             double t = std::hypot(r - 8 - b.max_dy, d - b.max_dx) / reach;
                             if (t > 1) t = 1;
-                            v = static_cast<int>(std::lround(b.min_value + (b.max_value - b.min_value) *
-                                                                               std::pow(1 - t, b.power)));
+                            v = static_cast<int>(
+                                std::lround(b.min_value + (b.max_value - b.min_value) * std::pow(1 - t, b.power)));
                         }
                         out.t[h][s][c][r][d] = v;
                     }
@@ -131,13 +149,12 @@ inline int SideOf(int code) { return IsKomaOf(code, 0) ? 0 : 1; }
 const int (&KingDistanceTables)[2][2][KingDistanceClassCount][17][9] = KingDistance().t;
 
 const double KingShelterWeightTable[7][3] = {
-    {0.5, 0.5, 0.5}, {0.8, 0.8, 0.7}, {1.0, 0.9, 0.8}, {1.0, 1.0, 0.85},
+    {0.5, 0.5, 0.5}, {0.8, 0.8, 0.7},    {1.0, 0.9, 0.8},   {1.0, 1.0, 0.85},
     {0.8, 0.8, 0.7}, {0.75, 0.72, 0.65}, {0.68, 0.65, 0.6},
 };
 
-const int KingShelterKindTable[KindIndexCount] = {
-    0, 1, 1, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 2, 3, 0, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0};
+const int KingShelterKindTable[KindIndexCount] = {0, 1, 1, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 2, 3, 0, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0};
 
 double KingShelter(const Kyokumen& k, int side) {
     const KomaEntry& king = k.koma[side];
@@ -183,9 +200,12 @@ void CopyStageTables(const Kyokumen& k, int stage) {
     const int s = k.teban & 1;
     const double f = KingShelter(k, s);
     int percent = 100;
-    if (f > 20) percent = 75;
-    else if (f > 16) percent = 85;
-    else if (f > 14) percent = 90;
+    if (f > 20)
+        percent = 75;
+    else if (f > 16)
+        percent = 85;
+    else if (f > 14)
+        percent = 90;
     if (percent != 100) {
         for (int c : {0, 1, 4, 5})
             for (auto& row : OwnKingTable[s][c])
@@ -234,15 +254,15 @@ void KingMoveChanges(const Kyokumen& k, int mover, const int old_kx[2], const in
 // squares before and after it.  pos is the position the pieces are read from
 // in the king-move step (either side of the move), skip as above.
 int MoveValue(const Kyokumen& pos, const Sashite& s, int mover, int parent, int count_after, int nonpawn_after,
-              const int before_kx[2], const int before_ky[2], const int after_kx[2], const int after_ky[2],
-              int skip) {
+              const int before_kx[2], const int before_ky[2], const int after_kx[2], const int after_ky[2], int skip) {
     const int v = mover, u = mover ^ 1;
     int change[2] = {0, 0};
     const int kind = KindIndex(s.my_koma);
     if (s.from_x == 0) {
         // 1. Drop.
         const int base = kind & 0x0f;
-        change[v] += PieceValueWithKings(v, base, s.to_x, s.to_y, after_kx, after_ky) + SdbValue(v, base, s.to_x, s.to_y);
+        change[v] +=
+            PieceValueWithKings(v, base, s.to_x, s.to_y, after_kx, after_ky) + SdbValue(v, base, s.to_x, s.to_y);
         if (base >= 1 && base <= 7 && count_after >= 0 && count_after < MochiCountMax)
             change[v] -= MochiValueTable[base][count_after];
         if (base != KomaFU && nonpawn_after >= 0 && nonpawn_after < MochiPenaltyCount)
@@ -287,8 +307,10 @@ int EvaluateAfterMove(const Sashite& s, const Kyokumen& after, int parent) {
         bky[v] = s.from_y;
     }
     int count = 0;
-    if (s.from_x == 0) count = after.mochigoma[v][KomaKind(s.my_koma) & 7];
-    else if (s.his_koma != KomaNASHI) count = after.mochigoma[v][s.his_koma & 7];
+    if (s.from_x == 0)
+        count = after.mochigoma[v][KomaKind(s.my_koma) & 7];
+    else if (s.his_koma != KomaNASHI)
+        count = after.mochigoma[v][s.his_koma & 7];
     return MoveValue(after, s, v, parent, count, after.mochi_nonpawn[v], bkx, bky, akx, aky, -1);
 }
 

@@ -15,17 +15,14 @@ int StageOfSrate(int s) {
 }
 
 // Kind index:       0  R    B    G    S    N    L   P   K        9..15    D     H  19  +S   +N   +L   +P
-const int KomaValueTable[KindIndexCount] = {
-    0, 830, 825, 690, 620, 470, 420, 78, 1000000, 0, 0, 0, 0, 0, 0, 0,
-    0, 1280, 1130, 0, 690, 690, 690, 690, 0, 0, 0, 0, 0, 0, 0, 0};
+const int KomaValueTable[KindIndexCount] = {0, 830,  825,  690, 620, 470, 420, 78,  1000000, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 1280, 1130, 0,   690, 690, 690, 690, 0,       0, 0, 0, 0, 0, 0, 0};
 
-const int KingDistanceClassTable[KindIndexCount] = {
-    -1, -1, -1, 0, 1, 2, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, 5, -1, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+const int KingDistanceClassTable[KindIndexCount] = {-1, -1, -1, 0,  1, 2, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                    -1, -1, 5,  -1, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
 
-const int SdbClassTable[KindIndexCount] = {
-    -1, 0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1,
-    -1, 8, 8, -1, 2, 2, 2, 2, -1, -1, -1, -1, -1, -1, -1, -1};
+const int SdbClassTable[KindIndexCount] = {-1, 0, 1, 2,  3, 4, 5, 6, 7,  -1, -1, -1, -1, -1, -1, -1,
+                                           -1, 8, 8, -1, 2, 2, 2, 2, -1, -1, -1, -1, -1, -1, -1, -1};
 
 const int MochiValueTable[8][MochiCountMax] = {
     {0},
@@ -38,7 +35,7 @@ const int MochiValueTable[8][MochiCountMax] = {
     {91, 81, 58, 20, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
 };
 
-const int MochiCountPenaltyTable[MochiPenaltyCount] = {0, 5, 130, 160, 180, 180, 180, 180, 180, 180,
+const int MochiCountPenaltyTable[MochiPenaltyCount] = {0,   5,   130, 160, 180, 180, 180, 180, 180, 180,
                                                        180, 180, 180, 180, 180, 180, 180, 180, 180, 180};
 
 int srate = 0;
@@ -135,7 +132,7 @@ int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
     }
     const int st = strategy[k.teban & 1];
     if (st != 2 && st != 10) major += bishops;
-    int value = pawns / 2 + major;   // pawns * 0.5 truncated (both parts are non-negative)
+    int value = pawns / 2 + major;  // pawns * 0.5 truncated (both parts are non-negative)
     for (int i = 0; i < KomaCount; ++i) {
         const KomaEntry& e = k.koma[i];
         if (!OnBoard(e.x, e.y)) continue;

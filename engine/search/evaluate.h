@@ -52,8 +52,8 @@ int MochiValueSum(int kind, int n);
 int MochiPenaltySum(int m);
 
 // Global state of the current search (one search runs at a time).
-extern int srate;       // progress measure of the last request, 0..45
-extern int EvalStage;   // 0..2
+extern int srate;      // progress measure of the last request, 0..45
+extern int EvalStage;  // 0..2
 
 // Working tables, filled before each search.
 // SdbTable[side][class][file 1..9][rank 1..9], from that side's point of view.

@@ -58,9 +58,7 @@ std::uint32_t CalcExchangeKeyAndLines(const Kyokumen& pos, const Sashite& offer,
     return ExchangeKeyOf(&pos, offer, r);
 }
 
-std::uint32_t CalcExchangeKey(const Sashite& offer, const Sashite& r) {
-    return ExchangeKeyOf(nullptr, offer, r);
-}
+std::uint32_t CalcExchangeKey(const Sashite& offer, const Sashite& r) { return ExchangeKeyOf(nullptr, offer, r); }
 
 std::uint32_t CalcReplyExchangeKey(const Sashite& offer, const Sashite& between, const Sashite& r) {
     if (IsPass(offer) || IsPass(between) || IsPass(r)) return 0;
@@ -70,8 +68,7 @@ std::uint32_t CalcReplyExchangeKey(const Sashite& offer, const Sashite& between,
     if (r.to_x != offer.to_x || r.to_y != offer.to_y) return 0;
     const std::uint32_t k = AnswerPart(r);
     if (offer.from_x == 0) return k;
-    if (KomaNoOwner(offer.his_koma) == 0)
-        return IsPawnMove(offer) ? k + (std::uint32_t(offer.to_x) << 24) : k;
+    if (KomaNoOwner(offer.his_koma) == 0) return IsPawnMove(offer) ? k + (std::uint32_t(offer.to_x) << 24) : k;
     std::uint32_t key;
     return CaptureKey(offer, k, &key) ? key : 0;
 }
@@ -95,8 +92,8 @@ void RecordLineTargetSquares(const Kyokumen& pos, int x, int y) {
         const KomaEntry& a = pos.koma[e.attackers[s][i]];
         const int kind = KomaNoOwner(a.code);
         const bool orth = a.x == x || a.y == y;
-        if (!(kind == KomaHISHA || kind == KomaKAKU || kind == KomaKYOU ||
-              (kind == KomaRYU && orth) || (kind == KomaUMA && !orth)))
+        if (!(kind == KomaHISHA || kind == KomaKAKU || kind == KomaKYOU || (kind == KomaRYU && orth) ||
+              (kind == KomaUMA && !orth)))
             continue;
         const int d = DirectionFromTo(a.x, a.y, x, y);
         if (d < 0) continue;
@@ -137,15 +134,22 @@ struct HitTest {
     int fwd;
     int depth;
     bool by_code;
-    int number;        // the moving piece (board test), else -1
-    int origin_x;      // the key's stored origin
+    int number;    // the moving piece (board test), else -1
+    int origin_x;  // the key's stored origin
     int origin_y;
     bool target[81];
 
     HitTest(const Kyokumen& k, int d, bool code_test, int n)
-        : pos(k), s(k.teban), o(k.teban ^ 1), fwd(k.teban == 0 ? -1 : 1), depth(d),
-          by_code(code_test), number(n), origin_x(int(ExchangeKey & 0xf)),
-          origin_y(int((ExchangeKey >> 4) & 0xf)), target{} {
+        : pos(k),
+          s(k.teban),
+          o(k.teban ^ 1),
+          fwd(k.teban == 0 ? -1 : 1),
+          depth(d),
+          by_code(code_test),
+          number(n),
+          origin_x(int(ExchangeKey & 0xf)),
+          origin_y(int((ExchangeKey >> 4) & 0xf)),
+          target{} {
         const int p = TargetPly();
         if (p < 0) return;
         for (const ChangedSquare* r = ChangedSquareList.ply[p].head; r; r = r->next)
@@ -220,8 +224,7 @@ struct HitTest {
         case KomaNARIKYOU:
         case KomaTOKIN:
         case KomaGIN:
-        case KomaKEI:
-            return Steps(kind, x, y, false, false);
+        case KomaKEI: return Steps(kind, x, y, false, false);
         case KomaFU: {
             const int vy = y + fwd;
             if (!OnBoard(x, vy) || !IsTarget(x, vy)) return false;
@@ -235,16 +238,11 @@ struct HitTest {
                 if (pos.CodeAt(x, vy) != 0) break;
             }
             return false;
-        case KomaHISHA:
-            return Lines(true, x, y, true);
-        case KomaKAKU:
-            return Lines(false, x, y, false);
-        case KomaRYU:
-            return Steps(KomaRYU, x, y, true, false) || Lines(true, x, y, true);
-        case KomaUMA:
-            return Steps(KomaUMA, x, y, true, true) || Lines(false, x, y, false);
-        default:
-            return false;
+        case KomaHISHA: return Lines(true, x, y, true);
+        case KomaKAKU: return Lines(false, x, y, false);
+        case KomaRYU: return Steps(KomaRYU, x, y, true, false) || Lines(true, x, y, true);
+        case KomaUMA: return Steps(KomaUMA, x, y, true, true) || Lines(false, x, y, false);
+        default: return false;
         }
     }
 };
@@ -267,8 +265,7 @@ bool ExchangeTests(const Kyokumen& pos, int code, int x, bool with_origin, int y
 
 }  // namespace
 
-int MoveHitsTargetSquares(const Kyokumen& pos, int number, int promote, int flag, int x, int y,
-                          int depth) {
+int MoveHitsTargetSquares(const Kyokumen& pos, int number, int promote, int flag, int x, int y, int depth) {
     if (!OnBoard(x, y) || number < 0 || number >= KomaCount) return 0;
     int code = pos.koma[number].code;
     // A piece in hand keeps the code it had on the board (perhaps the
@@ -281,8 +278,7 @@ int MoveHitsTargetSquares(const Kyokumen& pos, int number, int promote, int flag
     return t.Attacks(kind, x, y) ? 1 : 0;
 }
 
-int MoveHitsTargetSquaresByCode(const Kyokumen& pos, int code, int promote, int flag, int x,
-                                int y) {
+int MoveHitsTargetSquaresByCode(const Kyokumen& pos, int code, int promote, int flag, int x, int y) {
     if (!OnBoard(x, y)) return 0;
     if (flag && ExchangeTests(pos, code, x, false, y)) return 1;
     HitTest t(pos, 0, true, -1);

@@ -37,8 +37,6 @@ int IsTargetSquare(int x, int y);
 // Whether the side to move's piece number, moved (drop: flag 1, number the
 // top of the hand stack) to (x, y), takes part in the exchange or newly
 // attacks a target square.
-int MoveHitsTargetSquares(const Kyokumen& pos, int number, int promote, int flag, int x, int y,
-                          int depth);
+int MoveHitsTargetSquares(const Kyokumen& pos, int number, int promote, int flag, int x, int y, int depth);
 // The same for a piece given by its code (drops: the bare kind), simpler.
-int MoveHitsTargetSquaresByCode(const Kyokumen& pos, int code, int promote, int flag, int x,
-                                int y);
+int MoveHitsTargetSquaresByCode(const Kyokumen& pos, int code, int promote, int flag, int x, int y);

@@ -105,7 +105,7 @@ int ParseBook(DataFile* f, JosekiData** out) {
         entries = f->ReadU32();
         moves = f->ReadU32();
     }
-    if (f->AtEnd()) return JosekiBadFile;   // header cut short
+    if (f->AtEnd()) return JosekiBadFile;  // header cut short
     // The counts must fit in the bytes that follow before anything is made of
     // them: a bucket table of 4 or 6 bytes per bucket, then 9 bytes per entry
     // and 6 per move.
@@ -218,7 +218,7 @@ int KeyClass(int kind) {
     }
 }
 
-const int kHandBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};   // offset of kinds 1..7 in a hand block
+const int kHandBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};  // offset of kinds 1..7 in a hand block
 const int kHandRoom[8] = {0, 2, 2, 4, 4, 4, 4, 18};
 
 }  // namespace
@@ -252,13 +252,12 @@ JosekiKey JosekiPositionKey(const Kyokumen& k) {
     return key;
 }
 
-int JosekiLookup(const JosekiData* book, const Kyokumen& k, const std::uint16_t** moves,
-                 const std::uint32_t** bits) {
+int JosekiLookup(const JosekiData* book, const Kyokumen& k, const std::uint16_t** moves, const std::uint32_t** bits) {
     if (!book || book->bucket_count == 0) return 0;
     const JosekiKey key = JosekiPositionKey(k);
     const JosekiBucket& b = book->buckets[(key.w1 ^ key.w0) % book->bucket_count];
     for (std::uint64_t i = b.first; i < static_cast<std::uint64_t>(b.first) + b.count; ++i) {
-        if (i >= book->entries.size()) break;   // entries a shortened book lacks
+        if (i >= book->entries.size()) break;  // entries a shortened book lacks
         const JosekiEntry& e = book->entries[i];
         if (e.w1 > key.w1 || (e.w1 == key.w1 && e.w0 > key.w0)) continue;
         if (e.w1 < key.w1 || e.w0 < key.w0) break;
@@ -360,7 +359,7 @@ int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out) {
             int kind = f.from_y;
             if (attempt == 1) {
                 if (kind < 1 || kind > 7) break;
-                kind = 8 - kind;   // the user interface's numbering
+                kind = 8 - kind;  // the user interface's numbering
             }
             for (int i = 0; i < count && !match; ++i) {
                 const Sashite& g = buf[i];
@@ -393,8 +392,8 @@ int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weight
         const int w = eligible ? weights[f.level] : 0;
         if (w > 0) sum += w;
         cumulative[i] = sum;
-        DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x,
-                   f.to_y, f.promote, f.level, static_cast<unsigned>(bits[i]), w);
+        DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x, f.to_y,
+                   f.promote, f.level, static_cast<unsigned>(bits[i]), w);
     }
     if (sum < 1) return 0;
     const std::uint32_t r = NextRandom() % static_cast<std::uint32_t>(sum);
@@ -455,7 +454,7 @@ bool BuildJosekiFile(const std::vector<JosekiSourceEntry>& entries, int version,
         for (int i = 0; i < bytes; ++i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     const char* magic = version == 2 ? "JoSeKi2" : "JoSeKi3";
-    o.insert(o.end(), magic, magic + 8);   // with its terminating zero
+    o.insert(o.end(), magic, magic + 8);  // with its terminating zero
     const int cw = version == 2 ? 2 : 4;
     put(bucket_count, cw);
     put(entries.size(), cw);

@@ -53,9 +53,9 @@ struct JosekiData {
     int version = 0;
     std::uint32_t bucket_count = 0;
     std::vector<JosekiBucket> buckets;
-    std::vector<JosekiEntry> entries;      // the entries actually read
-    std::vector<std::uint16_t> moves;      // JosekiMove by move index
-    std::vector<std::uint32_t> bits;       // strategy bits by move index
+    std::vector<JosekiEntry> entries;  // the entries actually read
+    std::vector<std::uint16_t> moves;  // JosekiMove by move index
+    std::vector<std::uint32_t> bits;   // strategy bits by move index
 };
 
 // Results of JosekiInit.
@@ -85,8 +85,7 @@ JosekiKey JosekiPositionKey(const Kyokumen& k);
 
 // Number of book moves of the position (0 when not in the book); *moves and
 // *bits point into the book.
-int JosekiLookup(const JosekiData* book, const Kyokumen& k, const std::uint16_t** moves,
-                 const std::uint32_t** bits);
+int JosekiLookup(const JosekiData* book, const Kyokumen& k, const std::uint16_t** moves, const std::uint32_t** bits);
 
 // 1 with *out (a move of GenAllSashite that is legal) and *out_bits when a
 // book move was chosen and matched; else 0.
@@ -101,8 +100,8 @@ int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out);
 
 // JosekiMove fields.
 struct JosekiMoveFields {
-    int from_x;   // 0 for a drop
-    int from_y;   // the kind for a drop
+    int from_x;  // 0 for a drop
+    int from_y;  // the kind for a drop
     int to_x;
     int to_y;
     int promote;
@@ -126,7 +125,7 @@ struct JosekiSourceMove {
 };
 struct JosekiSourceEntry {
     JosekiKey key;
-    std::vector<JosekiSourceMove> moves;   // at most 255
+    std::vector<JosekiSourceMove> moves;  // at most 255
 };
 // The bytes of a book file with the given entries (distinct keys), sorted
 // into bucket_count buckets (> 0).  Returns false with *error when the

@@ -32,7 +32,7 @@ void CapturerKinds(const Kyokumen& k, int number, int ty, int* before, int* afte
 bool IsPinned(const Kyokumen& k, int number, int tx, int ty) {
     const KomaEntry& e = k.koma[number];
     const int side = IsKomaOf(e.code, 0) ? 0 : 1;
-    if (number == side) return false;   // the king itself
+    if (number == side) return false;  // the king itself
     const KomaEntry& king = k.koma[side];
     if (!OnBoard(king.x, king.y) || !OnBoard(e.x, e.y)) return false;
     const int dx = king.x - e.x, dy = king.y - e.y;
@@ -43,7 +43,7 @@ bool IsPinned(const Kyokumen& k, int number, int tx, int ty) {
     const int cell = BanCell(e.x, e.y);
     if (k.line[cell][dir] != side) return false;
     const int q = k.line[cell][dir ^ 2];
-    if (q < 0 || q >= KomaCount) return false;   // the frame or nothing
+    if (q < 0 || q >= KomaCount) return false;  // the frame or nothing
     const int qcode = k.koma[q].code;
     const int other = side ^ 1;
     if (!IsKomaOf(qcode, other) || qcode == KomaWAKU) return false;
@@ -54,7 +54,7 @@ bool IsPinned(const Kyokumen& k, int number, int tx, int ty) {
     if (!orthogonal && (qk == KomaKAKU || qk == KomaUMA)) pins = true;
     if (qk == KomaKYOU && dx == 0) {
         // The lance looks along its own forward direction toward the king.
-        const int toward = DirectionTable[dir].dy;   // from the piece toward the king
+        const int toward = DirectionTable[dir].dy;  // from the piece toward the king
         if (toward == TebanForward[other]) pins = true;
     }
     if (!pins) return false;
@@ -67,10 +67,10 @@ bool IsPinned(const Kyokumen& k, int number, int tx, int ty) {
 // One side's capturers in the order they are used.
 struct Capturers {
     int list[MaxAttackers + 1];
-    int count = 0;      // entries of list
+    int count = 0;  // entries of list
     int direct = 0;
     int total = 0;
-    int pos = 0;        // next entry
+    int pos = 0;  // next entry
     int used = 0;
     int skipped = 0;
 
@@ -188,8 +188,7 @@ int CalcUchiValue(const Kyokumen& k, int d, int kind, int x, int y) {
     kind &= 0x0f;
     if (kind < 1 || kind > 7 || !OnBoard(x, y)) return 0;
     int v = PieceValueAt(k, d, kind, x, y);
-    if (InZone(d, y) && (kind == KomaHISHA || kind == KomaKAKU))
-        v += MochiValueTable[kind][0] - KomaValueTable[kind];
+    if (InZone(d, y) && (kind == KomaHISHA || kind == KomaKAKU)) v += MochiValueTable[kind][0] - KomaValueTable[kind];
     const int c = k.mochigoma[d][kind];
     if (c >= 1) v -= MochiValueTable[kind][c > MochiCountMax ? MochiCountMax - 1 : c - 1];
     if (k.kiki[KikiIndex(x, y)].direct[d ^ 1] == 0) return v;
@@ -228,10 +227,10 @@ int MaxKoukanGain(const Kyokumen& k, Sashite* out) {
                 out->his_number = victim;
                 out->his_koma = static_cast<KomaCode>(vcode);
                 const int kind = KindIndex(p.code);
-                out->promote = (!IsKomaPromoted(kind) && kind != KomaKIN && kind != KomaOU &&
-                                (InZone(s, p.y) || InZone(s, y)))
-                                   ? 1
-                                   : 0;
+                out->promote =
+                    (!IsKomaPromoted(kind) && kind != KomaKIN && kind != KomaOU && (InZone(s, p.y) || InZone(s, y)))
+                        ? 1
+                        : 0;
             }
         }
     }

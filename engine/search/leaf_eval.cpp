@@ -104,7 +104,7 @@ const int SilverAheadOfPawnStored[9] = {0, 0, 4, 6, 40, 13, 9, 3, 0};
 struct CastlePenalty {
     int king_x, king_y;
     struct Part {
-        int x1, y1, x2, y2;   // x2 == 0: a single square
+        int x1, y1, x2, y2;  // x2 == 0: a single square
         int cost;
     } parts[3];
 };
@@ -197,8 +197,10 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
         if (own(KomaOU, 5, 9)) add_ranks({-6, -7, -8, -9, -10, -10, -6, -6});
         break;
     case 12:
-        if (own(KomaOU, 5, 9)) set_all(0);
-        else add_ranks({-5, -5, -5, -5, -2, 1, 4, 7, 10});
+        if (own(KomaOU, 5, 9))
+            set_all(0);
+        else
+            add_ranks({-5, -5, -5, -5, -2, 1, 4, 7, 10});
         break;
     case 17:
         at(7, 5) -= 6;
@@ -206,8 +208,7 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
         at(7, 7) -= 6;
         at(8, 7) -= 4;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -260,8 +261,7 @@ int EvaluateLeaf(const Kyokumen& k) {
             if (stage == 0 && InOwnCamp(s, y) &&
                 (Gsenkei[s] == 3 || Gsenkei[s] == 4 || Gsenkei[o] == 5 || Gsenkei[o] == 7)) {
                 const KomaEntry& other = k.koma[slot == 2 ? 3 : 2];
-                if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) &&
-                    InEnemyCamp(o, other.y))
+                if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) && InEnemyCamp(o, other.y))
                     p[s] -= k.KikiAt(x, y).direct[s] == 0 ? 190 : 90;
             }
             p[s] += RookOpenFileTable[stage][rp] + RookBlockerDistanceTable[stage][d];
@@ -274,8 +274,8 @@ int EvaluateLeaf(const Kyokumen& k) {
                 p[s] += RookOpenFileTable[0][Clamp(Mirror(s, gy), 0, 8)] - RookOpenFileTable[0][rp];
             }
             int hx, hy, lx, ly, bx, by;
-            LineTarget(k, x, y, 2, &hx, &hy);   // toward higher files
-            LineTarget(k, x, y, 0, &lx, &ly);   // toward lower files
+            LineTarget(k, x, y, 2, &hx, &hy);  // toward higher files
+            LineTarget(k, x, y, 0, &lx, &ly);  // toward lower files
             LineTarget(k, x, y, Dir(s, 1), &bx, &by);
             const int m = Clamp(hx - lx + std::abs(by - y) - 3, 0, 13);
             p[s] += RookMobilityTable[stage][m];
@@ -295,7 +295,8 @@ int EvaluateLeaf(const Kyokumen& k) {
                     last_term = term;
                     last_side = s;
                 }
-            } else if (q < KomaCount && (qcode == (KomaHISHA | KomaOwnerBit(s)) || qcode == (KomaRYU | KomaOwnerBit(s)))) {
+            } else if (q < KomaCount &&
+                       (qcode == (KomaHISHA | KomaOwnerBit(s)) || qcode == (KomaRYU | KomaOwnerBit(s)))) {
                 facing = true;
             }
         }
@@ -366,13 +367,17 @@ int EvaluateLeaf(const Kyokumen& k) {
                 ++silvers;
                 int cls = 0;
                 if (rook_file != 0) {
-                    if (g.x == kx[s]) cls = 1;
-                    else if (rook_file > kx[s]) cls = g.x >= rook_file ? 2 : (g.x > kx[s] ? 1 : 0);
-                    else if (rook_file < kx[s]) cls = g.x <= rook_file ? 2 : (g.x < kx[s] ? 1 : 0);
+                    if (g.x == kx[s])
+                        cls = 1;
+                    else if (rook_file > kx[s])
+                        cls = g.x >= rook_file ? 2 : (g.x > kx[s] ? 1 : 0);
+                    else if (rook_file < kx[s])
+                        cls = g.x <= rook_file ? 2 : (g.x < kx[s] ? 1 : 0);
                 }
                 const int dist = std::abs(g.x - kx[s]) + std::abs(g.y - ky[s]);
-                const int back = Mirror(s, g.y);   // larger: less advanced
-                if (cls > best_class || (cls == best_class && (dist > best_dist || (dist == best_dist && back > best_back)))) {
+                const int back = Mirror(s, g.y);  // larger: less advanced
+                if (cls > best_class ||
+                    (cls == best_class && (dist > best_dist || (dist == best_dist && back > best_back)))) {
                     best = slot;
                     best_class = cls;
                     best_dist = dist;
@@ -411,8 +416,8 @@ int EvaluateLeaf(const Kyokumen& k) {
         if (kx[s] == 0) continue;
         const int o = s ^ 1;
         const int fwd = TebanForward[s];
-        const bool o_holds = k.mochigoma[o][KomaKIN] || k.mochigoma[o][KomaGIN] || k.mochigoma[o][KomaKEI] ||
-                             k.mochigoma[o][KomaKYOU];
+        const bool o_holds =
+            k.mochigoma[o][KomaKIN] || k.mochigoma[o][KomaGIN] || k.mochigoma[o][KomaKEI] || k.mochigoma[o][KomaKYOU];
         for (int dx = -1; dx <= 1; ++dx)
             for (int step = -1; step <= 1; ++step) {
                 if (dx == 0 && step == 0) continue;

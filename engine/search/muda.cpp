@@ -44,7 +44,7 @@ bool StepReachesTarget(const Kyokumen& k, int s, int kind, int x, int y) {
 bool DiagonalReachesTarget(const Kyokumen& k, int s, int x, int y) {
     for (int d = 4; d <= 7; ++d) {
         const int q = k.line[BanCell(x, y)][d];
-        if (q < 0 || q >= KomaCount) continue;   // the frame
+        if (q < 0 || q >= KomaCount) continue;  // the frame
         const KomaEntry& e = k.koma[q];
         if (IsTarget(k, s, e.x, e.y)) return true;
     }
@@ -100,8 +100,7 @@ int IsMudaSashite(const Kyokumen& k, const Sashite& m, int depth) {
         }
         case KomaKYOU:
             return k.KikiAt(m.from_x, m.from_y).direct[o] == 0 && m.his_koma == KomaNASHI && !m.promote ? 1 : 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
     const int kind = KomaKind(m.my_koma);
@@ -139,8 +138,7 @@ int IsMudaSashite(const Kyokumen& k, const Sashite& m, int depth) {
         }
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -7,13 +7,13 @@
 #include "engine/search/evaluate.h"
 
 const double KingFrontWeightTable[7][3] = {
-    {1.0, 0.95, 0.8}, {0.95, 0.9, 0.8}, {0.87, 0.84, 0.74}, {0.79, 0.77, 0.69},
+    {1.0, 0.95, 0.8},   {0.95, 0.9, 0.8},   {0.87, 0.84, 0.74}, {0.79, 0.77, 0.69},
     {0.71, 0.69, 0.64}, {0.64, 0.62, 0.59}, {0.6, 0.58, 0.56},
 };
 
 //                                      R    B    G    S    N    L    P    K
 const double KingFrontKindTable[32] = {0, 1.0, 1.0, 3.0, 3.0, 1.0, 1.0, 1.0, 3.0, 0, 0, 0, 0, 0, 0, 0,
-                                        0, 3.0, 3.0, 0, 3.0, 3.0, 3.0, 3.0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                       0, 3.0, 3.0, 0,   3.0, 3.0, 3.0, 3.0, 0,   0, 0, 0, 0, 0, 0, 0};
 
 namespace {
 
@@ -150,7 +150,7 @@ void Rules::Strategy0(int stage) {
     if (stage != 0) return;
     const int kf = KingFile();
     if (kf == 5 || kf == 0) return;
-    const bool right = kf > 5;   // king on files 6..9
+    const bool right = kf > 5;  // king on files 6..9
     const int near_files[3] = {right ? 6 : 4, right ? 7 : 3, right ? 8 : 2};
     for (int f : near_files) {
         Add(PAWN, f, 7, 10);
@@ -188,10 +188,10 @@ void Rules::Strategy1() {
     if (AttacksFrom(KomaKIN, 7, 8, 6, 7)) Add(GOLD, 6, 7, -8);
     if (Own(KomaGIN, 7, 7) && Own(KomaGIN, 6, 8)) Add(SILVER, 6, 7, 10);
     if (!Own(KomaFU, 2, 7)) Add(BISHOP, 2, 6, 7);
-    const bool bishop_home = Own(KomaKAKU, 7, 7) || Own(KomaKAKU, 7, 9) || Own(KomaKAKU, 6, 8) ||
-                             Own(KomaKAKU, 5, 9) || Own(KomaKAKU, 4, 8);
-    if (Own(KomaKAKU, 5, 9) || (bishop_home && (Own(KomaGIN, 4, 7) || Own(KomaGIN, 5, 6)) && Own(KomaFU, 5, 7) &&
-                                Own(KomaKEI, 2, 9))) {
+    const bool bishop_home =
+        Own(KomaKAKU, 7, 7) || Own(KomaKAKU, 7, 9) || Own(KomaKAKU, 6, 8) || Own(KomaKAKU, 5, 9) || Own(KomaKAKU, 4, 8);
+    if (Own(KomaKAKU, 5, 9) ||
+        (bishop_home && (Own(KomaGIN, 4, 7) || Own(KomaGIN, 5, 6)) && Own(KomaFU, 5, 7) && Own(KomaKEI, 2, 9))) {
         Add(KNIGHT, 3, 7, -15);
         Add(KNIGHT, 4, 5, -15);
         Add(KNIGHT, 2, 5, -15);
@@ -426,7 +426,7 @@ void Rules::Strategy17() {
 
 void Rules::EndStage() {
     const int kf = KingFile(), kr = KingRank();
-    if (kf == 0 || kr < 6) return;   // only a king in its own four ranks
+    if (kf == 0 || kr < 6) return;  // only a king in its own four ranks
     double v = 0;
     for (int ahead = 2; ahead <= 8; ++ahead) {
         const int r = kr - ahead;
@@ -437,8 +437,10 @@ void Rules::EndStage() {
             const int code = CodeAt(f, r);
             if (code == KomaNASHI) continue;
             const double w = KingFrontWeightTable[ahead - 2][std::abs(dx)] * KingFrontKindTable[KindIndex(code)];
-            if (IsKomaOf(code, s_)) v += w;
-            else v -= w;
+            if (IsKomaOf(code, s_))
+                v += w;
+            else
+                v -= w;
         }
     }
     DebugPrint("V = %.1f", v);
@@ -478,7 +480,7 @@ void PrepareKingTables(const Kyokumen& k, int stage, const int strategy[2]) {
         case 13: r.Strategy13(); break;
         case 15: r.Strategy15(); break;
         case 17: r.Strategy17(); break;
-        default: break;   // 12, 14, 16, 18 change nothing
+        default: break;  // 12, 14, 16, 18 change nothing
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include "engine/board/kyokumen.h"
 
-extern const double KingFrontWeightTable[7][3];   // [ranks ahead - 2][|dx|]
+extern const double KingFrontWeightTable[7][3];  // [ranks ahead - 2][|dx|]
 extern const double KingFrontKindTable[32];
 
 void PrepareKingTables(const Kyokumen& k, int stage, const int strategy[2]);

@@ -84,10 +84,14 @@ int FindSdbCache(int stage, const int strategy[2]) {
 int UpdateSdbCache(int side, int stage, int strategy) {
     SdbCacheSlot* slots = SdbCache[side & 1];
     int chosen;
-    if (slots[0].strategy < 0) chosen = 0;
-    else if (slots[1].strategy < 0) chosen = 1;
-    else if (slots[0].stage < stage) chosen = 0;
-    else chosen = 1;
+    if (slots[0].strategy < 0)
+        chosen = 0;
+    else if (slots[1].strategy < 0)
+        chosen = 1;
+    else if (slots[0].stage < stage)
+        chosen = 0;
+    else
+        chosen = 1;
     slots[chosen].stage = stage;
     slots[chosen].strategy = strategy;
     return chosen;
@@ -114,7 +118,7 @@ int LoadSdbTables(int stage, const int strategy[2]) {
         const int slot = UpdateSdbCache(s, stage, strategy[s]);
         SdbCacheSlot& c = SdbCache[s][slot];
         if (!ReadBlock(f, strategy[s] * 3 + stage, raw)) {
-            EmptySlot(&c);   // never serve an incomplete block later
+            EmptySlot(&c);  // never serve an incomplete block later
             std::fclose(f);
             return 1;
         }

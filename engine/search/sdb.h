@@ -15,9 +15,9 @@ constexpr int SdbBlockBytes = SdbBlockInts * 4;
 constexpr int SdbPathMax = 8192;
 
 struct SdbCacheSlot {
-    int stage;      // -1 empty
-    int strategy;   // -1 empty
-    int table[SdbClassCount][10][10];   // in the side's memory order
+    int stage;                         // -1 empty
+    int strategy;                      // -1 empty
+    int table[SdbClassCount][10][10];  // in the side's memory order
 };
 // [side][slot]
 extern SdbCacheSlot SdbCache[2][2];

@@ -19,8 +19,7 @@ bool DeadRank(int code, int side, int y) {
 }
 
 // King steps in the order of the king's movement row, as they stand.
-constexpr int KingSteps[8][2] = {{0, -1}, {1, -1}, {-1, -1}, {1, 0},
-                                 {-1, 0}, {1, 1},  {-1, 1},  {0, 1}};
+constexpr int KingSteps[8][2] = {{0, -1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {0, 1}};
 
 struct Gen {
     const Kyokumen& pos;
@@ -31,8 +30,7 @@ struct Gen {
 
     bool Filter(const Sashite& m) const {
         if (ExchangeKey == 0) return true;
-        return MoveHitsTargetSquares(pos, m.my_number, m.promote, m.from_x == 0 ? 1 : 0, m.to_x,
-                                     m.to_y, 0) != 0;
+        return MoveHitsTargetSquares(pos, m.my_number, m.promote, m.from_x == 0 ? 1 : 0, m.to_x, m.to_y, 0) != 0;
     }
 
     void Add(const Sashite& m) {
@@ -64,15 +62,13 @@ struct Gen {
             m.my_koma = a.code;
             m.his_number = his_number;
             m.his_koma = his_koma;
-            const bool may_promote = kind != KomaKIN && !IsKomaPromoted(a.code) &&
-                                     (InCamp(s, a.y) || InCamp(s, y));
+            const bool may_promote = kind != KomaKIN && !IsKomaPromoted(a.code) && (InCamp(s, a.y) || InCamp(s, y));
             if (may_promote) {
                 m.promote = 1;
                 Add(m);
             }
-            const bool no_twin =
-                may_promote && (kind == KomaHISHA || kind == KomaKAKU || kind == KomaFU ||
-                                (kind == KomaKYOU && (y == 2 || y == 8)));
+            const bool no_twin = may_promote && (kind == KomaHISHA || kind == KomaKAKU || kind == KomaFU ||
+                                                 (kind == KomaKYOU && (y == 2 || y == 8)));
             if (!no_twin && !DeadRank(a.code, s, y)) {
                 m.promote = 0;
                 Add(m);
@@ -81,8 +77,7 @@ struct Gen {
     }
 
     void DropsTo(int x, int y) {
-        static constexpr int kinds[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN,
-                                         KomaKIN, KomaKAKU, KomaHISHA};
+        static constexpr int kinds[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA};
         for (int kind : kinds) {
             if (pos.mochigoma[s][kind] == 0) continue;
             const int code = kind | KomaOwnerBit(s);
@@ -149,8 +144,7 @@ Sashite* GenSearchEscapeSashite(const Kyokumen& pos, int* count, Sashite* buf) {
         g.BoardMovesTo(x.x, x.y);
         // Interpositions against a slider.
         const int kind = KomaNoOwner(x.code);
-        if (kind == KomaHISHA || kind == KomaRYU || kind == KomaKAKU || kind == KomaUMA ||
-            kind == KomaKYOU) {
+        if (kind == KomaHISHA || kind == KomaRYU || kind == KomaKAKU || kind == KomaUMA || kind == KomaKYOU) {
             const int d = DirectionFromTo(g.kx, g.ky, x.x, x.y);
             if (d >= 0) {
                 const int dx = DirectionTable[d].dx;

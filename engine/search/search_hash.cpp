@@ -8,17 +8,14 @@ void ClearSearchHash() {
 }
 
 SearchHashEntry* FindSearchHash(const SearchKey& key, int ply_key, int move_key) {
-    for (SearchHashEntry* e = SearchHash.heads[SearchHashBucket(key.w0, key.w1)]; e;
-         e = e->next) {
-        if (e->w0 == key.w0 && e->w1 == key.w1 && e->move_key == move_key &&
-            e->ply_key == ply_key)
-            return e;
+    for (SearchHashEntry* e = SearchHash.heads[SearchHashBucket(key.w0, key.w1)]; e; e = e->next) {
+        if (e->w0 == key.w0 && e->w1 == key.w1 && e->move_key == move_key && e->ply_key == ply_key) return e;
     }
     return nullptr;
 }
 
-SearchHashEntry* StoreSearchHash(const SearchKey& key, int ply_key, int move_key, int value,
-                                 int extension, int move, int kind) {
+SearchHashEntry* StoreSearchHash(const SearchKey& key, int ply_key, int move_key, int value, int extension, int move,
+                                 int kind) {
     if (SearchHashEntry* e = FindSearchHash(key, ply_key, move_key)) {
         if (value != 0) e->value = std::uint16_t(value);
         if (extension != 0) e->extension = std::uint8_t(extension);

@@ -11,7 +11,7 @@
 #include "engine/search/search_key.h"
 
 // Values of SearchHashEntry::value.
-constexpr std::uint16_t SearchHashMateMark = 0x7FFF;   // the side to move is mated
+constexpr std::uint16_t SearchHashMateMark = 0x7FFF;  // the side to move is mated
 // Kinds of entries other than best replies (which keep their stage code).
 constexpr std::uint8_t SearchHashKindMate = 5;
 constexpr std::uint8_t SearchHashKindTesuji = 255;
@@ -38,14 +38,12 @@ struct SearchHashType {
 };
 extern SearchHashType SearchHash;
 
-constexpr int SearchHashBucket(std::uint32_t w0, std::uint32_t w1) {
-    return int((w0 + w1) % SearchHashBuckets);
-}
+constexpr int SearchHashBucket(std::uint32_t w0, std::uint32_t w1) { return int((w0 + w1) % SearchHashBuckets); }
 
 void ClearSearchHash();
 SearchHashEntry* FindSearchHash(const SearchKey& key, int ply_key, int move_key);
 // Updates the entry of the position (value and extension only when the new
 // ones are non-zero; move and kind always), else takes the next free entry;
 // null when the table is full.
-SearchHashEntry* StoreSearchHash(const SearchKey& key, int ply_key, int move_key, int value,
-                                 int extension, int move, int kind);
+SearchHashEntry* StoreSearchHash(const SearchKey& key, int ply_key, int move_key, int value, int extension, int move,
+                                 int kind);

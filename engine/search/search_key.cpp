@@ -20,9 +20,7 @@ void XorWords(SearchKey* key, const HashKeyWords& w) {
     key->w1 ^= w.w1;
 }
 
-const HashKeyWords& BoardWords(int x, int y, int slot, int side) {
-    return HashKeyTables[KikiIndex(x, y)][slot][side];
-}
+const HashKeyWords& BoardWords(int x, int y, int slot, int side) { return HashKeyTables[KikiIndex(x, y)][slot][side]; }
 
 bool InPromotionZone(int side, int y) { return side == 0 ? y <= 3 : y >= 7; }
 
@@ -48,8 +46,7 @@ void MakeSearchKey(const Kyokumen& pos, SearchKey* key) {
             if (code != 0) XorWords(&k, SearchKeyBoardWords(x, y, code));
         }
     for (int side = 0; side < 2; ++side)
-        for (int kind = 1; kind <= 7; ++kind)
-            XorWords(&k, SearchKeyHandWords(kind, pos.mochigoma[side][kind], side));
+        for (int kind = 1; kind <= 7; ++kind) XorWords(&k, SearchKeyHandWords(kind, pos.mochigoma[side][kind], side));
     *key = k;
 }
 
@@ -57,8 +54,7 @@ namespace {
 
 // Shared body of the two key updates; hand_after tells whether pos's hand
 // counts are those after the move.
-void StepSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& m, bool hand_after,
-                   SearchKey* out) {
+void StepSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& m, bool hand_after, SearchKey* out) {
     SearchKey k = key;
     if (m.from_x == SashitePassX) {
         *out = k;
@@ -96,13 +92,11 @@ void StepSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& m, 
 
 }  // namespace
 
-void NextSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& move,
-                   SearchKey* out) {
+void NextSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& move, SearchKey* out) {
     StepSearchKey(pos, key, move, true, out);
 }
 
-void NextSearchKeyRoot(const Kyokumen& pos, const SearchKey& key, const Sashite& move,
-                       SearchKey* out) {
+void NextSearchKeyRoot(const Kyokumen& pos, const SearchKey& key, const Sashite& move, SearchKey* out) {
     StepSearchKey(pos, key, move, false, out);
 }
 
@@ -164,8 +158,7 @@ void InitPathTable(const Kyokumen& root, const SearchKey& root_key) {
 
 namespace {
 
-void PushRookMove(const Kyokumen& pos, const SearchKey& key, int ply, int slot, int to_x,
-                  int to_y) {
+void PushRookMove(const Kyokumen& pos, const SearchKey& key, int ply, int slot, int to_x, int to_y) {
     const KomaEntry& r = pos.koma[slot];
     const int s = pos.teban;
     Sashite m{};
@@ -177,10 +170,7 @@ void PushRookMove(const Kyokumen& pos, const SearchKey& key, int ply, int slot, 
     m.my_koma = r.code;
     m.his_number = pos.BanAt(to_x, to_y);
     m.his_koma = pos.CodeAt(to_x, to_y);
-    m.promote = (!IsKomaPromoted(r.code) &&
-                 (InPromotionZone(s, r.y) || InPromotionZone(s, to_y)))
-                    ? 1
-                    : 0;
+    m.promote = (!IsKomaPromoted(r.code) && (InPromotionZone(s, r.y) || InPromotionZone(s, to_y))) ? 1 : 0;
     SearchKey k;
     NextSearchKeyRoot(pos, key, m, &k);
     PushPathKey(k, ply, 0);

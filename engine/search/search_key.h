@@ -21,9 +21,7 @@ struct SearchKey {
     std::uint32_t w1;
 };
 
-inline bool operator==(const SearchKey& a, const SearchKey& b) {
-    return a.w0 == b.w0 && a.w1 == b.w1;
-}
+inline bool operator==(const SearchKey& a, const SearchKey& b) { return a.w0 == b.w0 && a.w1 == b.w1; }
 
 // Board word pair of a piece code on (x, y): slot = kind (+8 promoted),
 // side from the owner bit.
@@ -33,11 +31,9 @@ const HashKeyWords& SearchKeyHandWords(int kind, int n, int side);
 
 void MakeSearchKey(const Kyokumen& pos, SearchKey* key);
 // The key after the move; pos is the position after the move.
-void NextSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& move,
-                   SearchKey* out);
+void NextSearchKey(const Kyokumen& pos, const SearchKey& key, const Sashite& move, SearchKey* out);
 // The key after the move; pos is the position before the move (not made).
-void NextSearchKeyRoot(const Kyokumen& pos, const SearchKey& key, const Sashite& move,
-                       SearchKey* out);
+void NextSearchKeyRoot(const Kyokumen& pos, const SearchKey& key, const Sashite& move, SearchKey* out);
 
 // ---------------------------------------------------------------------------
 constexpr int PathTableSize = 600;
@@ -45,16 +41,16 @@ constexpr int PathTableSize = 600;
 struct PathEntry {
     std::uint32_t w0;
     std::uint32_t w1;
-    int ply;            // ply at which the key was pushed; 0 for the root
-    int flag;           // 1 on the search path, 0 one move away from it
-    PathEntry* prev;    // bucket chain; new entries first
+    int ply;          // ply at which the key was pushed; 0 for the root
+    int flag;         // 1 on the search path, 0 one move away from it
+    PathEntry* prev;  // bucket chain; new entries first
     PathEntry* next;
 };
 
 struct SearchPathTableType {
     PathEntry* heads[PathTableSize];
     PathEntry entries[PathTableSize];
-    int count;          // the stack height
+    int count;  // the stack height
 };
 extern SearchPathTableType SearchPathTable;
 
@@ -62,9 +58,7 @@ extern SearchPathTableType SearchPathTable;
 // ply's keys are pushed.  Index 0 is not used.
 extern int PathLevel[5];
 
-constexpr int PathBucket(std::uint32_t w0, std::uint32_t w1) {
-    return int((w0 + w1) % PathTableSize);
-}
+constexpr int PathBucket(std::uint32_t w0, std::uint32_t w1) { return int((w0 + w1) % PathTableSize); }
 
 void ClearPathTable();
 // 1 when the table is full (nothing stored), else 0.
@@ -83,7 +77,7 @@ void FillPathTablePly(const Kyokumen& pos, const SearchKey& key, int ply);
 constexpr int HistoryTableSize = 1500;
 
 struct HistoryEntry {
-    std::uint32_t w0;   // key w0 XOR side to move
+    std::uint32_t w0;  // key w0 XOR side to move
     std::uint32_t w1;
     int count;
     HistoryEntry* next;
@@ -96,9 +90,7 @@ struct GameHistoryTableType {
 };
 extern GameHistoryTableType GameHistoryTable;
 
-constexpr int HistoryBucket(std::uint32_t w0_side, std::uint32_t w1) {
-    return int((w0_side + w1) % HistoryTableSize);
-}
+constexpr int HistoryBucket(std::uint32_t w0_side, std::uint32_t w1) { return int((w0_side + w1) % HistoryTableSize); }
 
 void ClearHistoryTable();
 void AddHistoryKey(const Kyokumen& pos);

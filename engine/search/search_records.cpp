@@ -165,13 +165,11 @@ RootEntry* MakeRootListFromArray(RootEntry* entries, Sashite* moves, int count, 
 }
 
 RootEntry* SortRootListSente(RootEntry* list) {
-    return FixPrev(
-        MergeSort(list, [](const RootEntry& a, const RootEntry& b) { return a.value > b.value; }));
+    return FixPrev(MergeSort(list, [](const RootEntry& a, const RootEntry& b) { return a.value > b.value; }));
 }
 
 RootEntry* SortRootListGote(RootEntry* list) {
-    return FixPrev(
-        MergeSort(list, [](const RootEntry& a, const RootEntry& b) { return a.value < b.value; }));
+    return FixPrev(MergeSort(list, [](const RootEntry& a, const RootEntry& b) { return a.value < b.value; }));
 }
 
 RootEntry* UnlinkRootEntry(RootEntry* entry, RootEntry* first) {
@@ -220,8 +218,7 @@ int IsSashiteStillValid(const Kyokumen& pos, const Sashite& m) {
     const int dest = pos.CodeAt(m.to_x, m.to_y);
     if (m.from_x == 0) {
         const int kind = KomaKind(m.my_koma);
-        if (kind < 1 || kind > 7 || !IsKomaOf(m.my_koma, s) || IsKomaPromoted(m.my_koma))
-            return 0;
+        if (kind < 1 || kind > 7 || !IsKomaOf(m.my_koma, s) || IsKomaPromoted(m.my_koma)) return 0;
         if (pos.mochigoma[s][kind] == 0 || dest != 0) return 0;
         if (kind == KomaFU && pos.fu_file[s][m.to_x] != 0) return 0;
         if (s == 0) {
@@ -269,8 +266,7 @@ PathRepetition PathRepetitionOutcome(const PathEntry& r, int ply, int gives_chec
     auto checked = [](int p) { return SearchLineInCheckAt(p); };
     if (AnyEvery(r.ply + 1, ply, false, pass)) return PathRepetitionLost;
     if (AnyEvery(r.ply + 2, ply, false, pass)) return PathRepetitionWon;
-    if (gives_check)
-        return AnyEvery(r.ply + 3, ply, true, checked) ? PathRepetitionLost : PathRepetitionDrawn;
+    if (gives_check) return AnyEvery(r.ply + 3, ply, true, checked) ? PathRepetitionLost : PathRepetitionDrawn;
     if (in_check && AnyEvery(r.ply + 2, ply, true, checked)) return PathRepetitionWon;
     return PathRepetitionDrawn;
 }

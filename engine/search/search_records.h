@@ -28,16 +28,16 @@ constexpr int WorstValue(int side) { return side == 0 ? -1000000 : 1000000; }
 // 1 when v is better for side than w.
 constexpr bool IsBetterFor(int side, int v, int w) { return (v - w) * sgn(side) > 0; }
 
-constexpr int NoValueMark = 9999999;     // stopped search / entry not searched
-constexpr int FailLowMark = -9999999;    // fail-low result of the root
+constexpr int NoValueMark = 9999999;   // stopped search / entry not searched
+constexpr int FailLowMark = -9999999;  // fail-low result of the root
 
 // ---------------------------------------------------------------------------
 // Capacities.
-constexpr int RootListCapacity = 593;    // most legal moves of a position
+constexpr int RootListCapacity = 593;  // most legal moves of a position
 constexpr int StageListCapacity = 256;
 constexpr int TriedListCapacity = 256;
 constexpr int KillerListCapacity = 80;
-constexpr int SearchLineSize = 28;       // plies 0..27; the search never goes deeper
+constexpr int SearchLineSize = 28;  // plies 0..27; the search never goes deeper
 
 // Stage code every root entry carries.
 constexpr int RootStageCode = 5;
@@ -46,18 +46,18 @@ constexpr int ReplyStageNone = 12;
 
 // A node of the move lists handed to the search nodes.
 struct RootEntry {
-    Sashite* move;        // owned by the generator's buffer
-    int value;            // sort key: exchange value, then search value
-    int done;             // 1: took a twin's value, no search in this pass
-    int stage;            // stage code of the producing stage
-    int depth_adjust;     // plies added to (negative: taken from) the depth below
+    Sashite* move;     // owned by the generator's buffer
+    int value;         // sort key: exchange value, then search value
+    int done;          // 1: took a twin's value, no search in this pass
+    int stage;         // stage code of the producing stage
+    int depth_adjust;  // plies added to (negative: taken from) the depth below
     RootEntry* next;
     RootEntry* prev;
 };
 
 struct SearchNode {
-    Kyokumen* pos;        // the one position the search makes moves on
-    int value;            // incremental evaluation of pos
+    Kyokumen* pos;  // the one position the search makes moves on
+    int value;      // incremental evaluation of pos
     SearchKey key;
 };
 
@@ -65,14 +65,14 @@ struct SearchNode {
 inline void InitPathTable(const SearchNode& root) { InitPathTable(*root.pos, root.key); }
 
 struct ThreatRecord {
-    Kyokumen* pos;        // null: no threat
-    Sashite* move;        // the move that replays the threat
-    int ply;              // ply of pos
+    Kyokumen* pos;  // null: no threat
+    Sashite* move;  // the move that replays the threat
+    int ply;        // ply of pos
 };
 
 // ---------------------------------------------------------------------------
 // Search globals.
-extern std::uint32_t SearchStartTime;      // ms clock at the start of SearchRoot
+extern std::uint32_t SearchStartTime;  // ms clock at the start of SearchRoot
 // 0.01 s; written from the interface thread (stop entry, think-ahead hit),
 // so it is atomic: read it with .load() where an int is passed on (printf).
 extern std::atomic<int> SearchTimeLimit;
@@ -85,7 +85,7 @@ extern int TimeExtended;
 extern int RunningBest;
 extern RootEntry RootSnapshot[RootListCapacity];
 extern int RootSnapshotCount;
-extern int LastCompletedValue;             // value of RootSnapshot's first entry
+extern int LastCompletedValue;  // value of RootSnapshot's first entry
 extern int RootSide;
 extern int PassMateThreat;
 extern int EvasionsAllLose;
@@ -160,8 +160,8 @@ RootEntry* MoveEntryToFront(RootEntry* entry, RootEntry* head);
 int RootListLength(const RootEntry* list);
 
 // Best capture estimates of the side to move (used by the inner node).
-int MaxCaptureGainBoard(const Kyokumen& pos);   // -100000 when none
-int MaxCaptureGainPly(const Kyokumen& pos);     // -10000 when none
+int MaxCaptureGainBoard(const Kyokumen& pos);  // -100000 when none
+int MaxCaptureGainPly(const Kyokumen& pos);    // -10000 when none
 
 // 1 when a stored move can be played in the current position.
 int IsSashiteStillValid(const Kyokumen& pos, const Sashite& m);
@@ -173,7 +173,7 @@ int IsExchangeOffer(const Kyokumen& pos, const Sashite& m);
 // Path repetition at a node: outcome of a move m made at ply P (3 <= P < 10)
 // whose child key was found in the path table as r.
 enum PathRepetition : int {
-    PathRepetitionNone = 0,   // not a repetition (or d <= 2): go on with m
+    PathRepetitionNone = 0,  // not a repetition (or d <= 2): go on with m
     PathRepetitionLost = 1,
     PathRepetitionWon = 2,
     PathRepetitionDrawn = 3,

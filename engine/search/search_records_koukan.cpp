@@ -28,9 +28,7 @@ void SetRootExchangeValues(const Kyokumen& pos, RootEntry* list) {
             e->value = CalcUchiValue(pos, s, KomaKind(m.my_koma), m.to_x, m.to_y);
         } else {
             const int first = AttackerIndex(pos, s, m.to_x, m.to_y, m.my_number);
-            e->value = first < 0 ? 0
-                                 : CalcKoukanValue(pos, s, KomaNoOwner(m.his_koma), m.to_x,
-                                                   m.to_y, first, nullptr);
+            e->value = first < 0 ? 0 : CalcKoukanValue(pos, s, KomaNoOwner(m.his_koma), m.to_x, m.to_y, first, nullptr);
         }
     }
 }
@@ -77,8 +75,8 @@ int IsExchangeOffer(const Kyokumen& pos, const Sashite& m) {
     // not an offer (unless that move was a pawn's).
     if (P >= 1 && P - 1 < SearchLineSize) {
         const Sashite& last = SearchLine[P - 1];
-        if (last.from_x != -1 && last.from_x != SashitePassX && last.to_x == m.to_x &&
-            last.to_y == m.to_y && !(last.from_x > 0 && KomaNoOwner(last.my_koma) == KomaFU))
+        if (last.from_x != -1 && last.from_x != SashitePassX && last.to_x == m.to_x && last.to_y == m.to_y &&
+            !(last.from_x > 0 && KomaNoOwner(last.my_koma) == KomaFU))
             return 0;
     }
     const bool pawn = KomaNoOwner(m.my_koma) == KomaFU;
@@ -87,14 +85,12 @@ int IsExchangeOffer(const Kyokumen& pos, const Sashite& m) {
             bool offer = false;
             if (P >= 2 && P - 2 < SearchLineSize) {
                 const Sashite& two = SearchLine[P - 2];
-                offer = m.his_koma == 0 ||
-                        (two.to_x == m.from_x && two.to_y == m.from_y && two.his_koma == 0 &&
-                         two.from_x != SashitePassX);
+                offer = m.his_koma == 0 || (two.to_x == m.from_x && two.to_y == m.from_y && two.his_koma == 0 &&
+                                            two.from_x != SashitePassX);
             }
             if (offer) return 1;
             if (pos.KikiAt(m.from_x, m.from_y).direct[o] > 0 &&
-                CalcKoukanValue(pos, o, KomaNoOwner(m.my_koma), m.from_x, m.from_y, 0, nullptr) >
-                    200)
+                CalcKoukanValue(pos, o, KomaNoOwner(m.my_koma), m.from_x, m.from_y, 0, nullptr) > 200)
                 return 0;
         }
         return 1;

@@ -3,10 +3,10 @@
 
 #include "engine/board/random.h"
 
-const char* const SenkeiNameTable[SenkeiCount] = {
-    "未決定", "居矢倉", "角換わり", "四間美濃", "攻向飛車", "舟囲い急戦", "相振金無双",
-    "ひだり美濃", "いびあな", "振飛車穴熊", "中住まい", "筋違い角", "２枚落上手",
-    "２枚落下手", "飛車落上手", "飛車落下手", "角落上手", "力戦中飛車", "右玉"};
+const char* const SenkeiNameTable[SenkeiCount] = {"未決定",     "居矢倉",     "角換わり",   "四間美濃",   "攻向飛車",
+                                                  "舟囲い急戦", "相振金無双", "ひだり美濃", "いびあな",   "振飛車穴熊",
+                                                  "中住まい",   "筋違い角",   "２枚落上手", "２枚落下手", "飛車落上手",
+                                                  "飛車落下手", "角落上手",   "力戦中飛車", "右玉"};
 
 const char* SenkeiName(int senkei) {
     if (senkei < 0 || senkei >= SenkeiCount) return "?";
@@ -123,10 +123,8 @@ int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask) {
         if (BothBishopsInHand(k)) return 2;
         if (!OwnAt(k, s, KomaGIN, 7, 9) || !OwnAt(k, s, KomaKIN, 6, 9)) return 1;
         break;
-    case 0:
-        break;
-    default:
-        return current;
+    case 0: break;
+    default: return current;
     }
     // 6. The book's choice.
     const bool both_0_2 = (book_bits & 1) && (book_bits & 4);

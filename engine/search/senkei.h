@@ -8,11 +8,11 @@
 
 #include "engine/board/kyokumen.h"
 
-constexpr int SenkeiCount = 19;   // 0 undecided, 1..18
+constexpr int SenkeiCount = 19;  // 0 undecided, 1..18
 constexpr int SenkeiAllBits = 0x3FFFF;
 // The rough strategy settings of the user.
-constexpr int SenkeiMaskIbisha = 0xFAD3;     // 1, 2, 5, 7, 8, 10, 12..16
-constexpr int SenkeiMaskFuribisha = 0x1F92C; // 3, 4, 6, 9, 12..17
+constexpr int SenkeiMaskIbisha = 0xFAD3;      // 1, 2, 5, 7, 8, 10, 12..16
+constexpr int SenkeiMaskFuribisha = 0x1F92C;  // 3, 4, 6, 9, 12..17
 
 // "未決定", "居矢倉", ... "右玉" (UTF-8), by number.
 extern const char* const SenkeiNameTable[SenkeiCount];

@@ -24,8 +24,7 @@ void TesujiUndoMove(Kyokumen* pos, const Sashite& m) {
     }
 }
 
-void PlayTesujiSequence(Kyokumen* pos, const SearchKey& key, int ply, const Sashite* moves,
-                        int count) {
+void PlayTesujiSequence(Kyokumen* pos, const SearchKey& key, int ply, const Sashite* moves, int count) {
     if (count <= 0) return;
     SearchKey k = key;
     for (int i = 0; i < count; ++i) {
@@ -48,8 +47,7 @@ struct View {
     int s;
     int o;
 
-    View(Kyokumen* p, const SearchKey& k, int pl)
-        : pos(p), key(k), ply(pl), s(p->teban), o(p->teban ^ 1) {}
+    View(Kyokumen* p, const SearchKey& k, int pl) : pos(p), key(k), ply(pl), s(p->teban), o(p->teban ^ 1) {}
 
     // Turned coordinates.
     int F(int f) const { return s == 0 ? f : 10 - f; }
@@ -135,8 +133,7 @@ void DetectRookPawnTesuji(Kyokumen* p, const SearchKey& key, int ply) {
             break;
         }
     }
-    if (e.direct[v.o] <= 1)
-        v.Play(m1, m2, View::Move(rook.x, rook.y, d, y4, rook.code, v.OppCode(KomaFU), 0));
+    if (e.direct[v.o] <= 1) v.Play(m1, m2, View::Move(rook.x, rook.y, d, y4, rook.code, v.OppCode(KomaFU), 0));
 }
 
 void DetectBishopExchangeTesuji(Kyokumen* p, const SearchKey& key, int ply) {
@@ -162,8 +159,8 @@ void DetectBishopExchangeTesuji(Kyokumen* p, const SearchKey& key, int ply) {
 
     const int file2 = v.F(2);
     const KomaEntry* rook = nullptr;
-    for (int i = KomaSlotTable.first[KomaHISHA];
-         i < KomaSlotTable.first[KomaHISHA] + KomaSlotTable.count[KomaHISHA]; ++i) {
+    for (int i = KomaSlotTable.first[KomaHISHA]; i < KomaSlotTable.first[KomaHISHA] + KomaSlotTable.count[KomaHISHA];
+         ++i) {
         const KomaEntry& r = p->koma[i];
         if (OnBoard(r.x, r.y) && r.x == file2 && IsKomaOf(r.code, v.s)) {
             rook = &r;
@@ -172,8 +169,7 @@ void DetectBishopExchangeTesuji(Kyokumen* p, const SearchKey& key, int ply) {
     }
     if (!rook) return;
     int qy;
-    if (v.At(2, 5) != v.OwnCode(KomaFU) || !v.FirstAhead(file2, rook->y, &qy) || qy != v.R(5))
-        return;
+    if (v.At(2, 5) != v.OwnCode(KomaFU) || !v.FirstAhead(file2, rook->y, &qy) || qy != v.R(5)) return;
     if (v.At(2, 3) != v.OppCode(KomaFU) || v.At(2, 4) != 0) return;
     if (v.Kiki(file2, v.R(4)).direct[v.o] != 2 || v.Kiki(file2, v.R(3)).direct[v.o] != 0) return;
 
@@ -184,8 +180,7 @@ void DetectBishopExchangeTesuji(Kyokumen* p, const SearchKey& key, int ply) {
 
 void DetectSilverTakesPawnTesuji(Kyokumen* p, const SearchKey& key, int ply) {
     const View v(p, key, ply);
-    if (v.At(3, 3) != v.OppCode(KomaKAKU) || v.At(2, 4) != v.OppCode(KomaFU) || v.At(2, 3) != 0)
-        return;
+    if (v.At(3, 3) != v.OppCode(KomaKAKU) || v.At(2, 4) != v.OppCode(KomaFU) || v.At(2, 3) != 0) return;
     const int x24 = v.F(2), y24 = v.R(4);
     const EffectEntry& e = v.Kiki(x24, y24);
     const KomaEntry* silver = nullptr;
@@ -232,8 +227,8 @@ void DetectPawnPromoteTesuji(Kyokumen* p, const SearchKey& key, int ply) {
     if (v.Code(t, y4) != v.OppCode(KomaFU)) return;
     if (v.s == 0 ? rook.y < 5 : rook.y > 5) return;
 
-    const Sashite m1 = pawn_on5 ? View::Move(c, y5, c, y4, v.OwnCode(KomaFU), 0, 0)
-                                : View::Move(0, 0, c, y4, v.OwnCode(KomaFU), 0, 0);
+    const Sashite m1 =
+        pawn_on5 ? View::Move(c, y5, c, y4, v.OwnCode(KomaFU), 0, 0) : View::Move(0, 0, c, y4, v.OwnCode(KomaFU), 0, 0);
     v.Play(m1, View::Move(t, y4, t, y5, v.OppCode(KomaFU), v.OwnCode(KomaGIN), 0),
            View::Move(c, y4, c, y3, v.OwnCode(KomaFU), v.OppCode(KomaFU), 1));
 }
@@ -257,8 +252,8 @@ void DetectPawnCounterTesuji(Kyokumen* p, const SearchKey& key, int ply) {
     const bool pawn_on7 = v.Code(g, y7) == v.OwnCode(KomaFU);
     if (!pawn_on7 && !v.CanDropPawn(g)) return;
 
-    const Sashite m1 = pawn_on7 ? View::Move(g, y7, g, y6, v.OwnCode(KomaFU), 0, 0)
-                                : View::Move(0, 0, g, y6, v.OwnCode(KomaFU), 0, 0);
+    const Sashite m1 =
+        pawn_on7 ? View::Move(g, y7, g, y6, v.OwnCode(KomaFU), 0, 0) : View::Move(0, 0, g, y6, v.OwnCode(KomaFU), 0, 0);
     v.Play(m1, View::Move(c, y6, c, y7, v.OppCode(KomaFU), v.OwnCode(KomaFU), 1),
            View::Move(g, y6, g, y5, v.OwnCode(KomaFU), v.OppCode(KomaGIN), 0));
 }

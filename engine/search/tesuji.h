@@ -24,8 +24,7 @@ void SetTesujiSequences(Kyokumen* pos, const SearchKey& key, int ply);
 // Steps the count moves (hands, side and key), stores the end position
 // (ply key ply + count, move key the last move's from_x, extension
 // count - 1, kind 255) and steps back.
-void PlayTesujiSequence(Kyokumen* pos, const SearchKey& key, int ply, const Sashite* moves,
-                        int count);
+void PlayTesujiSequence(Kyokumen* pos, const SearchKey& key, int ply, const Sashite* moves, int count);
 void TesujiDoMove(Kyokumen* pos, const Sashite& m);
 void TesujiUndoMove(Kyokumen* pos, const Sashite& m);
 

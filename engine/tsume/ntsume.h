@@ -23,9 +23,7 @@ struct HashKey {
     std::uint32_t w2;
 };
 
-inline bool operator==(const HashKey& a, const HashKey& b) {
-    return a.w0 == b.w0 && a.w1 == b.w1 && a.w2 == b.w2;
-}
+inline bool operator==(const HashKey& a, const HashKey& b) { return a.w0 == b.w0 && a.w1 == b.w1 && a.w2 == b.w2; }
 
 struct TsumeSidesType {
     int attacker;
@@ -49,10 +47,10 @@ int NTsumeCompareMochi(const HashKey& a, const HashKey& b);
 // ---------------------------------------------------------------------------
 // Values
 
-constexpr unsigned NTsumeInfinite = 0x7fff;    // pn: disproved; dn: proved
-constexpr unsigned NTsumePawnMate = 32766;     // dn: mate only by an unpromoted pawn move
-constexpr unsigned NTsumeProofLike = 32765;    // dn: read like a proof
-constexpr unsigned NTsumeSumCap = 32764;       // cap of pn and dn sums (0x7ffc)
+constexpr unsigned NTsumeInfinite = 0x7fff;  // pn: disproved; dn: proved
+constexpr unsigned NTsumePawnMate = 32766;   // dn: mate only by an unpromoted pawn move
+constexpr unsigned NTsumeProofLike = 32765;  // dn: read like a proof
+constexpr unsigned NTsumeSumCap = 32764;     // cap of pn and dn sums (0x7ffc)
 
 // ---------------------------------------------------------------------------
 // Table
@@ -63,8 +61,8 @@ constexpr int NTsumeHashBuckets = 1024;
 struct NTsumeHashEntry {
     HashKey key;
     NTsumeHashEntry* next;
-    std::uint16_t code;     // bits 0..13 best move, bit 15 mark
-    std::uint16_t values;   // bits 3..15 pn, bits 0..2 dn status
+    std::uint16_t code;    // bits 0..13 best move, bit 15 mark
+    std::uint16_t values;  // bits 3..15 pn, bits 0..2 dn status
 };
 
 // Entry count of the table (shared with the short-mate solver's table).
@@ -130,8 +128,8 @@ struct NTsumeNode {
     int use_drops;
     Sashite* move;
     HashKey key;
-    int near;          // defender nodes: captures
-    int distance;      // defender nodes: king_moves
+    int near;      // defender nodes: captures
+    int distance;  // defender nodes: king_moves
     int twins;
     int drop_counts[8];
     int block_counts[8];
@@ -149,7 +147,7 @@ extern Sashite NTsumeMoveBuffer[NTsumeMoveBufferSize];
 extern int NTsumeMoveStart[NTsumePlies + 1];
 extern Kyokumen NTsumeKyokumen;
 extern Kyokumen NTsumeStack[NTsumeStackSlots];
-extern int NTsumeStackTop;           // index of the top slot, -1 empty
+extern int NTsumeStackTop;  // index of the top slot, -1 empty
 extern HashKey NTsumeSimKeys[NTsumePlies];
 
 extern int TsumeNodeCount;
@@ -165,8 +163,7 @@ constexpr int NTsumeDefaultMoves = 50000;
 
 // Results: 0 mate, 1 not decided within the budget, 2 no mate.
 int NTsumeSolve(const Kyokumen* k, Sashite* mating_move);
-int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves,
-                     Sashite* mating_move);
+int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves, Sashite* mating_move);
 void NTsumeInitStack();
 // The driver's give-up rule after an iteration: 1 when a solve that has made
 // `made` moves stops before running the iteration at `next_threshold`.
@@ -218,7 +215,7 @@ Sashite* TsumeGenChecks(const Kyokumen& k, int* count, Sashite* buf);
 struct TsumeEvasionCounts {
     int captures;
     int king_moves;
-    int drops[8];    // [0] total, [u] at distance u
+    int drops[8];  // [0] total, [u] at distance u
     int blocks[8];
 };
 Sashite* TsumeGenEvasions(const Kyokumen& k, int* count, Sashite* buf, TsumeEvasionCounts* counts);

@@ -28,8 +28,7 @@ int GenerateAll(const Kyokumen& k) {
         const Sashite& s = plain[i];
         if (s.promote && s.from_x > 0 && out < SashiteBufferSize + 127) {
             const int c = KomaNoOwner(s.my_koma);
-            if ((c == KomaHISHA || c == KomaKAKU || c == KomaFU) &&
-                NTsumeCanMoveWithoutPromotion(s.my_koma, s.to_y)) {
+            if ((c == KomaHISHA || c == KomaKAKU || c == KomaFU) && NTsumeCanMoveWithoutPromotion(s.my_koma, s.to_y)) {
                 AllMoves[out] = s;
                 AllMoves[out].promote = 0;
                 ++out;
@@ -93,7 +92,7 @@ Sashite NTsumeBoardMove(const Kyokumen& k, int number, int tx, int ty) {
 }
 
 Sashite* TsumeGenChecks(const Kyokumen& kc, int* count, Sashite* buf) {
-    Kyokumen& k = const_cast<Kyokumen&>(kc);   // every move is taken back
+    Kyokumen& k = const_cast<Kyokumen&>(kc);  // every move is taken back
     *count = 0;
     const int s = k.teban, o = s ^ 1;
     int kx, ky;
@@ -113,7 +112,8 @@ Sashite* TsumeGenChecks(const Kyokumen& kc, int* count, Sashite* buf) {
             int disc_d = 1;
             for (int j = 0; j < e.direct[s]; ++j) {
                 const int a = e.attackers[s][j];
-                if (a == m.my_number) direct = true;
+                if (a == m.my_number)
+                    direct = true;
                 else {
                     disc = true;
                     disc_d = Cheb(k.koma[a].x, k.koma[a].y, kx, ky);
@@ -160,10 +160,13 @@ Sashite* TsumeGenEvasions(const Kyokumen& kc, int* count, Sashite* buf, TsumeEva
     for (int i = 0; i < n; ++i) {
         Sashite m = AllMoves[i];
         const bool king = m.my_number == s;
-        int kind;   // 0 king move, 1 capture, 2 interposition
-        if (king) kind = 0;
-        else if (checkers != 1) continue;
-        else if (m.to_x == cx && m.to_y == cy) kind = 1;
+        int kind;  // 0 king move, 1 capture, 2 interposition
+        if (king)
+            kind = 0;
+        else if (checkers != 1)
+            continue;
+        else if (m.to_x == cx && m.to_y == cy)
+            kind = 1;
         else {
             // Strictly between the king and a distant checker.
             const int dx = cx - kx, dy = cy - ky;
@@ -234,7 +237,8 @@ bool TsumeHasEvasion(const Kyokumen& k) {
 
 int NTsumeMaterialValue(int code) {
     switch (code & 0x9f) {
-    case KomaHISHA: case KomaKAKU: return 840;
+    case KomaHISHA:
+    case KomaKAKU: return 840;
     case KomaKIN: return 690;
     case KomaGIN: return 620;
     case KomaKEI: return 470;
@@ -243,21 +247,19 @@ int NTsumeMaterialValue(int code) {
     case KomaOU: return 1000;
     case KomaRYU: return 1300;
     case KomaUMA: return 1150;
-    case KomaNARIGIN: case KomaNARIKEI: case KomaNARIKYOU: case KomaTOKIN: return 690;
+    case KomaNARIGIN:
+    case KomaNARIKEI:
+    case KomaNARIKYOU:
+    case KomaTOKIN: return 690;
     default: return 0;
     }
 }
 
 int NTsumeHandValue(int kind, int held) {
     static const int table[8][7] = {
-        {0, 0, 0, 0, 0, 0, 0},
-        {1270, 1100, 0, 0, 0, 0, 0},
-        {1090, 850, 0, 0, 0, 0, 0},
-        {770, 720, 700, 690, 0, 0, 0},
-        {680, 640, 600, 590, 0, 0, 0},
-        {540, 420, 290, 250, 0, 0, 0},
-        {500, 360, 240, 210, 0, 0, 0},
-        {140, 120, 70, 15, 3, 1, 1},
+        {0, 0, 0, 0, 0, 0, 0},         {1270, 1100, 0, 0, 0, 0, 0},   {1090, 850, 0, 0, 0, 0, 0},
+        {770, 720, 700, 690, 0, 0, 0}, {680, 640, 600, 590, 0, 0, 0}, {540, 420, 290, 250, 0, 0, 0},
+        {500, 360, 240, 210, 0, 0, 0}, {140, 120, 70, 15, 3, 1, 1},
     };
     // The king never goes into a hand: its worth there is 0.
     if (kind < 1 || kind > 7) return 0;
@@ -281,8 +283,10 @@ struct Chain {
     void Add(Sashite* s) {
         s->prev = last;
         s->next = nullptr;
-        if (last) last->next = s;
-        else first = s;
+        if (last)
+            last->next = s;
+        else
+            first = s;
         last = s;
         ++count;
     }
@@ -322,13 +326,21 @@ int KingSquareClass(int x, int y) {
     int f = 0, g = 0;
     if (y == 1) {
         g = 1;
-        if (x == 1 || x == 9) f = 2;
-        else if (x == 2 || x == 3 || x == 7 || x == 8) f = 1;
+        if (x == 1 || x == 9)
+            f = 2;
+        else if (x == 2 || x == 3 || x == 7 || x == 8)
+            f = 1;
     } else if (y == 2) {
-        if (x == 1 || x == 9) { f = 1; g = 1; }
-        else if (x == 2 || x == 8) f = 1;
+        if (x == 1 || x == 9) {
+            f = 1;
+            g = 1;
+        } else if (x == 2 || x == 8)
+            f = 1;
     } else if (y == 3) {
-        if (x == 1 || x == 9) { f = 1; g = 1; }
+        if (x == 1 || x == 9) {
+            f = 1;
+            g = 1;
+        }
     } else if (x == 1 || x == 9) {
         g = 1;
     }
@@ -369,7 +381,7 @@ void NTsumeOrderChecks(NTsumeNode* node) {
     Sashite* base = &NTsumeMoveBuffer[NTsumeMoveStart[node->ply]];
     const int count = node->count;
     const int kx = k.koma[d].x, ky = k.koma[d].y;
-    Chain chains[7];   // categories 4, 3, 2, 1, 0, distant drops, twins
+    Chain chains[7];  // categories 4, 3, 2, 1, 0, distant drops, twins
     for (int i = 0; i < count; ++i) {
         Sashite* s = &base[i];
         if (s->flags & 0x20) {
@@ -439,8 +451,10 @@ void NTsumeOrderEvasions(NTsumeNode* node, const TsumeEvasionCounts& counts) {
     int i = 0;
     for (; i < counts.captures && i < count; ++i) {
         Sashite* s = &base[i];
-        if ((s->flags & 0x20) && !s->promote) twins.Add(s);
-        else caps.Add(s);
+        if ((s->flags & 0x20) && !s->promote)
+            twins.Add(s);
+        else
+            caps.Add(s);
     }
     for (int j = 0; j < counts.king_moves && i < count; ++j, ++i) {
         Sashite* s = &base[i];
@@ -515,9 +529,8 @@ void NTsumeSetUseDrops(NTsumeNode* node) {
         }
     }
     static const int flights[8][4][2] = {
-        {{-1, 1}, {-1, -1}, {0, 1}, {0, -1}}, {{-1, 1}, {1, 1}, {-1, 0}, {1, 0}},
-        {{1, 1}, {1, -1}, {0, 1}, {0, -1}},   {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}},
-        {{0, 1}, {-1, 0}, {0, 0}, {0, 0}},    {{0, 1}, {1, 0}, {0, 0}, {0, 0}},
+        {{-1, 1}, {-1, -1}, {0, 1}, {0, -1}}, {{-1, 1}, {1, 1}, {-1, 0}, {1, 0}}, {{1, 1}, {1, -1}, {0, 1}, {0, -1}},
+        {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}}, {{0, 1}, {-1, 0}, {0, 0}, {0, 0}},  {{0, 1}, {1, 0}, {0, 0}, {0, 0}},
         {{0, -1}, {1, 0}, {0, 0}, {0, 0}},    {{0, -1}, {-1, 0}, {0, 0}, {0, 0}},
     };
     const int dir = DirectionFromTo(kx, ky, cx, cy);

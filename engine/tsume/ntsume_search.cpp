@@ -88,14 +88,18 @@ bool Reversible(const Sashite* d) {
     if (!d || d->from_x <= 0) return false;
     const int c = KomaNoOwner(d->my_koma);
     switch (c) {
-    case KomaKIN: case KomaNARIGIN: case KomaNARIKEI: case KomaNARIKYOU: case KomaTOKIN:
-        return d->from_x == d->to_x || d->from_y == d->to_y;
-    case KomaGIN:
-        return d->from_x != d->to_x;
-    case KomaHISHA: case KomaKAKU: case KomaOU: case KomaRYU: case KomaUMA:
-        return true;
-    default:
-        return false;
+    case KomaKIN:
+    case KomaNARIGIN:
+    case KomaNARIKEI:
+    case KomaNARIKYOU:
+    case KomaTOKIN: return d->from_x == d->to_x || d->from_y == d->to_y;
+    case KomaGIN: return d->from_x != d->to_x;
+    case KomaHISHA:
+    case KomaKAKU:
+    case KomaOU:
+    case KomaRYU:
+    case KomaUMA: return true;
+    default: return false;
     }
 }
 
@@ -111,8 +115,7 @@ bool UndoPrune(const NTsumeNode* node) {
         if (m->from_x == a->to_x && m->from_y == a->to_y && m->to_x == d->from_x && m->to_y == d->from_y &&
             d->his_koma == KomaNASHI)
             return true;
-        if (d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 && m->to_x == d->from_x &&
-            m->to_y == d->from_y)
+        if (d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 && m->to_x == d->from_x && m->to_y == d->from_y)
             return true;
     } else {
         if (a->his_koma == KomaNASHI && d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 &&
@@ -162,13 +165,19 @@ void PlaceCheck(NTsumeNode* node, Sashite* cur, unsigned v, int placed, unsigned
         while (pos < placed) {
             const Sashite* m = moves[pos];
             if (m->my_number != cur->my_number) {
-                if (vals[pos] <= v) { ++pos; continue; }
+                if (vals[pos] <= v) {
+                    ++pos;
+                    continue;
+                }
                 break;
             }
-            const bool similar = line ? (m->to_x == cur->to_x || m->to_y == cur->to_y)
-                                      : (m->to_x + m->to_y == cur->to_x + cur->to_y ||
-                                         m->to_x - m->to_y == cur->to_x - cur->to_y);
-            if (similar && vals[pos] <= v) { ++pos; continue; }
+            const bool similar =
+                line ? (m->to_x == cur->to_x || m->to_y == cur->to_y)
+                     : (m->to_x + m->to_y == cur->to_x + cur->to_y || m->to_x - m->to_y == cur->to_x - cur->to_y);
+            if (similar && vals[pos] <= v) {
+                ++pos;
+                continue;
+            }
             break;
         }
     } else if (r <= 2) {
@@ -182,7 +191,7 @@ void PlaceCheck(NTsumeNode* node, Sashite* cur, unsigned v, int placed, unsigned
     }
     moves[pos] = cur;
     vals[pos] = v;
-    if (pos == placed) return;   // stays where it is: right behind the placed ones
+    if (pos == placed) return;  // stays where it is: right behind the placed ones
     Sashite* before = moves[pos + 1];
     UnlinkPlain(node, cur);
     cur->prev = before->prev;
@@ -278,8 +287,7 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
 int Active(const NTsumeNode* n) { return n->count - n->twins; }
 
 bool PrevIsSameDistanceDrop(const Sashite* c) {
-    return c->prev && NTsumeCategory(c->prev) == 8 && NTsumeCategory(c) == 8 &&
-           (c->prev->flags & 7) == (c->flags & 7);
+    return c->prev && NTsumeCategory(c->prev) == 8 && NTsumeCategory(c) == 8 && (c->prev->flags & 7) == (c->flags & 7);
 }
 
 int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
@@ -352,9 +360,12 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
         }
         const int cat = NTsumeCategory(c);
         bool new_group = false;
-        if (cat == 1) new_group = true;
-        else if (cat == 2) new_group = t != 2;
-        else new_group = node->use_drops == 1 && t != 8 && t != 16;
+        if (cat == 1)
+            new_group = true;
+        else if (cat == 2)
+            new_group = t != 2;
+        else
+            new_group = node->use_drops == 1 && t != 8 && t != 16;
         const unsigned in_sum = (cat == 8 && !node->use_drops) ? 0 : c_pn;
         const unsigned rest = new_group ? (sum >= in_sum ? sum - in_sum : 0) : sum;
         node->rest = rest;
@@ -371,8 +382,10 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
             for (;;) {
                 if (th > E) {
                     unsigned pn = rest + (th - 1);
-                    if (pn >= NTsumeInfinite) pn = NTsumeInfinite;
-                    else if (pn >= NTsumeSumCap) pn = NTsumeSumCap;
+                    if (pn >= NTsumeInfinite)
+                        pn = NTsumeInfinite;
+                    else if (pn >= NTsumeSumCap)
+                        pn = NTsumeSumCap;
                     node->pn = pn;
                     node->dn = min_dn;
                     NTsumeHashStore(node->key, pn, min_dn, c);
@@ -410,7 +423,7 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
         }
         t = cat;
         c = NTsumeNextMove(node, c);
-        if (!c && Active(node) > 0) c = node->head;   // moves left that the walk skipped
+        if (!c && Active(node) > 0) c = node->head;  // moves left that the walk skipped
         if (!c) {
             node->pn = 1;
             node->dn = NTsumeInfinite;
@@ -522,15 +535,17 @@ void NTsumeCallBackTwin(NTsumeNode* node, Sashite* partner) {
     if (!t) return;
     UnlinkPlain(node, t);
     --node->twins;
-    --node->count;   // relinked below
+    --node->count;  // relinked below
     t->prev = partner;
     t->next = partner->next;
     if (partner->next) partner->next->prev = t;
     partner->next = t;
     ++node->count;
     if (node->ply % 2 == 0) {
-        if (NTsumeCategory(t) == 8) ++node->distance;
-        else ++node->near;
+        if (NTsumeCategory(t) == 8)
+            ++node->distance;
+        else
+            ++node->near;
         ++node->groups;
     } else {
         const int cat = NTsumeCategory(t);
@@ -555,8 +570,10 @@ void NTsumeUnlinkMove(NTsumeNode* node, Sashite* check) {
         --node->twins;
         return;
     }
-    if (NTsumeCategory(check) == 8) --node->distance;
-    else --node->near;
+    if (NTsumeCategory(check) == 8)
+        --node->distance;
+    else
+        --node->near;
     --node->groups;
 }
 
@@ -849,8 +866,7 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
     return 0;
 }
 
-int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves,
-                     Sashite* mating_move) {
+int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves, Sashite* mating_move) {
     NTsumeNodes[1].move = nullptr;
     if (NTsumeHashFull()) return 1;
     if (n < 1 || n % 2 == 0 || n + 3 >= NTsumePlyLimit || !model) return 1;
@@ -926,8 +942,8 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         NTsumePathPop(end);
         NTsumeStackUndoSashite(top, &mm);
         Sashite from_table;
-        const bool have_table_move = proved && !NTsumeNodes[n + 2].move &&
-                                     NTsumeHashMove(&NTsumeKyokumen, end->key, &from_table) != 0;
+        const bool have_table_move =
+            proved && !NTsumeNodes[n + 2].move && NTsumeHashMove(&NTsumeKyokumen, end->key, &from_table) != 0;
         unmake();
         if (!proved) return 1;
         if (!NTsumeNodes[n + 2].move) {

@@ -159,14 +159,14 @@ void NTsumeStackUndoSashite(Kyokumen* k, const Sashite* s) {
         }
         return;
     }
-    k->koma[s->my_number] = KomaEntry{static_cast<std::uint8_t>(s->from_x), static_cast<std::uint8_t>(s->from_y),
-                                      s->my_koma};
+    k->koma[s->my_number] =
+        KomaEntry{static_cast<std::uint8_t>(s->from_x), static_cast<std::uint8_t>(s->from_y), s->my_koma};
     k->ban[BanCell(s->from_x, s->from_y)] = s->my_number;
     if (s->his_number != NumberNASHI && s->his_number < KomaCount) {
         const int kind = KomaKind(s->his_koma) & 7;
         if (kind >= 1 && kind <= 7 && k->mochigoma[side][kind] > 0) --k->mochigoma[side][kind];
-        k->koma[s->his_number] = KomaEntry{static_cast<std::uint8_t>(s->to_x), static_cast<std::uint8_t>(s->to_y),
-                                           s->his_koma};
+        k->koma[s->his_number] =
+            KomaEntry{static_cast<std::uint8_t>(s->to_x), static_cast<std::uint8_t>(s->to_y), s->his_koma};
         k->ban[BanCell(s->to_x, s->to_y)] = s->his_number;
     } else {
         k->ban[BanCell(s->to_x, s->to_y)] = NumberNASHI;
@@ -189,8 +189,10 @@ int NTsumeUpdateDiffPieces(int* list, int count, const Sashite* model, const Sas
         for (int q = 0; q < count; ++q)
             if (list[q] == i) at = q;
         const bool differs = !SameEntry(NTsumeKyokumen.koma[i], top->koma[i]);
-        if (differs && at < 0 && count < KomaCount) list[count++] = i;
-        else if (!differs && at >= 0) list[at] = list[--count];
+        if (differs && at < 0 && count < KomaCount)
+            list[count++] = i;
+        else if (!differs && at >= 0)
+            list[at] = list[--count];
     }
     return count;
 }
@@ -394,8 +396,8 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
     if (!top) return 0;
     if ((p & 1) == 0) {
         Sashite model;
-        if (NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX &&
-            model.my_number >= 0 && model.my_number < KomaCount) {
+        if (NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX && model.my_number >= 0 &&
+            model.my_number < KomaCount) {
             const int n = NTsumeMatchTableMove(node, &model, list, count);
             NTsumeMoveStart[p + 1] = NTsumeMoveStart[p] + n;
             if (n > 0) {
@@ -473,8 +475,7 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
         }
         const Sashite* exp_below = expected;
         if (!have && expected && expected->from_x != SashitePassX && expected->my_number == v->my_number &&
-            expected->to_x == v->to_x && expected->to_y == v->to_y &&
-            NTsumeSubstituteDefence(list, count, &cp, v)) {
+            expected->to_x == v->to_x && expected->to_y == v->to_y && NTsumeSubstituteDefence(list, count, &cp, v)) {
             have = true;
             exp_below = nullptr;
         }
@@ -556,8 +557,8 @@ int NTsumeSimulateSiblings(NTsumeNode* node, Sashite* e, int n) {
         if (proved) {
             NTsumeRemoveMove(node, s);
             ++NTsumeReplayProofs;
-        }
-        else result = 0;
+        } else
+            result = 0;
         s = next;
     }
     NTsumeStackUndoSashite(top, e);
@@ -919,8 +920,10 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                     NTsumeHashStore(node->key, g, 1, nullptr);
                     return 1;
                 }
-                if (mdn >= NTsumeProofLike) NTsumeHashStore(node->key, g, 1, nullptr);
-                else NTsumeHashStore(node->key, mpn, mdn, nullptr);
+                if (mdn >= NTsumeProofLike)
+                    NTsumeHashStore(node->key, g, 1, nullptr);
+                else
+                    NTsumeHashStore(node->key, mpn, mdn, nullptr);
                 return 0;
             }
         }

@@ -18,8 +18,8 @@ constexpr int kFieldShift[8] = {0, 19, 17, 14, 11, 8, 5, 0};
 constexpr int kFieldWidth[8] = {0, 2, 2, 3, 3, 3, 3, 5};
 constexpr std::uint32_t kUnit[9] = {0, 0x80000, 0x20000, 0x4000, 0x800, 0x100, 0x20, 1, 0};
 
-constexpr std::uint32_t kBoardBits = 0xFFC00000u;   // w2 bits 22..31
-constexpr std::uint32_t kSideBits = 0xFFE00000u;    // w2 bits 21..31
+constexpr std::uint32_t kBoardBits = 0xFFC00000u;  // w2 bits 22..31
+constexpr std::uint32_t kSideBits = 0xFFE00000u;   // w2 bits 21..31
 
 int Slot(int code) { return (code & 0x8f) + ((code & KomaNARI) ? 8 : 0); }
 int Owner(int code) { return (code & KomaSENTE) ? 0 : 1; }
@@ -120,10 +120,14 @@ int NTsumeCompareMochi(const HashKey& a, const HashKey& b) {
 std::uint16_t NTsumePackValues(unsigned pn, unsigned dn) {
     unsigned first = pn == NTsumeInfinite ? 8191u : (pn > 8190u ? 8190u : pn);
     unsigned status;
-    if (dn == NTsumeInfinite) status = 7;
-    else if (dn == NTsumePawnMate) status = 5;
-    else if (dn == NTsumeProofLike) status = 6;
-    else status = dn > 4 ? 4 : dn;
+    if (dn == NTsumeInfinite)
+        status = 7;
+    else if (dn == NTsumePawnMate)
+        status = 5;
+    else if (dn == NTsumeProofLike)
+        status = 6;
+    else
+        status = dn > 4 ? 4 : dn;
     return static_cast<std::uint16_t>((first << 3) | status);
 }
 
@@ -187,8 +191,10 @@ int NTsumeHashMove(const Kyokumen* k, const HashKey& key, Sashite* out) {
         unsigned p, d;
         NTsumeUnpackValues(e->values, &p, &d);
         bool ok;
-        if (attacker_to_move) ok = d >= NTsumeProofLike && NTsumeIsMochiSuperior(key, e->key) != 0;
-        else ok = p == NTsumeInfinite && NTsumeIsMochiSuperior(e->key, key) != 0;
+        if (attacker_to_move)
+            ok = d >= NTsumeProofLike && NTsumeIsMochiSuperior(key, e->key) != 0;
+        else
+            ok = p == NTsumeInfinite && NTsumeIsMochiSuperior(e->key, key) != 0;
         if (ok) {
             NTsumeDecodeMove(k, out, e->code & 0x3fff);
             return 4;
@@ -253,8 +259,7 @@ int NTsumeHashStore(const HashKey& key, unsigned a, unsigned b, const Sashite* m
 
 void NTsumeHashMark(const HashKey& key) {
     for (NTsumeHashEntry* e = HashHeads[key.w1 & (NTsumeHashBuckets - 1)]; e; e = e->next)
-        if (e->key.w0 == key.w0 && e->key.w1 == key.w1 && !((e->key.w2 ^ key.w2) & kSideBits))
-            e->code |= 0x8000;
+        if (e->key.w0 == key.w0 && e->key.w1 == key.w1 && !((e->key.w2 ^ key.w2) & kSideBits)) e->code |= 0x8000;
 }
 
 void NTsumeHashClear() {
@@ -292,19 +297,24 @@ int NTsumeEncodeMove(const Sashite* s) {
     int step = 0;
     switch (MoveClass(s->my_koma)) {
     case 0:
-        if (dy == 0) step = (dx + 9) % 9;
-        else if (dx == 0) step = 8 + (dy + 9) % 9;
-        else step = dx < 0 ? (dy < 0 ? 17 : 19) : (dy < 0 ? 18 : 20);
+        if (dy == 0)
+            step = (dx + 9) % 9;
+        else if (dx == 0)
+            step = 8 + (dy + 9) % 9;
+        else
+            step = dx < 0 ? (dy < 0 ? 17 : 19) : (dy < 0 ? 18 : 20);
         break;
     case 1:
-        if (dx == dy) step = (dx + 9) % 9;
-        else if (dx == -dy) step = 8 + (dx + 9) % 9;
-        else if (dy == 0) step = dx < 0 ? 17 : 20;
-        else step = dy > 0 ? 18 : 19;
+        if (dx == dy)
+            step = (dx + 9) % 9;
+        else if (dx == -dy)
+            step = 8 + (dx + 9) % 9;
+        else if (dy == 0)
+            step = dx < 0 ? 17 : 20;
+        else
+            step = dy > 0 ? 18 : 19;
         break;
-    default:
-        step = dx * 8 + dy + 11;
-        break;
+    default: step = dx * 8 + dy + 11; break;
     }
     const int disc = (s->flags & 0x40) ? 1 : 0;
     return KikiIndex(s->from_x, s->from_y) * 128 + (s->promote ? 64 : 0) + disc * 32 + (step & 31);
@@ -341,14 +351,31 @@ void NTsumeDecodeMove(const Kyokumen* k, Sashite* out, int code) {
     bool wrap = false;
     switch (MoveClass(s.my_koma)) {
     case 0:
-        if (step <= 8) { dx = step; wrap = true; }
-        else if (step <= 16) { dy = step - 8; wrap = true; }
-        else { static const int d[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}; dx = d[(step - 17) & 3][0]; dy = d[(step - 17) & 3][1]; }
+        if (step <= 8) {
+            dx = step;
+            wrap = true;
+        } else if (step <= 16) {
+            dy = step - 8;
+            wrap = true;
+        } else {
+            static const int d[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            dx = d[(step - 17) & 3][0];
+            dy = d[(step - 17) & 3][1];
+        }
         break;
     case 1:
-        if (step <= 8) { dx = dy = step; wrap = true; }
-        else if (step <= 16) { dx = step - 8; dy = -(step - 8); wrap = true; }
-        else { static const int d[4][2] = {{-1, 0}, {0, 1}, {0, -1}, {1, 0}}; dx = d[(step - 17) & 3][0]; dy = d[(step - 17) & 3][1]; }
+        if (step <= 8) {
+            dx = dy = step;
+            wrap = true;
+        } else if (step <= 16) {
+            dx = step - 8;
+            dy = -(step - 8);
+            wrap = true;
+        } else {
+            static const int d[4][2] = {{-1, 0}, {0, 1}, {0, -1}, {1, 0}};
+            dx = d[(step - 17) & 3][0];
+            dy = d[(step - 17) & 3][1];
+        }
         break;
     default: {
         const int v = step - 11;
@@ -393,9 +420,8 @@ std::uint32_t PackInfo(const NTsumeNode* n) {
     if (n->ply % 2 == 0)
         return static_cast<std::uint32_t>(n->twins) | (n->distance << 6) | (n->near << 11) |
                (static_cast<std::uint32_t>(n->count) << 17);
-    return static_cast<std::uint32_t>(Interpositions(n)) | (n->twins << 7) | (n->near << 10) |
-           (n->distance << 15) | (static_cast<std::uint32_t>(n->count) << 19) |
-           (static_cast<std::uint32_t>(n->use_drops ? 1 : 0) << 27);
+    return static_cast<std::uint32_t>(Interpositions(n)) | (n->twins << 7) | (n->near << 10) | (n->distance << 15) |
+           (static_cast<std::uint32_t>(n->count) << 19) | (static_cast<std::uint32_t>(n->use_drops ? 1 : 0) << 27);
 }
 
 bool EntryMatches(const NTsumeNode* n, std::uint32_t info) {
@@ -413,8 +439,10 @@ void FillEntry(const NTsumeNode* n, NTsumeCacheEntry* e) {
     const bool attacker = n->ply % 2 == 0;
     for (Sashite* s = n->head; s && i < n->count; s = s->next, ++i) {
         int tag;
-        if (IsTwinMark(s)) tag = 3;
-        else if (attacker) tag = (s->flags & 0x40) ? 2 : (NTsumeCategory(s) == 8 ? 1 : 0);
+        if (IsTwinMark(s))
+            tag = 3;
+        else if (attacker)
+            tag = (s->flags & 0x40) ? 2 : (NTsumeCategory(s) == 8 ? 1 : 0);
         else {
             const int c = NTsumeCategory(s);
             tag = c == 1 ? 0 : (c == 2 ? 1 : 2);
@@ -440,7 +468,7 @@ void Replay(NTsumeNode* n, const NTsumeCacheEntry* e) {
         ky = ke.y;
     }
     for (int i = 0; i < 8; ++i) n->drop_counts[i] = n->block_counts[i] = 0;
-    Sashite* seg[4] = {nullptr, nullptr, nullptr, nullptr};   // first move of each tag
+    Sashite* seg[4] = {nullptr, nullptr, nullptr, nullptr};  // first move of each tag
     for (int i = 0; i < count; ++i) {
         const int tag = e->codes[i] >> 14;
         Sashite* s = &base[i];
@@ -450,8 +478,10 @@ void Replay(NTsumeNode* n, const NTsumeCacheEntry* e) {
         if (i) base[i - 1].next = s;
         if (!seg[tag]) seg[tag] = s;
         if (attacker) {
-            if (tag == 0) s->flags |= 1;
-            else if (tag == 1) s->flags |= 8;
+            if (tag == 0)
+                s->flags |= 1;
+            else if (tag == 1)
+                s->flags |= 8;
         } else if (tag == 0) {
             s->flags |= 1;
         } else if (tag == 1) {
@@ -574,9 +604,7 @@ void NTsumePathPush(const NTsumeNode* node) {
     PathHeads[cell] = e;
 }
 
-void NTsumePathPop(const NTsumeNode* node) {
-    PathHeads[DefenderKingCell()] = PathEntries[node->ply].next;
-}
+void NTsumePathPop(const NTsumeNode* node) { PathHeads[DefenderKingCell()] = PathEntries[node->ply].next; }
 
 int NTsumePathFind(const HashKey& key) {
     PathEntry* e = PathHeads[DefenderKingCell()];

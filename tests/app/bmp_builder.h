@@ -16,8 +16,8 @@ struct Spec {
     int bits = 8;
     uint32_t compression = 0;
     uint32_t colours_used = 0;
-    bool core = false;       // 12-byte core header
-    int table_entries = 256;  // entries written to the file
+    bool core = false;         // 12-byte core header
+    int table_entries = 256;   // entries written to the file
     int32_t header_size = -1;  // -1: 40 or 12
     int64_t size_delta = 0;    // added to bfSize
     size_t cut = 0;            // bytes cut from the end
@@ -29,9 +29,7 @@ struct Spec {
 inline std::string Make(const Spec& s) {
     const int stride = ((s.width * s.bits + 31) / 32) * 4;
     const int entry = s.core ? 3 : 4;
-    const uint32_t header = s.header_size >= 0 ? static_cast<uint32_t>(s.header_size)
-                            : s.core          ? 12u
-                                              : 40u;
+    const uint32_t header = s.header_size >= 0 ? static_cast<uint32_t>(s.header_size) : s.core ? 12u : 40u;
     const uint32_t off = 14 + (s.core ? 12 : 40) + s.table_entries * entry;
     const uint32_t file_size = off + static_cast<uint32_t>(stride * s.height);
     std::string out;
@@ -70,9 +68,9 @@ inline std::string Make(const Spec& s) {
         u32(0);
     }
     for (int i = 0; i < s.table_entries; ++i) {
-        out.push_back(static_cast<char>(i / 2));        // blue
-        out.push_back(static_cast<char>(255 - i));      // green
-        out.push_back(static_cast<char>(i));            // red
+        out.push_back(static_cast<char>(i / 2));    // blue
+        out.push_back(static_cast<char>(255 - i));  // green
+        out.push_back(static_cast<char>(i));        // red
         if (!s.core) out.push_back(0);
     }
     for (int row = 0; row < s.height; ++row) {  // bottom-up

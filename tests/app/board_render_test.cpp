@@ -99,8 +99,8 @@ QRgb ToQRgb(const RGBQUAD& c) { return qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue); }
 // Counts pixels of the g x g box at (x, y) of the shown window that differ
 // from the piece cell (col, row) over the layout picture, both taken from
 // the unmerged files: the key colour shows the board, black stays black.
-int PieceMismatches(const QImage& shown, int x, int y, int g, const CDib& sheet, int col, int row,
-                    const CDib& board, int ox, int oy) {
+int PieceMismatches(const QImage& shown, int x, int y, int g, const CDib& sheet, int col, int row, const CDib& board,
+                    int ox, int oy) {
     int wrong = 0;
     for (int dy = 0; dy < g; ++dy)
         for (int dx = 0; dx < g; ++dx) {
@@ -126,7 +126,8 @@ protected:
         // Layout picture: 26 x 26 squares from (110, 20), the first stand at
         // (360, 150), the second at (4, 4).
         WriteBmp(b / "board0.bmp", 480, 280, [](int x, int y) {
-            if (x >= 110 && x < 344 && y >= 20 && y < 254) return (x == 110 || y == 20) ? Rgb(40, 20, 0) : Rgb(200, 160, 90);
+            if (x >= 110 && x < 344 && y >= 20 && y < 254)
+                return (x == 110 || y == 20) ? Rgb(40, 20, 0) : Rgb(200, 160, 90);
             return Rgb(10, 100, (x + y) % 2 ? 30 : 60);
         });
         WriteBmp(b / "tile.bmp", 7, 5, [](int x, int y) { return Rgb(x * 30, y * 40, 200); });
@@ -172,7 +173,7 @@ TEST_F(BoardRender, ChooseLayoutPicksTheLargestSizeThatFitsAndCentres) {
     EXPECT_EQ(d->current.Value(10), 20 + 10);
     EXPECT_EQ(d->current.Value(13), 4 + 110);
     EXPECT_EQ(d->current.Value(29), 0 + 110);
-    EXPECT_EQ(d->current.Value(7), 26);  // not moved
+    EXPECT_EQ(d->current.Value(7), 26);      // not moved
     EXPECT_EQ(d->layouts[2].Value(9), 110);  // the design's own layout is kept
     // Smaller than the smallest: size 0, negative offsets (toward zero).
     ViewPictures::ChooseLayout(designs_, setting, 101, 50, n);
@@ -202,7 +203,7 @@ TEST_F(BoardRender, StandSlotsFollowTheLayoutRules) {
     EXPECT_EQ(r[6].Width(), 42);
     EXPECT_EQ(r[8 + 1].top, 10 + 12);  // gote's pawn: top row of the second stand
     EXPECT_EQ(r[8 + 7].top, 10 + 12 + 72);
-    EXPECT_EQ(r[8 + 7].left, 48);  // odd kinds go right on stand 1
+    EXPECT_EQ(r[8 + 7].left, 48);   // odd kinds go right on stand 1
     LayoutStands(l, 24, false, r);  // reversed: sente uses the second stand
     EXPECT_EQ(r[0].left, 0);
     EXPECT_EQ(r[8].left, 100);
@@ -214,12 +215,14 @@ TEST_F(BoardRender, MissingPicturesAndPieceSetsOutOfRangeFail) {
     ViewPictures p;
     std::string message;
     EXPECT_FALSE(p.Load(folder_, designs_, *d, 1, n, message));  // only one piece set
-    EXPECT_EQ(message, "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
+    EXPECT_EQ(message,
+              "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
     EXPECT_EQ(p.Pieces(), nullptr);
     EXPECT_FALSE(p.Load(folder_, designs_, *d, -1, n, message));
     fs::remove(dir_ / "bitmaps" / "tile.bmp");
     EXPECT_FALSE(p.Load(folder_, designs_, *d, 0, n, message));
-    EXPECT_EQ(message, "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。");
+    EXPECT_EQ(message,
+              "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。");
 }
 
 TEST_F(BoardRender, BoardColoursComeFromTheLayoutPicture) {
@@ -305,13 +308,15 @@ TEST_F(BoardRender, ComposedBoardShowsPiecesWhereTheyStand) {
     EXPECT_EQ(PieceMismatches(shown, r[1].left + S / 2 - g, r[1].top, g, *sheet, 1, 0, *board, ox, oy), 0);
     EXPECT_EQ(PieceMismatches(shown, r[1].left + S / 2, r[1].top, g, *sheet, 1, 0, *board, ox, oy), 0);
     const StandRect& rook = r[8 + 7];
-    EXPECT_EQ(PieceMismatches(shown, rook.left + rook.Width() / 2 - g / 2, rook.top, g, *sheet, 7, 1, *board, ox, oy), 0);
+    EXPECT_EQ(PieceMismatches(shown, rook.left + rook.Width() / 2 - g / 2, rook.top, g, *sheet, 7, 1, *board, ox, oy),
+              0);
 
     // Reversed: sente's king stands at the top, turned.
     ComposeBoard(back, p, l, n, ban.data(), false);
     const QImage turned = Show(back);
     EXPECT_EQ(PieceMismatches(turned, X + 26 * 4 + 1, Y + 1, g, *sheet, 8, 1, *board, ox, oy), 0);
-    EXPECT_EQ(PieceMismatches(turned, X + 26 * 7 + 1, Y + 26 * 7 + 1, g, *sheet, 7, 0, *board, ox, oy), 0);  // gote's rook, upright
+    EXPECT_EQ(PieceMismatches(turned, X + 26 * 7 + 1, Y + 26 * 7 + 1, g, *sheet, 7, 0, *board, ox, oy),
+              0);  // gote's rook, upright
 }
 
 TEST_F(BoardRender, SmallWindowsClipEverything) {

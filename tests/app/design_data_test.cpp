@@ -28,17 +28,16 @@ std::string LayoutLine(int base, const std::string& picture, const std::string& 
 }
 
 std::string Design(int i, const std::string& extra_between = "") {
-    std::string s = "%number " + std::to_string(i) + " tile" + std::to_string(i) + ".bmp Design" +
-                    std::to_string(i) + "\n";
+    std::string s =
+        "%number " + std::to_string(i) + " tile" + std::to_string(i) + ".bmp Design" + std::to_string(i) + "\n";
     for (int n = 0; n < 6; ++n) {
         s += extra_between;
-        s += LayoutLine(1000 * i + 100 * n, "board" + std::to_string(n) + ".bmp",
-                        "clock" + std::to_string(n) + ".bmp");
+        s += LayoutLine(1000 * i + 100 * n, "board" + std::to_string(n) + ".bmp", "clock" + std::to_string(n) + ".bmp");
     }
     s += "%menufile menu" + std::to_string(i) + " 640 480\n";
     for (int k = 0; k < 13; ++k)
-        s += "%menuitem " + std::to_string(k) + " " + std::to_string(10 * k) + " " +
-             std::to_string(k + 50) + " " + std::to_string(10 * k + 40) + "\n";
+        s += "%menuitem " + std::to_string(k) + " " + std::to_string(10 * k) + " " + std::to_string(k + 50) + " " +
+             std::to_string(10 * k + 40) + "\n";
     return s;
 }
 
@@ -47,8 +46,7 @@ std::string Pieces() { return "%koma 2\n%data koma_a 標準駒\n%data koma_b 書
 std::string Cp932(const std::string& utf8) { return platform::Utf8ToCp932(utf8); }
 
 std::string GoodFile() {
-    return Cp932("; screen designs\n%total 2\n" + Design(0) + "a comment line\n" + Design(1) +
-                 Pieces());
+    return Cp932("; screen designs\n%total 2\n" + Design(0) + "a comment line\n" + Design(1) + Pieces());
 }
 
 TEST(DesignData, ReadsDesignsLayoutsMenusAndPieceSets) {
@@ -114,27 +112,43 @@ TEST(DesignData, FormatEdgeCases) {
         {"piece sets cut short", one + "%koma 3\n%data a b\n", false},
         {"total without number", "%total\n" + Design(0) + Pieces(), false},
         {"total signed", "%total +1\n" + Design(0) + Pieces(), false},
-        {"menufile not in column one", "%total 1\n" + [] {
-             std::string d = Design(0);
-             d.replace(d.find("%menufile"), 1, " %");
-             return d;
-         }() + Pieces(), false},
-        {"menufile without size", "%total 1\n" + [] {
-             std::string d = Design(0);
-             d.replace(d.find(" 640 480"), 8, " 640");
-             return d;
-         }() + Pieces(), false},
-        {"menuitem with three numbers", "%total 1\n" + [] {
-             std::string d = Design(0);
-             d.replace(d.find("%menuitem 3 30 53 70"), 20, "%menuitem 3 30 53");
-             return d;
-         }() + Pieces(), false},
-        {"data line short", "%total 1\n" + [] {
-             std::string d = Design(0);
-             const size_t at = d.find("clock2.bmp");
-             d.erase(d.find('\n', at) - 4, 4);  // drop the last value
-             return d;
-         }() + Pieces(), false},
+        {"menufile not in column one",
+         "%total 1\n" +
+             [] {
+                 std::string d = Design(0);
+                 d.replace(d.find("%menufile"), 1, " %");
+                 return d;
+             }() +
+             Pieces(),
+         false},
+        {"menufile without size",
+         "%total 1\n" +
+             [] {
+                 std::string d = Design(0);
+                 d.replace(d.find(" 640 480"), 8, " 640");
+                 return d;
+             }() +
+             Pieces(),
+         false},
+        {"menuitem with three numbers",
+         "%total 1\n" +
+             [] {
+                 std::string d = Design(0);
+                 d.replace(d.find("%menuitem 3 30 53 70"), 20, "%menuitem 3 30 53");
+                 return d;
+             }() +
+             Pieces(),
+         false},
+        {"data line short",
+         "%total 1\n" +
+             [] {
+                 std::string d = Design(0);
+                 const size_t at = d.find("clock2.bmp");
+                 d.erase(d.find('\n', at) - 4, 4);  // drop the last value
+                 return d;
+             }() +
+             Pieces(),
+         false},
         {"empty file", "", false},
         {"keywords are case-sensitive", "%TOTAL 1\n" + Design(0) + Pieces(), false},
     };
@@ -234,9 +248,13 @@ TEST(DesignData, NextDataTokenAndInt) {
         const char* rest;
     };
     const IntCase ints[] = {
-        {"0123 x", true, 123, "x"}, {"-5 x", false, 0, "-5 x"},     {"+5", false, 0, "+5"},
-        {"12x", false, 0, "12x"},   {"2147483647", true, 2147483647, ""},
-        {"2147483648", false, 0, "2147483648"},                    {"99999999999999999999", false, 0, "99999999999999999999"},
+        {"0123 x", true, 123, "x"},
+        {"-5 x", false, 0, "-5 x"},
+        {"+5", false, 0, "+5"},
+        {"12x", false, 0, "12x"},
+        {"2147483647", true, 2147483647, ""},
+        {"2147483648", false, 0, "2147483648"},
+        {"99999999999999999999", false, 0, "99999999999999999999"},
     };
     for (const IntCase& c : ints) {
         std::string l = c.line;
@@ -250,7 +268,8 @@ TEST(DesignData, NextDataTokenAndInt) {
 }
 
 TEST(DesignData, ApplicationLoadsFromItsInstallFolder) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("design_app_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("design_app_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
     CSRS2App app(dir.string() + "/");

@@ -111,9 +111,18 @@ TEST(Dib, RefusesMalformedFilesAndKeepsTheOldImage) {
         change(s);
         cases.push_back({what, s, {}});
     };
-    add("24 bits", [](auto& s) { s.bits = 24; s.table_entries = 0; });
-    add("4 bits", [](auto& s) { s.bits = 4; s.table_entries = 16; });
-    add("1 bit", [](auto& s) { s.bits = 1; s.table_entries = 2; });
+    add("24 bits", [](auto& s) {
+        s.bits = 24;
+        s.table_entries = 0;
+    });
+    add("4 bits", [](auto& s) {
+        s.bits = 4;
+        s.table_entries = 16;
+    });
+    add("1 bit", [](auto& s) {
+        s.bits = 1;
+        s.table_entries = 2;
+    });
     add("RLE8", [](auto& s) { s.compression = 1; });
     add("negative height", [](auto& s) { s.height_field = -3; });
     add("negative width", [](auto& s) { s.width_field = -5; });
@@ -123,9 +132,20 @@ TEST(Dib, RefusesMalformedFilesAndKeepsTheOldImage) {
     add("pixel size below the rows", [](auto& s) { s.size_delta = -1; });
     add("file cut in the pixels", [](auto& s) { s.cut = 3; });
     add("V5 header size", [](auto& s) { s.header_size = 124; });
-    add("colour table cut", [](auto& s) { s.width = 1; s.height = 1; s.cut = 900; });
-    add("core 24 bits", [](auto& s) { s.core = true; s.bits = 24; s.table_entries = 0; });
-    add("core zero height", [](auto& s) { s.core = true; s.height_field = 0x10000; });
+    add("colour table cut", [](auto& s) {
+        s.width = 1;
+        s.height = 1;
+        s.cut = 900;
+    });
+    add("core 24 bits", [](auto& s) {
+        s.core = true;
+        s.bits = 24;
+        s.table_entries = 0;
+    });
+    add("core zero height", [](auto& s) {
+        s.core = true;
+        s.height_field = 0x10000;
+    });
     cases.push_back({"not BM", {}, "XM" + test_bmp::Make({}).substr(2)});
     cases.push_back({"empty", {}, std::string("B")});
     for (const BadBmp& c : cases) {
@@ -260,7 +280,7 @@ TEST(Dib, BltClipsAtEveryEdge) {
     // A negative source origin moves the destination; right and bottom cut.
     Fill(dst, 6, 6, [](int, int) { return 0; });
     dst.Blt(1, 1, 100, 100, src, -2, -1);
-    EXPECT_EQ(At(dst, 3, 2), 1);        // source (0,0) lands at (3,2)
+    EXPECT_EQ(At(dst, 3, 2), 1);  // source (0,0) lands at (3,2)
     EXPECT_EQ(At(dst, 5, 5), 1 + 2 + 16 * 3);
     EXPECT_EQ(At(dst, 2, 2), 0);
 }
@@ -461,8 +481,7 @@ TEST(Dib, OpenReportsFailuresThroughTheDialogSeam) {
     // An empty name asks for a file; cancelling reads nothing.
     EXPECT_EQ(d.Open(""), 0);
     ASSERT_EQ(dialogs.file_requests.size(), 1u);
-    EXPECT_EQ(dialogs.file_requests[0].filter,
-              "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+    EXPECT_EQ(dialogs.file_requests[0].filter, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
     // A file that is not a BMP.
     const std::string path = testing::TempDir() + "/not_a_bmp_" + std::to_string(getpid()) + ".bmp";
     FILE* f = std::fopen(path.c_str(), "wb");

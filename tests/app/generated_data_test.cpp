@@ -60,10 +60,10 @@ RGBQUAD Rgb(int r, int g, int b) {
 // The view's shared table before a merge: black, with the 16 standard
 // colours a display without a palette puts into slots 0..7 and 248..255.
 void StandardTable(RGBQUAD* t) {
-    static const int kStd[16][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},
-                                    {0, 0, 128},     {128, 0, 128},   {0, 128, 128}, {192, 192, 192},
-                                    {128, 128, 128}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                                    {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    static const int kStd[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     for (int i = 0; i < 256; ++i) t[i] = Rgb(0, 0, 0);
     for (int i = 0; i < 8; ++i) t[i] = Rgb(kStd[i][0], kStd[i][1], kStd[i][2]);
     for (int i = 0; i < 8; ++i) t[248 + i] = Rgb(kStd[8 + i][0], kStd[8 + i][1], kStd[8 + i][2]);
@@ -365,8 +365,8 @@ TEST_F(GeneratedData, ComposedBoardShowsPiecesAndReadableLabels) {
                     ASSERT_TRUE(board->GetPixelColor(x, y, c));
                     sum[0] += c.rgbRed, sum[1] += c.rgbGreen, sum[2] += c.rgbBlue;
                 }
-            const RGBQUAD face = Rgb(int(sum[0] / (bsize * bsize)), int(sum[1] / (bsize * bsize)),
-                                     int(sum[2] / (bsize * bsize)));
+            const RGBQUAD face =
+                Rgb(int(sum[0] / (bsize * bsize)), int(sum[1] / (bsize * bsize)), int(sum[2] / (bsize * bsize)));
             RGBQUAD light, shadow, margin;
             ASSERT_TRUE(board->GetPixelColor(X - 1, Y - 1, light));
             ASSERT_TRUE(board->GetPixelColor(X, Y, shadow));
@@ -400,8 +400,7 @@ TEST_F(GeneratedData, ComposedBoardShowsPiecesAndReadableLabels) {
 
 // Ordering of the handicaps, smallest first.
 int HandicapRank(int code) {
-    static const std::map<int, int> rank = {{0, 0},   {1, 1},   {256, 2}, {512, 3},
-                                            {513, 4}, {768, 5}, {771, 6}, {783, 7}};
+    static const std::map<int, int> rank = {{0, 0}, {1, 1}, {256, 2}, {512, 3}, {513, 4}, {768, 5}, {771, 6}, {783, 7}};
     auto it = rank.find(code);
     return it == rank.end() ? -1 : it->second;
 }
@@ -535,26 +534,60 @@ TEST(GeneratedVoices, ReadingsFollowTheVoiceNumbers) {
         for (int r = 1; r <= 9; ++r)
             EXPECT_EQ(reading[95 + 9 * (f - 1) + (r - 1)], std::string(digits[f - 1]) + " " + digits[r - 1])
                 << "square " << f << r;
-    const std::map<int, std::string> words = {
-        {61, "せんて"},   {62, "ごて"},     {63, "うわて"},     {64, "したて"},     {66, "ぎょく"},
-        {67, "ひしゃ"},   {69, "かく"},     {70, "きん"},       {71, "ぎん"},       {72, "けい"},
-        {74, "きょう"},   {76, "ふ"},       {77, "りゅう"},     {78, "うま"},       {79, "なりぎん"},
-        {80, "なりけい"}, {81, "なりきょう"}, {83, "と"},       {84, "どう"},       {86, "なり"},
-        {87, "ならず"},   {88, "うつ"},     {89, "みぎ"},       {90, "ひだり"},     {91, "あがる"},
-        {92, "ひく"},     {93, "よる"},     {94, "すぐ"},       {196, "ゆく"},      {14, "じゅうびょう"},
-        {17, "にじゅうびょう"}, {20, "さんじゅうびょう"}, {21, "よんじゅうびょう"}, {22, "ごじゅうびょう"},
-        {12, "ごびょう"}, {13, "はちびょう"}, {15, "じゅうごびょう"}, {16, "じゅうはちびょう"},
-        {18, "にじゅうごびょう"}, {19, "にじゅうはちびょう"}, {23, "ごじゅうごびょう"},
-        {24, "ごじゅうはちびょう"}, {35, "さんじゅうごびょう"}, {191, "さんじゅうはちびょう"},
-        {193, "よんじゅうごびょう"}, {194, "よんじゅうはちびょう"}};
+    const std::map<int, std::string> words = {{61, "せんて"},
+                                              {62, "ごて"},
+                                              {63, "うわて"},
+                                              {64, "したて"},
+                                              {66, "ぎょく"},
+                                              {67, "ひしゃ"},
+                                              {69, "かく"},
+                                              {70, "きん"},
+                                              {71, "ぎん"},
+                                              {72, "けい"},
+                                              {74, "きょう"},
+                                              {76, "ふ"},
+                                              {77, "りゅう"},
+                                              {78, "うま"},
+                                              {79, "なりぎん"},
+                                              {80, "なりけい"},
+                                              {81, "なりきょう"},
+                                              {83, "と"},
+                                              {84, "どう"},
+                                              {86, "なり"},
+                                              {87, "ならず"},
+                                              {88, "うつ"},
+                                              {89, "みぎ"},
+                                              {90, "ひだり"},
+                                              {91, "あがる"},
+                                              {92, "ひく"},
+                                              {93, "よる"},
+                                              {94, "すぐ"},
+                                              {196, "ゆく"},
+                                              {14, "じゅうびょう"},
+                                              {17, "にじゅうびょう"},
+                                              {20, "さんじゅうびょう"},
+                                              {21, "よんじゅうびょう"},
+                                              {22, "ごじゅうびょう"},
+                                              {12, "ごびょう"},
+                                              {13, "はちびょう"},
+                                              {15, "じゅうごびょう"},
+                                              {16, "じゅうはちびょう"},
+                                              {18, "にじゅうごびょう"},
+                                              {19, "にじゅうはちびょう"},
+                                              {23, "ごじゅうごびょう"},
+                                              {24, "ごじゅうはちびょう"},
+                                              {35, "さんじゅうごびょう"},
+                                              {191, "さんじゅうはちびょう"},
+                                              {193, "よんじゅうごびょう"},
+                                              {194, "よんじゅうはちびょう"}};
     for (const auto& [number, word] : words) EXPECT_EQ(reading[number], word) << "voice " << number;
     // Byoyomi announcements name their length; period counts their number.
-    const std::map<int, std::string> byoyomi = {{46, "じゅうびょう"},       {47, "にじゅうびょう"},
-                                                {48, "さんじゅうびょう"},   {192, "よんじゅうびょう"},
-                                                {195, "ごじゅうびょう"},     {49, "ろくじゅうびょう"}};
+    const std::map<int, std::string> byoyomi = {{46, "じゅうびょう"},     {47, "にじゅうびょう"},
+                                                {48, "さんじゅうびょう"}, {192, "よんじゅうびょう"},
+                                                {195, "ごじゅうびょう"},  {49, "ろくじゅうびょう"}};
     for (const auto& [number, word] : byoyomi)
         EXPECT_NE(reading[number].find("びょうよみ " + word), std::string::npos) << "voice " << number;
-    const char* const times[10] = {"いっかい", "にかい", "さんかい", "よんかい", "ごかい",
+    const char* const times[10] = {"いっかい", "にかい",   "さんかい", "よんかい",   "ごかい",
                                    "ろっかい", "ななかい", "はっかい", "きゅうかい", "じゅっかい"};
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(reading[50 + k].rfind(times[k - 1], 0), 0u) << "periods " << k;
     for (int k = 1; k <= 9; ++k) {

@@ -16,9 +16,8 @@ const char* kKeywords[] = {"HIRATE", "KYOU", "KAKU", "HISHA", "HIKYOU", "2MAI", 
 
 // Row r (0..41) of entry e: values that tell the row and entry apart.
 std::string Row(int e, int r, const std::string& between = "") {
-    return between + "%data " + std::to_string(600 + r) + " " + std::to_string(30 + e) + " " +
-           std::to_string(r % 3) + " " + std::to_string(1200 - r) + " 60 0 " + kKeywords[r % 8] +
-           " " + std::to_string(r % 3) + "\n";
+    return between + "%data " + std::to_string(600 + r) + " " + std::to_string(30 + e) + " " + std::to_string(r % 3) +
+           " " + std::to_string(1200 - r) + " 60 0 " + kKeywords[r % 8] + " " + std::to_string(r % 3) + "\n";
 }
 
 std::string Entry(int e, int threshold, const std::string& between = "") {
@@ -42,7 +41,7 @@ TEST(TrainingTable, ReadsNamesEntriesAndRows) {
     EXPECT_EQ(t.DojoName(2), "上級道場");
     EXPECT_EQ(t.DojoName(3), "");
     EXPECT_EQ(t.EntryCount(), 3);
-    ASSERT_EQ(t.Current(), t.Entry(0));  // the first entry is current after loading
+    ASSERT_EQ(t.Current(), t.Entry(0));    // the first entry is current after loading
     const TrainingRow* row = t.Row(1, 5);  // row 19
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->user_main, 619);
@@ -160,7 +159,8 @@ TEST(TrainingTable, TagFileTokens) {
 }
 
 TEST(TrainingTable, LoadsFromAFile) {
-    const std::filesystem::path p = std::filesystem::path(testing::TempDir()) / ("training_test_" + std::to_string(getpid()) + ".dat");
+    const std::filesystem::path p =
+        std::filesystem::path(testing::TempDir()) / ("training_test_" + std::to_string(getpid()) + ".dat");
     {
         std::ofstream out(p, std::ios::binary);
         out << Table({7});

@@ -80,8 +80,7 @@ TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncomplete) {
         EXPECT_EQ(p.Status(), CVoicePlayer::kVoiceDataIncomplete);
         EXPECT_EQ(p.VoiceSize(3), 0);  // sizes read before the gap are reset
     }
-    test_wave::WriteFile(broken + "wave/00150.wav",
-                         test_wave::Wave(test_wave::VoiceData(150), 16, true, 9999));
+    test_wave::WriteFile(broken + "wave/00150.wav", test_wave::Wave(test_wave::VoiceData(150), 16, true, 9999));
     {
         CVoicePlayer p(broken, dev);
         EXPECT_EQ(p.Status(), CVoicePlayer::kVoiceDataIncomplete);
@@ -139,8 +138,8 @@ TEST_F(VoicePlayerTest, MovesAreReadSquareBySquare) {
     Drain(p);
     EXPECT_EQ(Played(dev), (std::vector<Voices>{{61, 84, 76}, {63, 135, 69, 86}}));
     // One buffer per item, the device opened and closed for each.
-    EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "prepare", "write", "unprepare", "close",
-                                                   "open", "prepare", "write", "unprepare", "close"}));
+    EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "prepare", "write", "unprepare", "close", "open", "prepare",
+                                                   "write", "unprepare", "close"}));
 }
 
 TEST_F(VoicePlayerTest, ByoyomiCountsWithoutPeriods) {
@@ -177,10 +176,9 @@ TEST_F(VoicePlayerTest, ByoyomiMarksWithPeriodsLeft) {
     CVoicePlayer p(*folder_, dev);
     const struct {
         int e, L, voice;
-    } marks[] = {{5, 10, 12},  {8, 10, 13},  {10, 20, 14},  {15, 20, 15},  {18, 20, 16},
-                 {20, 30, 17}, {25, 30, 18}, {28, 30, 19},  {30, 40, 20},  {35, 40, 35},
-                 {38, 40, 191}, {40, 50, 21}, {45, 50, 193}, {48, 50, 194}, {50, 60, 22},
-                 {55, 60, 23}, {58, 60, 24}, {7, 10, -1},   {10, 30, -1},  {57, 60, -1}};
+    } marks[] = {{5, 10, 12},  {8, 10, 13},  {10, 20, 14}, {15, 20, 15},  {18, 20, 16}, {20, 30, 17},  {25, 30, 18},
+                 {28, 30, 19}, {30, 40, 20}, {35, 40, 35}, {38, 40, 191}, {40, 50, 21}, {45, 50, 193}, {48, 50, 194},
+                 {50, 60, 22}, {55, 60, 23}, {58, 60, 24}, {7, 10, -1},   {10, 30, -1}, {57, 60, -1}};
     for (const auto& m : marks) {
         dev.played.clear();
         p.SayByoyomi(m.e, m.L, 2);
@@ -305,8 +303,8 @@ TEST_F(VoicePlayerTest, AHeaderThatCannotBePreparedEndsItsBufferAndTheNextPlays)
     p.SayPhrase(11);
     Drain(p);
     EXPECT_EQ(Played(dev), (std::vector<Voices>{{187}}));
-    EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "prepare", "unprepare", "close", "open",
-                                                   "prepare", "write", "unprepare", "close"}));
+    EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "prepare", "unprepare", "close", "open", "prepare", "write",
+                                                   "unprepare", "close"}));
 }
 
 TEST_F(VoicePlayerTest, EmptyItemsAreSkipped) {

@@ -32,8 +32,7 @@ inline std::string VoiceData(int n) {
 
 // A file with a "fmt " chunk of fmt_len bytes, an optional "LIST" chunk and
 // "data"; data_len_field replaces the data chunk's length when not -1.
-inline std::string Wave(const std::string& data, uint32_t fmt_len = 16, bool list = true,
-                        int64_t data_len_field = -1) {
+inline std::string Wave(const std::string& data, uint32_t fmt_len = 16, bool list = true, int64_t data_len_field = -1) {
     std::string body = "WAVE";
     body += "fmt ";
     Put32(body, fmt_len);
@@ -53,8 +52,7 @@ inline std::string Wave(const std::string& data, uint32_t fmt_len = 16, bool lis
         body += "abcde";
     }
     body += "data";
-    Put32(body, data_len_field < 0 ? static_cast<uint32_t>(data.size())
-                                   : static_cast<uint32_t>(data_len_field));
+    Put32(body, data_len_field < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(data_len_field));
     body += data;
     std::string out = "RIFF";
     Put32(out, static_cast<uint32_t>(body.size()));
@@ -68,8 +66,8 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 
 // install folder with wave/00000.wav .. 00196.wav; returns it with a "/".
 inline std::string MakeVoiceFolder(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                     (name + "_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "wave");
     for (int n = 0; n < 197; ++n) {

@@ -39,23 +39,41 @@ TEST(CheckSashite, EveryErrorText) {
     };
     const Case cases[] = {
         {&k, "5i5h", [](Sashite* s) { s->my_koma = 0x20 | 9; }, " ***** Error: Undefined koma (my_koma = 41) found.\n"},
-        {&k, "5i5h", [](Sashite* s) { s->my_koma = KomaOU; }, " ***** Error: My_koma (my_koma = 8) needs mask of sente or gote.\n"},
-        {&k, "5i5h", [](Sashite* s) { s->my_koma = 0x68; }, " ***** Error: My_koma (my_koma = 104) has both sente mask and gote mask.\n"},
-        {&k, "5i5h", [](Sashite* s) { s->my_koma = 0x48; }, " ***** Error: Teban's koma must be moved. (my_koma = 72)\n"},
+        {&k, "5i5h", [](Sashite* s) { s->my_koma = KomaOU; },
+         " ***** Error: My_koma (my_koma = 8) needs mask of sente or gote.\n"},
+        {&k, "5i5h", [](Sashite* s) { s->my_koma = 0x68; },
+         " ***** Error: My_koma (my_koma = 104) has both sente mask and gote mask.\n"},
+        {&k, "5i5h", [](Sashite* s) { s->my_koma = 0x48; },
+         " ***** Error: Teban's koma must be moved. (my_koma = 72)\n"},
         {&k, "5i5h", [](Sashite* s) { s->his_koma = 0x48; }, " ***** Error: Undefined koma (his_koma = 72) found.\n"},
         {&k, "5i5h", [](Sashite* s) { s->to_x = 10; }, " ***** Error: To_x is out of range. (to_x = 10)\n"},
         {&k, "5i5h", [](Sashite* s) { s->to_y = 0; }, " ***** Error: To_y is out of range. (to_y = 0)\n"},
-        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaTOKIN; }, " ***** Error: Mochigoma must be narazu. (my_koma = 55)\n"},
-        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaGIN; }, " ***** Error: There's no such mochigoma as 4(= my_koma).\n"},
-        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaOU; }, " ***** Error: There's no such mochigoma as 8(= my_koma).\n"},
+        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaTOKIN; },
+         " ***** Error: Mochigoma must be narazu. (my_koma = 55)\n"},
+        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaGIN; },
+         " ***** Error: There's no such mochigoma as 4(= my_koma).\n"},
+        {&k, "G*5e", [](Sashite* s) { s->my_koma = 0x20 | KomaOU; },
+         " ***** Error: There's no such mochigoma as 8(= my_koma).\n"},
         {&k, "G*5e", [](Sashite* s) { s->to_y = 9; }, " ***** Error: There's a koma at (to_x, to_y) = (5, 9).\n"},
-        {&k, "G*5e", [](Sashite* s) { s->his_koma = 0x47; }, " ***** Error: His_koma must be KomaNASHI. (his_koma = 71)\n"},
+        {&k, "G*5e", [](Sashite* s) { s->his_koma = 0x47; },
+         " ***** Error: His_koma must be KomaNASHI. (his_koma = 71)\n"},
         {&nifu, "P*5e", [](Sashite* s) { s->to_x = 9; }, " ***** Error: 2fu found. ->(9,5)\n"},
-        {&k, "P*5e", [](Sashite* s) { s->to_y = 1; s->to_x = 4; }, " ***** Error: 行き場のない駒を打つ手\n"},
+        {&k, "P*5e",
+         [](Sashite* s) {
+             s->to_y = 1;
+             s->to_x = 4;
+         },
+         " ***** Error: 行き場のない駒を打つ手\n"},
         {&k, "5i5h", [](Sashite* s) { s->from_x = 11; }, " ***** Error: From_x is out of range. (from_x = 11)\n"},
         {&k, "5i5h", [](Sashite* s) { s->from_y = -1; }, " ***** Error: From_y is out of range. (from_y = -1)\n"},
-        {&k, "5i5h", [](Sashite* s) { s->from_x = 4; }, " ***** Error: There's no my_koma at (from_x, from_y) = (4, 9).\n"},
-        {&k, "2h3h", [](Sashite* s) { s->to_x = 1; s->to_y = 9; }, " ***** Error: There's teban's own koma at (to_x, to_y) = (1, 9).\n"},
+        {&k, "5i5h", [](Sashite* s) { s->from_x = 4; },
+         " ***** Error: There's no my_koma at (from_x, from_y) = (4, 9).\n"},
+        {&k, "2h3h",
+         [](Sashite* s) {
+             s->to_x = 1;
+             s->to_y = 9;
+         },
+         " ***** Error: There's teban's own koma at (to_x, to_y) = (1, 9).\n"},
         {&k, "2h2b", [](Sashite* s) { s->his_koma = 0x47; }, " ***** Error: His_koma is wrong. (his_koma = 71)\n"},
         {&k, "9i9b", [](Sashite* s) { s->to_y = 1; }, " ***** Error: 行き場のない手 \n"},
         {&k, "8h8e", [](Sashite*) {}, " ***** Error: 行けない所に行こうとしている\n"},
@@ -88,7 +106,10 @@ TEST(CheckSashite, EveryErrorText) {
 TEST(CheckSashite, BlockedSliderCannotReach) {
     const Kyokumen k = FromSfen("4k4/9/9/9/9/9/7P1/7R1/4K4 b - 1");
     Sashite s{};
-    s.from_x = 2; s.from_y = 8; s.to_x = 2; s.to_y = 5;
+    s.from_x = 2;
+    s.from_y = 8;
+    s.to_x = 2;
+    s.to_y = 5;
     s.my_koma = 0x21;
     s.my_number = k.BanAt(2, 8);
     s.his_number = NumberNASHI;
@@ -98,13 +119,20 @@ TEST(CheckSashite, BlockedSliderCannotReach) {
 TEST(SetSashiteNumbers, BoardMoveDropAndCapture) {
     const Kyokumen k = FromSfen("4k4/9/4p4/9/9/9/9/4R4/4K4 b 2G 1");
     Sashite s{};
-    s.from_x = 5; s.from_y = 8; s.to_x = 5; s.to_y = 3;
-    s.my_koma = 0x21; s.his_koma = 0x47;
+    s.from_x = 5;
+    s.from_y = 8;
+    s.to_x = 5;
+    s.to_y = 3;
+    s.my_koma = 0x21;
+    s.his_koma = 0x47;
     SetSashiteNumbers(k, &s);
     EXPECT_EQ(s.my_number, k.BanAt(5, 8));
     EXPECT_EQ(s.his_number, k.BanAt(5, 3));
     Sashite d{};
-    d.from_x = 0; d.to_x = 1; d.to_y = 1; d.my_koma = 0x23;
+    d.from_x = 0;
+    d.to_x = 1;
+    d.to_y = 1;
+    d.my_koma = 0x23;
     SetSashiteNumbers(k, &d);
     EXPECT_EQ(d.my_number, MochiTop(k, KomaKIN));
     EXPECT_EQ(d.his_number, NumberNASHI);

@@ -41,7 +41,7 @@ TEST(DoSashite, RookCaptureOpensTheFileBeyond) {
     EXPECT_EQ(KyokumenDifference(k, Rebuild(k)), "");
     EXPECT_TRUE(Attacks(k, 5, 3, rook, true));
     EXPECT_TRUE(Attacks(k, 5, 2, rook, true));
-    EXPECT_TRUE(Attacks(k, 5, 1, rook, true));    // the king, next occupied square
+    EXPECT_TRUE(Attacks(k, 5, 1, rook, true));  // the king, next occupied square
     EXPECT_EQ(k.mochigoma[0][KomaFU], 1);
 }
 
@@ -193,7 +193,7 @@ TEST(ChangedSquares, BeyondTheLastPlyRecordsNothing) {
 // leaves the board without entering a hand, nothing outside the hand counts
 // is written, and the unmake restores the position.
 TEST(Faults, KingCaptureStaysInsideTheHands) {
-    Kyokumen k = FromSfen("4k4/9/9/9/4R4/9/9/9/4K4 b - 1");   // gote's king left in check
+    Kyokumen k = FromSfen("4k4/9/9/9/4R4/9/9/9/4K4 b - 1");  // gote's king left in check
     const Kyokumen before = k;
     const Sashite cap = Usi(k, "5e5a");
     ASSERT_EQ(KomaKind(cap.his_koma), KomaOU);
@@ -216,7 +216,9 @@ TEST(Faults, KingCaptureStaysInsideTheHands) {
     EXPECT_EQ(KyokumenDifference(x, xb), "");
     // The move check refuses a king drop without reading past the hand counts.
     Sashite drop{};
-    drop.from_x = 0; drop.to_x = 5; drop.to_y = 5;
+    drop.from_x = 0;
+    drop.to_x = 5;
+    drop.to_y = 5;
     drop.my_koma = 0x20 | KomaOU;
     drop.his_number = NumberNASHI;
     DebugCapture c;

@@ -57,7 +57,7 @@ TEST(Kyokumen, FrameLinesLookingOutwardNameThemselves) {
     EXPECT_EQ(k.line[BanCell(10, 10)][5], k.BanAt(10, 10));
     EXPECT_EQ(k.line[BanCell(5, 0)][3], k.BanAt(5, 0));
     // Inward the frame sees the first piece.
-    EXPECT_EQ(k.line[BanCell(5, 10)][3], 0);   // sente's king on 5-9
+    EXPECT_EQ(k.line[BanCell(5, 10)][3], 0);  // sente's king on 5-9
 }
 
 TEST(Kyokumen, XrayRules) {
@@ -166,8 +166,8 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
     EXPECT_GT(drops, 100);
     EXPECT_GT(promotions, 50);
     EXPECT_GT(checks, 50);
-    std::printf("playouts: %d moves, %d captures, %d drops, %d promotions, %d checks\n", total_made, captures,
-                drops, promotions, checks);
+    std::printf("playouts: %d moves, %d captures, %d drops, %d promotions, %d checks\n", total_made, captures, drops,
+                promotions, checks);
 }
 
 }  // namespace

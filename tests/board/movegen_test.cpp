@@ -48,7 +48,7 @@ TEST(GenAllSashite, PromotionRules) {
     EXPECT_EQ(Starting(All(FromSfen("k8/9/9/5S3/9/9/9/9/K8 b - 1")), "4d4c"),
               (std::vector<std::string>{"4d4c+", "4d4c"}));
     // Knight to rank 2: promoting only; to rank 3: both.
-    EXPECT_EQ(All(FromSfen("k8/9/9/5N3/9/9/9/9/8K b - 1")).size(), 2u + 3u);   // 3b+, 5b+ and three king steps
+    EXPECT_EQ(All(FromSfen("k8/9/9/5N3/9/9/9/9/8K b - 1")).size(), 2u + 3u);  // 3b+, 5b+ and three king steps
     EXPECT_EQ(Starting(All(FromSfen("k8/9/9/5N3/9/9/9/9/8K b - 1")), "4d5b"), (std::vector<std::string>{"4d5b+"}));
     EXPECT_EQ(Starting(All(FromSfen("k8/9/9/9/5N3/9/9/9/8K b - 1")), "4e5c"),
               (std::vector<std::string>{"4e5c+", "4e5c"}));
@@ -64,10 +64,10 @@ TEST(GenAllSashite, DropRules) {
     const auto moves = All(FromSfen("k8/9/9/9/9/9/5P3/9/8K b PNL 1"));
     const auto pawn = Starting(moves, "P*");
     for (const std::string& m : pawn) {
-        EXPECT_NE(m[3], 'a') << m;    // never on rank 1
-        EXPECT_NE(m[2], '4') << m;    // file 4 holds a sente pawn
+        EXPECT_NE(m[3], 'a') << m;  // never on rank 1
+        EXPECT_NE(m[2], '4') << m;  // file 4 holds a sente pawn
     }
-    EXPECT_EQ(pawn.size(), 8u * 8u - 1u);   // 8 free files x ranks 2..9, minus the king's square 1i
+    EXPECT_EQ(pawn.size(), 8u * 8u - 1u);  // 8 free files x ranks 2..9, minus the king's square 1i
     for (const std::string& m : Starting(moves, "N*")) EXPECT_GT(m[3], 'b') << m;
     for (const std::string& m : Starting(moves, "L*")) EXPECT_GT(m[3], 'a') << m;
     // Drops come first, by kind rook .. pawn; then the pieces by index.
@@ -85,9 +85,9 @@ TEST(GenAllSashite, KingSeesOnlyDirectEffects) {
     const Kyokumen s = FromSfen("8k/9/9/9/r3K4/9/9/9/9 b - 1");
     const auto moves = All(s);
     EXPECT_EQ(Starting(moves, "5e4e").size(), 1u);
-    EXPECT_EQ(Starting(moves, "5e6e").size(), 0u);   // 6e: direct attack of the rook
+    EXPECT_EQ(Starting(moves, "5e6e").size(), 0u);  // 6e: direct attack of the rook
     const Kyokumen x = FromSfen("8k/9/9/9/4K3r/9/9/9/9 b - 1");
-    EXPECT_EQ(Starting(All(x), "5e6e").size(), 1u);   // behind the king: x-ray only
+    EXPECT_EQ(Starting(All(x), "5e6e").size(), 1u);  // behind the king: x-ray only
 }
 
 TEST(GenAllSashite, NoMoveGivesNone) {
@@ -107,9 +107,9 @@ TEST(GenKomaSashite, OnePiece) {
     for (int i = 0; i < n; ++i) got.push_back(SashiteToUsi(out[i]));
     // Silver steps forward, forward +1 file, back +1 file, back -1 file, forward -1 file.
     EXPECT_EQ(got, (std::vector<std::string>{"4d4c+", "4d4c", "4d5c+", "4d5c", "4d5e", "4d3e", "4d3c+", "4d3c"}));
-    EXPECT_EQ(GenKomaSashite(k, 5, 5, out), 0);   // empty
-    EXPECT_EQ(GenKomaSashite(k, 6, 8, out), 0);   // enemy
-    EXPECT_EQ(GenKomaSashite(k, 0, 5, out), 0);   // frame
+    EXPECT_EQ(GenKomaSashite(k, 5, 5, out), 0);  // empty
+    EXPECT_EQ(GenKomaSashite(k, 6, 8, out), 0);  // enemy
+    EXPECT_EQ(GenKomaSashite(k, 0, 5, out), 0);  // frame
     // The king is not tested against effects here.
     const Kyokumen c = FromSfen("8k/9/9/9/r3K4/9/9/9/9 b - 1");
     const int kn = GenKomaSashite(c, 5, 5, out);
@@ -124,7 +124,7 @@ TEST(UnlinkSashite, Cases) {
     EXPECT_EQ(head, &b[0]);
     EXPECT_EQ(b[0].next, &b[2]);
     EXPECT_EQ(b[2].prev, &b[0]);
-    EXPECT_EQ(b[1].next, &b[2]);   // the node keeps its links
+    EXPECT_EQ(b[1].next, &b[2]);  // the node keeps its links
     head = UnlinkSashite(&b[0], head);
     EXPECT_EQ(head, &b[2]);
     EXPECT_EQ(b[2].prev, nullptr);
@@ -184,8 +184,8 @@ TEST(Usi, ParseAndFormat) {
     EXPECT_TRUE(UsiToSashite(k, "P*5e", &s));
     EXPECT_EQ(s.from_x, 0);
     EXPECT_EQ(SashiteToUsi(s), "P*5e");
-    const char* const bad[] = {"", "5i", "5i5i", "9a9b", "5i5j", "G*5e", "P*5i", "5i4h++", "2h3h+x", "p*5e",
-                               "2h3h+", "5i4h+"};
+    const char* const bad[] = {"",     "5i",     "5i5i",   "9a9b", "5i5j",  "G*5e",
+                               "P*5i", "5i4h++", "2h3h+x", "p*5e", "2h3h+", "5i4h+"};
     for (const char* b : bad) EXPECT_FALSE(UsiToSashite(k, b, &s)) << b;
 }
 

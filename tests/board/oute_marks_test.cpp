@@ -130,7 +130,7 @@ TEST(Evasion, DropsBetweenFromTheKingOutward) {
 TEST(Evasion, KingNextToRookCannotStepAwayAlongItsLine) {
     const Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/4Kr3 b - 1");
     const auto marks = Marks(Evasions(k));
-    EXPECT_EQ(marks.count("5i4i"), 1u);   // captures the rook
+    EXPECT_EQ(marks.count("5i4i"), 1u);  // captures the rook
     EXPECT_EQ(marks.count("5i6i"), 0u);
     EXPECT_EQ(marks.count("5i5h"), 1u);
 }

@@ -82,7 +82,7 @@ void ExpectEvasionMarksAndOrder(const Kyokumen& k, Sashite* head, const OuteEsca
     std::set<std::string> keys;
     for (Sashite* m = head; m; m = m->next) keys.insert(SashiteToUsi(*m));
     int captures = 0, kings = 0, drops[8] = {}, boards[8] = {};
-    int last_rank = -1;   // 0 captures, 1 king moves, then 2 * u + (board move)
+    int last_rank = -1;  // 0 captures, 1 king moves, then 2 * u + (board move)
     for (Sashite* m = head; m; m = m->next) {
         const std::string usi = SashiteToUsi(*m);
         int mark, rank;
@@ -100,7 +100,10 @@ void ExpectEvasionMarksAndOrder(const Kyokumen& k, Sashite* head, const OuteEsca
         }
         if (m->from_x >= 1) {
             std::string twin = usi;
-            if (m->promote) twin.pop_back(); else twin += '+';
+            if (m->promote)
+                twin.pop_back();
+            else
+                twin += '+';
             if (keys.count(twin)) mark |= 0x20;
         }
         EXPECT_EQ(m->flags, mark) << usi << " in " << KyokumenToSfen(k);
@@ -196,7 +199,7 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     // Drops come first, by kind in the order pawn, lance, knight, silver,
     // gold, bishop, rook; the board moves follow.
     {
-        static const int kRank[8] = {0, 7, 6, 5, 4, 3, 2, 1};   // by kind
+        static const int kRank[8] = {0, 7, 6, 5, 4, 3, 2, 1};  // by kind
         int last = 0;
         for (Sashite* m = head; m; m = m->next) {
             const int rank = m->from_x == 0 ? kRank[KomaKind(m->my_koma) & 7] : 8;
@@ -242,8 +245,8 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
 // force at every position; `next` gives the move to play, or false at a
 // position without moves.  Counts the positions in check and the checks.
 template <class Next>
-void CompareAlongWalks(const std::vector<const char*>& starts, int plies, unsigned seed, Next next,
-                       int* in_check, int* checks) {
+void CompareAlongWalks(const std::vector<const char*>& starts, int plies, unsigned seed, Next next, int* in_check,
+                       int* checks) {
     if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
         plies *= std::atoi(deep);
         seed += static_cast<unsigned>(std::atoi(deep));
@@ -277,14 +280,17 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
 #endif
     int in_check = 0, checks = 0;
     // The engine's own legal moves, captures preferred.
-    CompareAlongWalks(starts, kPlies, 777, [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
-        std::vector<Sashite> moves = LegalMoves(&k);
-        if (moves.empty()) return false;
-        Sashite m = moves[rng() % moves.size()];
-        for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];
-        *out = m;
-        return true;
-    }, &in_check, &checks);
+    CompareAlongWalks(
+        starts, kPlies, 777,
+        [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
+            std::vector<Sashite> moves = LegalMoves(&k);
+            if (moves.empty()) return false;
+            Sashite m = moves[rng() % moves.size()];
+            for (int tries = 0; tries < 3 && m.his_number == NumberNASHI; ++tries) m = moves[rng() % moves.size()];
+            *out = m;
+            return true;
+        },
+        &in_check, &checks);
     EXPECT_GT(in_check, 50);
     EXPECT_GT(checks, 200);
 }
@@ -308,25 +314,28 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
     const int kPlies = 80;
 #endif
     int in_check = 0, checks = 0;
-    CompareAlongWalks(starts, kPlies, 999, [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
-        refshogi::Position p;
-        const std::vector<refshogi::Move> moves = RuleMoves(k, &p);
-        if (moves.empty()) return false;
-        // Mostly checks, so that evasion positions come often.
-        std::string usi = refshogi::Position::Usi(moves[rng() % moves.size()]);
-        for (int tries = 0; tries < 6; ++tries) {
-            const refshogi::Move& m = moves[rng() % moves.size()];
-            p.Make(m);
-            const bool gives = p.InCheck();
-            p.Unmake(m);
-            if (gives) {
-                usi = refshogi::Position::Usi(m);
-                break;
+    CompareAlongWalks(
+        starts, kPlies, 999,
+        [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
+            refshogi::Position p;
+            const std::vector<refshogi::Move> moves = RuleMoves(k, &p);
+            if (moves.empty()) return false;
+            // Mostly checks, so that evasion positions come often.
+            std::string usi = refshogi::Position::Usi(moves[rng() % moves.size()]);
+            for (int tries = 0; tries < 6; ++tries) {
+                const refshogi::Move& m = moves[rng() % moves.size()];
+                p.Make(m);
+                const bool gives = p.InCheck();
+                p.Unmake(m);
+                if (gives) {
+                    usi = refshogi::Position::Usi(m);
+                    break;
+                }
             }
-        }
-        *out = Usi(k, usi.c_str());
-        return true;
-    }, &in_check, &checks);
+            *out = Usi(k, usi.c_str());
+            return true;
+        },
+        &in_check, &checks);
     EXPECT_GT(in_check, 40);
     EXPECT_GT(checks, 100);
 }

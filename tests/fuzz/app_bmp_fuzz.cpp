@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (dib.Width() != 16 || dib.Height() != 16) __builtin_trap();
         return 0;
     }
-    if (dib.BitsSize() < static_cast<size_t>(dib.Stride()) * static_cast<size_t>(dib.Height()))
-        __builtin_trap();
+    if (dib.BitsSize() < static_cast<size_t>(dib.Stride()) * static_cast<size_t>(dib.Height())) __builtin_trap();
     CDib target;
     target.Create(40, 30);
     target.Blt(-3, -2, dib.Width(), dib.Height(), dib, 0, 0);

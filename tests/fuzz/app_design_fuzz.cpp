@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = -1; i <= set.DesignCount(); ++i) {
         const DesignData* d = set.Design(i);
         if ((d != nullptr) != (i >= 0 && i < set.DesignCount())) __builtin_trap();
-        if (d && (d->name.size() > 3 * 63 || d->layouts[5].layout_picture.size() > 3 * 63))
-            __builtin_trap();
+        if (d && (d->name.size() > 3 * 63 || d->layouts[5].layout_picture.size() > 3 * 63)) __builtin_trap();
     }
     for (int i = -1; i <= set.PieceSetCount(); ++i) {
         const std::string* f = set.PieceSetFile(i);

@@ -108,9 +108,12 @@ int main(int argc, char** argv) {
     unsigned seed = 12345;
     std::vector<Bytes> seeds;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atol(argv[++i]);
-        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = static_cast<unsigned>(std::atol(argv[++i]));
-        else AddSeeds(argv[i], seeds);
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            seed = static_cast<unsigned>(std::atol(argv[++i]));
+        else
+            AddSeeds(argv[i], seeds);
     }
     if (seeds.empty()) seeds.emplace_back();
     for (const Bytes& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());

@@ -32,7 +32,6 @@ inline int ReadAndCheck(const uint8_t* data, size_t size, int (GameData::*read)(
     return 0;
 }
 
-
 // The moves of a record (result nodes left out) with their seconds.
 inline std::string Moves(const GameData& g) {
     std::string s;
@@ -59,8 +58,8 @@ inline void RoundTrip(const uint8_t* data, size_t size, int (GameData::*read)(Ki
         int (GameData::*write)(KifuOutStream&, int) const;
         int (GameData::*read)(KifuInStream&);
     };
-    for (const Format f : {Format{&GameData::WriteKif, &GameData::ReadKif},
-                           Format{&GameData::WriteCsa, &GameData::ReadCsa}}) {
+    for (const Format f :
+         {Format{&GameData::WriteKif, &GameData::ReadKif}, Format{&GameData::WriteCsa, &GameData::ReadCsa}}) {
         KifuMemoryOutStream out;
         if (!(g.*f.write)(out, 0)) __builtin_trap();
         GameData back;

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::uint8_t ban[GuiBanSize] = {};
     std::memcpy(ban, data, size < GuiBanSize ? size : GuiBanSize);
-    const int side = size > GuiBanSize ? data[GuiBanSize] % 3 : 0;   // 2: a bad side
+    const int side = size > GuiBanSize ? data[GuiBanSize] % 3 : 0;  // 2: a bad side
 
     static Kyokumen k;
     static Kyokumen before;
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     SetGuiFromKyokumen(k, again);
     for (int y = 1; y <= 9; ++y)
         for (int x = 1; x <= 9; ++x)
-            if (EngineToGuiKoma(GuiToEngineKoma(ban[GuiBanCell(x, y)])) != again[GuiBanCell(x, y)])
-                std::abort();
+            if (EngineToGuiKoma(GuiToEngineKoma(ban[GuiBanCell(x, y)])) != again[GuiBanCell(x, y)]) std::abort();
 
     static Sashite buf[SashiteBufferSize];
     int n = 0;
@@ -42,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (int i = 0; i < n; ++i) {
         Sashite u;
         UnpackSashite(k, PackSashite(buf[i]), &u);
-        if (!SameSashite(u, buf[i]) || u.my_number != buf[i].my_number ||
-            u.his_number != buf[i].his_number)
+        if (!SameSashite(u, buf[i]) || u.my_number != buf[i].my_number || u.his_number != buf[i].his_number)
             std::abort();
     }
 

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (JosekiMatchMove(k, moves[i], &s) == 1 && !IsSashiteLegal(k, s)) __builtin_trap();
         std::uint32_t chosen;
         SetRandomSeed(static_cast<std::uint32_t>(size));
-        if (JosekiSelectMove(book, k, JosekiLevelWeightsThink, &s, &chosen, 0x3FFFF) == 1 &&
-            !IsSashiteLegal(k, s))
+        if (JosekiSelectMove(book, k, JosekiLevelWeightsThink, &s, &chosen, 0x3FFFF) == 1 && !IsSashiteLegal(k, s))
             __builtin_trap();
         JosekiSelectMove(book, k, JosekiLevelWeightsTaisen, &s, &chosen, 0x4);
     }

@@ -39,12 +39,18 @@ TEST(Sync, CriticalSectionIsRecursiveAndExcludesOthers) {
     cs.Enter();
     cs.Enter();  // the same thread again
     std::atomic<bool> other_got_in{false};
-    std::thread t([&] { other_got_in = cs.TryEnter(); if (other_got_in) cs.Leave(); });
+    std::thread t([&] {
+        other_got_in = cs.TryEnter();
+        if (other_got_in) cs.Leave();
+    });
     t.join();
     EXPECT_FALSE(other_got_in);
     cs.Leave();
     cs.Leave();
-    std::thread t2([&] { other_got_in = cs.TryEnter(); if (other_got_in) cs.Leave(); });
+    std::thread t2([&] {
+        other_got_in = cs.TryEnter();
+        if (other_got_in) cs.Leave();
+    });
     t2.join();
     EXPECT_TRUE(other_got_in);
 

@@ -21,10 +21,10 @@ TEST(Dialogs, ScriptedSeamRecordsAndAnswers) {
     script.answers = {platform::IDNO, platform::IDYES};
     {
         platform::ScopedDialogs scope(script);
-        EXPECT_EQ(platform::Dialogs().MessageBox(nullptr, "続けますか？", "t",
-                                                 platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
-                                                     platform::MB_DEFBUTTON2),
-                  platform::IDNO);
+        EXPECT_EQ(
+            platform::Dialogs().MessageBox(nullptr, "続けますか？", "t",
+                                           platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2),
+            platform::IDNO);
         EXPECT_EQ(platform::Dialogs().MessageBox(nullptr, "b", "t", platform::MB_YESNO), platform::IDYES);
         EXPECT_EQ(platform::Dialogs().MessageBox(nullptr, "c", "t", platform::MB_OK), platform::IDOK);
         std::string path;
@@ -45,8 +45,7 @@ TEST(Dialogs, ScriptedSeamRecordsAndAnswers) {
 }
 
 TEST(Dialogs, WindowsFiltersBecomeQtFilters) {
-    EXPECT_EQ(platform::QtFilterFromWindowsFilter(
-                  "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"),
+    EXPECT_EQ(platform::QtFilterFromWindowsFilter("Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||"),
               "Image files (*.DIB *.BMP);;All files (*.*)");
     EXPECT_EQ(platform::QtFilterFromWindowsFilter("KIF|*.kif||"), "KIF (*.kif)");
     EXPECT_EQ(platform::QtFilterFromWindowsFilter(""), "");
@@ -56,16 +55,14 @@ struct Picture {
     int w, h, stride;
     std::vector<uint8_t> bits;
     uint8_t colours[1024];
-    platform::IndexedImageRef Ref() {
-        return {w, h, stride, bits.data(), true, colours};
-    }
+    platform::IndexedImageRef Ref() { return {w, h, stride, bits.data(), true, colours}; }
 };
 
 Picture MakePicture(int w, int h) {
     Picture p{w, h, (w + 3) & ~3, {}, {}};
     p.bits.assign(static_cast<size_t>(p.stride * h), 0);
     for (int i = 0; i < 256; ++i) {
-        p.colours[4 * i] = static_cast<uint8_t>(i);          // blue
+        p.colours[4 * i] = static_cast<uint8_t>(i);            // blue
         p.colours[4 * i + 1] = static_cast<uint8_t>(255 - i);  // green
         p.colours[4 * i + 2] = 9;                              // red
         p.colours[4 * i + 3] = 0;
@@ -93,8 +90,8 @@ TEST(Image, TextIsDrawnUnsmoothedInOneIndexInsideItsRectangle) {
     platform::EnsureApplication();
     Picture p = MakePicture(60, 30);
     std::fill(p.bits.begin(), p.bits.end(), 3);
-    platform::DrawTextIndexed(p.Ref(), QRect(5, 2, 40, 24), "先手", platform::JapaneseFontFamily(false),
-                              20, false, 15, platform::kTextCenter | platform::kTextVCenter);
+    platform::DrawTextIndexed(p.Ref(), QRect(5, 2, 40, 24), "先手", platform::JapaneseFontFamily(false), 20, false, 15,
+                              platform::kTextCenter | platform::kTextVCenter);
     int inked = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 60; ++x) {
@@ -167,8 +164,7 @@ TEST(Image, TextInAnUpsideDownRectangleDrawsNothing) {
     Picture p = MakePicture(60, 30);
     std::fill(p.bits.begin(), p.bits.end(), 3);
     // Right above left and bottom above top: no area to write in.
-    platform::DrawTextIndexed(p.Ref(), QRect(QPoint(40, 20), QPoint(10, 5)), "先手", QString(), 12,
-                              false, 15, 0);
+    platform::DrawTextIndexed(p.Ref(), QRect(QPoint(40, 20), QPoint(10, 5)), "先手", QString(), 12, false, 15, 0);
     platform::DrawTextIndexed(p.Ref(), QRect(10, 10, -20, 8), "後手", QString(), 12, false, 15, 0);
     for (uint8_t v : p.bits) ASSERT_EQ(v, 3);
 }

@@ -10,8 +10,7 @@
 namespace {
 
 std::string IniPath(const char* name) {
-    return (std::filesystem::path(testing::TempDir()) /
-            (std::string(name) + "_" + std::to_string(getpid()) + ".ini"))
+    return (std::filesystem::path(testing::TempDir()) / (std::string(name) + "_" + std::to_string(getpid()) + ".ini"))
         .string();
 }
 
@@ -50,9 +49,9 @@ TEST(Profile, MalformedListsKeepTheirDefaults) {
         bool taken;
     } cases[] = {
         {"1:2:3:4:5:6:7", true},
-        {"1:2:3:4:5:6", false},      // too few
-        {"1:2:3:x:5:6:7", false},    // not a number
-        {"1;2;3;4;5;6;7", false},    // wrong separator
+        {"1:2:3:4:5:6", false},    // too few
+        {"1:2:3:x:5:6:7", false},  // not a number
+        {"1;2;3;4;5;6;7", false},  // wrong separator
         {"", false},
         {"0x10:010:3:4:5:6:-7", true},  // %i forms
     };
@@ -61,8 +60,7 @@ TEST(Profile, MalformedListsKeepTheirDefaults) {
         int values[7] = {1, 1, 0, 1, 1, 1, 1};
         EXPECT_EQ(p.ReadIntList("Settings", "Sound", ':', 0, values), c.taken) << c.stored;
         if (!c.taken) {
-            EXPECT_EQ(std::vector<int>(values, values + 7), (std::vector<int>{1, 1, 0, 1, 1, 1, 1}))
-                << c.stored;
+            EXPECT_EQ(std::vector<int>(values, values + 7), (std::vector<int>{1, 1, 0, 1, 1, 1, 1})) << c.stored;
         }
     }
     int v[7];
@@ -95,7 +93,8 @@ TEST(Profile, UsesTheCompanyAndTitle) {
 }
 
 TEST(Text, Cp932RoundTrips) {
-    const char* samples[] = {"▲７六歩", "△同　角成", "平手", "ABC abc 123", "ｱｲｳ", "十枚落ち", "翠嶺将棋２Olva段位戦記", "―～∥－￢"};
+    const char* samples[] = {"▲７六歩", "△同　角成", "平手", "ABC abc 123", "ｱｲｳ", "十枚落ち", "翠嶺将棋２Olva段位戦記",
+                             "―～∥－￢"};
     for (const char* s : samples) {
         bool ok = false;
         const std::string sjis = platform::Utf8ToCp932(s, &ok);
@@ -132,7 +131,9 @@ TEST(Text, ALeadByteWithoutAValidTrailLosesOnlyItself) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"\x81" "1ab", "?1ab"},
+        {"\x81"
+         "1ab",
+         "?1ab"},
         {"a\x81\nb", "a?\nb"},
         {"\x9f x", "? x"},
         {"x\xfc\x7fy", "x?\x7fy"},

@@ -87,8 +87,8 @@ std::string UsiMoves(const GameData& g) {
 
 struct Game {
     const char* what;
-    int handicap;         // used when sfen is empty
-    const char* sfen;     // an edited start position, or ""
+    int handicap;      // used when sfen is empty
+    const char* sfen;  // an edited start position, or ""
     const char* moves;
 };
 
@@ -97,10 +97,8 @@ const Game kGames[] = {
      "7g7f 3c3d 8h2b+ 3a2b B*4e 8c8d 4e3d 2b3c 3d2c+ 8d8e 2c1b 8e8f 1b1a 8f8g+ L*8h"},
     {"香落ち", kKyoOchi, "", "3c3d 7g7f 2b8h+ 7i8h B*4e 8h7g 4e6g+"},
     {"二枚落ち", kNimaiOchi, "", "5c5d 7g7f 5a5b 2g2f 6a6b 2f2e"},
-    {"edited position with pieces in hand", 0, "4k4/9/4P4/9/9/9/9/9/4K4 b 2GN2p 1",
-     "G*4b 5a6a N*7c 6a7b 5c5b+"},
-    {"gote to move, knight and lance promotions", 0, "k8/9/9/9/4l4/9/6n2/9/4K3L w - 1",
-     "5e5h+ 5i5h 3g4i+ 1i1a+"},
+    {"edited position with pieces in hand", 0, "4k4/9/4P4/9/9/9/9/9/4K4 b 2GN2p 1", "G*4b 5a6a N*7c 6a7b 5c5b+"},
+    {"gote to move, knight and lance promotions", 0, "k8/9/9/9/4l4/9/6n2/9/4K3L w - 1", "5e5h+ 5i5h 3g4i+ 1i1a+"},
 };
 
 TEST_F(Interop, OurFilesOpenInThePeer) {
@@ -237,8 +235,8 @@ TEST_F(Interop, MoveNotationAgreesWithThePeer) {
         pos = end + 1;
     }
     ASSERT_EQ(theirs.size(), ours.size());
-    const std::vector<std::string> words = {"左", "右", "直", "上", "寄", "引", "打", "不成",
-                                            "左上", "右上", "左寄", "右寄", "左引", "右引"};
+    const std::vector<std::string> words = {"左",   "右",   "直",   "上",   "寄",   "引",   "打",
+                                            "不成", "左上", "右上", "左寄", "右寄", "左引", "右引"};
     std::map<std::string, int> seen;
     int mismatches = 0, ambiguous = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
@@ -250,8 +248,7 @@ TEST_F(Interop, MoveNotationAgreesWithThePeer) {
                 any = any || word != "不成";
             }
         if (any) ++ambiguous;
-        if (ours[i] != t && ++mismatches <= 20)
-            ADD_FAILURE() << where[i] << ": ours " << ours[i] << ", peer " << t;
+        if (ours[i] != t && ++mismatches <= 20) ADD_FAILURE() << where[i] << ": ours " << ours[i] << ", peer " << t;
     }
     EXPECT_EQ(mismatches, 0);
     // The sample must hold plenty of moves that need an origin word.

@@ -166,14 +166,14 @@ TEST(MoveRules, CheckTest) {
     EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K4 b - 1").IsInCheck(0), 0);
     EXPECT_EQ(Sfen("4k4/9/9/9/4r4/9/9/9/4K4 b - 1").IsInCheck(0), 1);  // rook on the file
     EXPECT_EQ(Sfen("4k4/9/9/9/4r4/9/4P4/9/4K4 b - 1").IsInCheck(0), 0);
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/5n3/9/4K4 b - 1").IsInCheck(0), 1);  // knight
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/4l4/4K4 b - 1").IsInCheck(0), 1);  // lance in front
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/l3K4 b - 1").IsInCheck(0), 0);   // lance beside
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K3+l b - 1").IsInCheck(0), 0);  // promoted lance, distant
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/3+l5/4K4 b - 1").IsInCheck(0), 1); // promoted lance diag-forward = gold
-    EXPECT_EQ(Sfen("8b/9/9/9/9/9/9/9/K3k4 b - 1").IsInCheck(0), 1);    // bishop on the long diagonal
-    EXPECT_EQ(Sfen("4k4/4P4/9/9/9/9/9/9/4K4 w - 1").IsInCheck(1), 1);  // gote king, sente pawn
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/9 b - 1").IsInCheck(0), 0);      // no king
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/5n3/9/4K4 b - 1").IsInCheck(0), 1);   // knight
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/4l4/4K4 b - 1").IsInCheck(0), 1);   // lance in front
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/l3K4 b - 1").IsInCheck(0), 0);    // lance beside
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K3+l b - 1").IsInCheck(0), 0);   // promoted lance, distant
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/3+l5/4K4 b - 1").IsInCheck(0), 1);  // promoted lance diag-forward = gold
+    EXPECT_EQ(Sfen("8b/9/9/9/9/9/9/9/K3k4 b - 1").IsInCheck(0), 1);     // bishop on the long diagonal
+    EXPECT_EQ(Sfen("4k4/4P4/9/9/9/9/9/9/4K4 w - 1").IsInCheck(1), 1);   // gote king, sente pawn
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/9 b - 1").IsInCheck(0), 0);       // no king
 }
 
 TEST(MoveRules, PawnDropMate) {

@@ -93,11 +93,20 @@ TEST(Notation, ResultWords) {
         const char* text;
     };
     const Case cases[] = {
-        {kNodeMatta, 8, "▲待った"},   {kNodeChudan, 0x18, "△中断"},   {kNodeHead, 8, "=== 棋譜 ==="},
-        {kNodeToryo, 0x18, "△投了"},   {kNodeTimeUp, 8, "▲時間切れ負け"}, {kNodeFoulLose, 8, "▲反則負け"},
-        {kNodeFoulWin, 8, "▲反則勝ち"}, {kNodeLose, 0x18, "△負け"},     {kNodeTsumi, 8, "▲詰み"},
-        {kNodeWin, 8, "▲勝ち"},        {kNodeSennichite, 8, "千日手"},  {kNodeJishogi, 0, "持将棋"},
-        {kNodeSenteOute, 8, "先手連続王手による千日手"}, {kNodeGoteOute, 0x18, "後手連続王手による千日手"},
+        {kNodeMatta, 8, "▲待った"},
+        {kNodeChudan, 0x18, "△中断"},
+        {kNodeHead, 8, "=== 棋譜 ==="},
+        {kNodeToryo, 0x18, "△投了"},
+        {kNodeTimeUp, 8, "▲時間切れ負け"},
+        {kNodeFoulLose, 8, "▲反則負け"},
+        {kNodeFoulWin, 8, "▲反則勝ち"},
+        {kNodeLose, 0x18, "△負け"},
+        {kNodeTsumi, 8, "▲詰み"},
+        {kNodeWin, 8, "▲勝ち"},
+        {kNodeSennichite, 8, "千日手"},
+        {kNodeJishogi, 0, "持将棋"},
+        {kNodeSenteOute, 8, "先手連続王手による千日手"},
+        {kNodeGoteOute, 0x18, "後手連続王手による千日手"},
     };
     for (const Case& c : cases) {
         KifuMove m;

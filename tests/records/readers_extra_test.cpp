@@ -50,8 +50,7 @@ TEST(ReadersExtra, KifWithNonPromotionsAndPromotedPieceNames) {
     EXPECT_EQ(g.record().GetNode(11)->text, "▲４二成桂");
     EXPECT_EQ(g.record().GetNode(12)->text, "△同　金");
     EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
-    EXPECT_EQ(ToSfen(g.position()),
-              "lnsgk2nl/1r3g1s1/p1pp1p1pp/6p2/1p7/2P6/PP1PPPPPP/7R1/L1SGKGSNL b BPbn 1");
+    EXPECT_EQ(ToSfen(g.position()), "lnsgk2nl/1r3g1s1/p1pp1p1pp/6p2/1p7/2P6/PP1PPPPPP/7R1/L1SGKGSNL b BPbn 1");
 }
 
 TEST(ReadersExtra, CsaHandicapByPiLineWithSeparateTimes) {

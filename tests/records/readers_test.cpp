@@ -19,10 +19,10 @@ enum Reader { kKif, kCsa, kQkr, kVer1 };
 int RunReader(GameData& g, Reader r, const std::string& bytes) {
     KifuMemoryInStream in(bytes);
     switch (r) {
-        case kKif: return g.ReadKif(in);
-        case kCsa: return g.ReadCsa(in);
-        case kQkr: return g.ReadQkr(in);
-        case kVer1: return g.ReadVer1(in);
+    case kKif: return g.ReadKif(in);
+    case kCsa: return g.ReadCsa(in);
+    case kQkr: return g.ReadQkr(in);
+    case kVer1: return g.ReadVer1(in);
     }
     return -1;
 }
@@ -113,15 +113,12 @@ std::vector<Case> Cases() {
                  Sj(kKifHeader + "   1 ７六歩(77)\n   5 ２六歩(27)\n   2 ３四歩(33)\n"), 1, 2});
     c.push_back({"kif: origin (00) ends the record", kKif,
                  Sj(kKifHeader + "   1 ７六歩(77)\n   2 ３四歩(00)\n   3 ２六歩(27)\n"), 1, 1});
-    c.push_back({"kif: the origin must hold the named piece", kKif,
-                 Sj(kKifHeader + "   1 ７六金(77)\n"), 1, 0});
+    c.push_back({"kif: the origin must hold the named piece", kKif, Sj(kKifHeader + "   1 ７六金(77)\n"), 1, 0});
     c.push_back({"kif: a drop needs the piece in hand", kKif, Sj(kKifHeader + "   1 ５五角打\n"), 1, 0});
-    c.push_back({"kif: an illegal move ends the record", kKif,
-                 Sj(kKifHeader + "   1 ７五歩(77)\n"), 1, 0});
-    c.push_back({"kif: a lone lead byte at the line end", kKif,
-                 Sj(kKifHeader) + "   1 \x82", 1, 0});
-    c.push_back({"kif: a lone lead byte in the names", kKif, Sj("手合割：平手\n先手：") + "\x81\n" +
-                 Sj("後手：b\n手数\n"), 1, 0});
+    c.push_back({"kif: an illegal move ends the record", kKif, Sj(kKifHeader + "   1 ７五歩(77)\n"), 1, 0});
+    c.push_back({"kif: a lone lead byte at the line end", kKif, Sj(kKifHeader) + "   1 \x82", 1, 0});
+    c.push_back({"kif: a lone lead byte in the names", kKif,
+                 Sj("手合割：平手\n先手：") + "\x81\n" + Sj("後手：b\n手数\n"), 1, 0});
     c.push_back({"kif: a diagram cut short", kKif,
                  Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0});
     c.push_back({"kif: a diagram with too many pieces", kKif,
@@ -149,11 +146,14 @@ std::vector<Case> Cases() {
     c.push_back({"csa: a drop of a kind not in hand is passed over", kCsa, "+\n+0055KA\n+7776FU\n", 1, 1});
     c.push_back({"csa: wrong letters are passed over", kCsa, "+\n+7776KI\n+2726FU\n", 1, 1});
     c.push_back({"csa: the origin outside the board", kCsa, "+\n+0A76FU\n+7077FU\n+7776FU\n", 1, 1});
-    c.push_back({"csa: too many pawns in hand", kCsa, "P+" + [] {
-                     std::string s;
-                     for (int i = 0; i < 19; ++i) s += "00FU";
-                     return s;
-                 }() + "\n+\n+0055FU\n",
+    c.push_back({"csa: too many pawns in hand", kCsa,
+                 "P+" +
+                     [] {
+                         std::string s;
+                         for (int i = 0; i < 19; ++i) s += "00FU";
+                         return s;
+                     }() +
+                     "\n+\n+0055FU\n",
                  0, 0});
     c.push_back({"csa: a board with too many pieces", kCsa,
                  "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0});
@@ -187,10 +187,9 @@ std::vector<Case> Cases() {
                  Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 1, 1});
     c.push_back({"ver1: an illegal move after the stored position", kVer1,
                  Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: coordinates off the board", kVer1,
-                 Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: a bad piece code", kVer1,
-                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0});
+    c.push_back(
+        {"ver1: coordinates off the board", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: a bad piece code", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0});
     c.push_back({"ver1: a result in the middle", kVer1,
                  Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
     c.push_back({"ver1: a result at the end", kVer1,
@@ -335,24 +334,24 @@ TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
 }
 
 TEST(Readers, CommonKifLayoutOfOtherSoftware) {
-    const std::string kif = Sj(
-        "# ---- Kifu for Windows V7 棋譜ファイル ----\r\n"
-        "開始日時：2020/01/01 10:00:00\r\n"
-        "棋戦：テスト\r\n"
-        "手合割：平手　　\r\n"
-        "先手：先手の人\r\n"
-        "後手：後手の人\r\n"
-        "手数----指手---------消費時間--\r\n"
-        "*対局開始\r\n"
-        "   1 ７六歩(77)   ( 0:01/00:00:01)\r\n"
-        "*コメント\r\n"
-        "   2 ３四歩(33)   ( 0:02/00:00:02)\r\n"
-        "   3 ２二角成(88) ( 0:03/00:00:04)\r\n"
-        "   4 同　銀(31)   ( 0:04/00:00:06)\r\n"
-        "   5 ４五角打\r\n"
-        "   6 ４二王(51)\r\n"
-        "   7 投了\r\n"
-        "まで6手で後手の勝ち\r\n");
+    const std::string kif =
+        Sj("# ---- Kifu for Windows V7 棋譜ファイル ----\r\n"
+           "開始日時：2020/01/01 10:00:00\r\n"
+           "棋戦：テスト\r\n"
+           "手合割：平手　　\r\n"
+           "先手：先手の人\r\n"
+           "後手：後手の人\r\n"
+           "手数----指手---------消費時間--\r\n"
+           "*対局開始\r\n"
+           "   1 ７六歩(77)   ( 0:01/00:00:01)\r\n"
+           "*コメント\r\n"
+           "   2 ３四歩(33)   ( 0:02/00:00:02)\r\n"
+           "   3 ２二角成(88) ( 0:03/00:00:04)\r\n"
+           "   4 同　銀(31)   ( 0:04/00:00:06)\r\n"
+           "   5 ４五角打\r\n"
+           "   6 ４二王(51)\r\n"
+           "   7 投了\r\n"
+           "まで6手で後手の勝ち\r\n");
     GameData g;
     KifuMemoryInStream in(kif);
     ASSERT_EQ(g.ReadKif(in), 1);
@@ -451,16 +450,11 @@ TEST(Streams, TrimLineEnd) {
         int result;
     };
     const Case cases[] = {
-        {"abc \r\n", "abc", 1},
-        {"abc", "abc", 0},
-        {"", "", 0},
-        {"   ", "", 1},
-        {Sj("ソ"), Sj("ソ"), 0},                // second byte 0x5c
-        {Sj("表 "), Sj("表"), 1},
-        {"abc\x81", "abc\x81", 0},            // a lone lead byte at the end
-        {"\xb1 ", "\xb1", 1},                 // half-width kana is one byte
-        {"\xb1\x20\x20", "\xb1", 1},
-        {"a\x7f", "a", 1},
+        {"abc \r\n", "abc", 1},      {"abc", "abc", 0},         {"", "", 0}, {"   ", "", 1},
+        {Sj("ソ"), Sj("ソ"), 0},                                 // second byte 0x5c
+        {Sj("表 "), Sj("表"), 1},    {"abc\x81", "abc\x81", 0},  // a lone lead byte at the end
+        {"\xb1 ", "\xb1", 1},                                    // half-width kana is one byte
+        {"\xb1\x20\x20", "\xb1", 1}, {"a\x7f", "a", 1},
     };
     for (const Case& c : cases) {
         char buf[64];

@@ -98,8 +98,7 @@ TEST(RoundTrip, QkrPositionSurvivesNamesWithTheFormatsMarks) {
             GameData back;
             KifuMemoryInStream in(out.data());
             ASSERT_EQ(back.ReadQkr(in), 1) << out.data();
-            EXPECT_EQ(ToSfen(back.position()), ToSfen(position_only ? g.position() : g.StartPosition()))
-                << out.data();
+            EXPECT_EQ(ToSfen(back.position()), ToSfen(position_only ? g.position() : g.StartPosition())) << out.data();
         }
     }
 }
@@ -190,12 +189,14 @@ TEST(RoundTrip, LongCommentLinesStayComments) {
         EXPECT_EQ(ToUsi(g.record().tail()->move), "6g6f");
     }
     {
-        const std::string kif = Utf8ToCp932(
-            "手合割：平手\n先手：a\n後手：" + pad + "\n手数----指手---------消費時間--\n"
-            "   1 ７六歩(77)   ( 0:01/00:00:01)\n"
-            "   2 ３四歩(33)   ( 0:02/00:00:02)\n"
-            "*" + pad + "   3 ２六歩(27)   ( 0:01/00:00:01)\n"
-            "   3 ６六歩(67)   ( 0:01/00:00:02)\n");
+        const std::string kif = Utf8ToCp932("手合割：平手\n先手：a\n後手：" + pad +
+                                            "\n手数----指手---------消費時間--\n"
+                                            "   1 ７六歩(77)   ( 0:01/00:00:01)\n"
+                                            "   2 ３四歩(33)   ( 0:02/00:00:02)\n"
+                                            "*" +
+                                            pad +
+                                            "   3 ２六歩(27)   ( 0:01/00:00:01)\n"
+                                            "   3 ６六歩(67)   ( 0:01/00:00:02)\n");
         GameData g;
         KifuMemoryInStream in(kif);
         ASSERT_EQ(g.ReadKif(in), 1);

@@ -40,18 +40,18 @@ bool BooksBuilt() {
     return true;
 }
 
-#define REQUIRE_BOOKS()                                                                        \
-    do {                                                                                       \
+#define REQUIRE_BOOKS()                                                                       \
+    do {                                                                                      \
         if (!BooksBuilt()) GTEST_SKIP() << "opening books not generated (SR_BUILD_DATA=OFF)"; \
     } while (0)
 
 // One authored line of resources/books/*.txt.
 struct SourceLine {
-    std::string where;   // file:line
+    std::string where;  // file:line
     bool handicap = false;
     int size = 0;
     std::uint32_t bits = 0;
-    std::string start;   // SFEN
+    std::string start;  // SFEN
     std::vector<std::string> moves;
     std::vector<int> levels;
 };
@@ -115,7 +115,7 @@ std::vector<SourceLine> ReadSources() {
 }
 
 struct BookSet {
-    JosekiData* book[4][2] = {};   // [size][handicap]
+    JosekiData* book[4][2] = {};  // [size][handicap]
     BookSet() {
         for (int size = 1; size <= 3; ++size)
             for (int h = 0; h < 2; ++h) JosekiInit(BookPath(size, h != 0).c_str(), &book[size][h]);
@@ -348,15 +348,15 @@ TEST_F(BookDataTest, HandicapBookServesEveryHandicap) {
     REQUIRE_BOOKS();
     BookSet books;
     const char* const kHandicaps[] = {
-        "lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",   // 香落ち
-        "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",     // 角落ち
-        "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",     // 飛車落ち
-        "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",     // 飛香落ち
-        "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",       // 二枚落ち
-        "1nsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",       // 四枚落ち
-        "2sgkgs2/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",         // 六枚落ち
-        "3gkg3/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",           // 八枚落ち
-        "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",             // 十枚落ち
+        "lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",  // 香落ち
+        "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",    // 角落ち
+        "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",    // 飛車落ち
+        "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",    // 飛香落ち
+        "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",      // 二枚落ち
+        "1nsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",      // 四枚落ち
+        "2sgkgs2/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",        // 六枚落ち
+        "3gkg3/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",          // 八枚落ち
+        "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",            // 十枚落ち
     };
     for (const char* sfen : kHandicaps) {
         Kyokumen k;
@@ -403,19 +403,44 @@ TEST_F(BookDataTest, EveryStrategyIsReachable) {
     // are those of the side's last book move (0x3FFFF: none).
     struct BoardCase {
         const char* what;
-        const char* sfen;        // or nullptr: the line at `where`
+        const char* sfen;  // or nullptr: the line at `where`
         const char* where;
         int plies;
-        bool book_bits;          // the side's last book move's bits, else 0x3FFFF
-        std::vector<int> expect; // every seed gives one of these; each one is seen
+        bool book_bits;           // the side's last book move's bits, else 0x3FFFF
+        std::vector<int> expect;  // every seed gives one of these; each one is seen
     };
     const BoardCase cases[] = {
         {"二枚落ち, the giver", "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", nullptr, 0, false, {12}},
-        {"二枚落ち, the receiver", "ln1gkgsnl/3s5/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2", nullptr, 0, false, {13}},
-        {"飛車落ち, the giver", "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", nullptr, 0, false, {14}},
-        {"飛車落ち, the receiver", "lnsgkgsnl/7b1/pppppp1pp/6p2/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2", nullptr, 0, false, {15}},
-        {"飛香落ち, the receiver", "lnsgkgsn1/7b1/pppppp1pp/6p2/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2", nullptr, 0, false, {1}},
-        {"no rook on the board", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b r 1", nullptr, 0, false, {10}},
+        {"二枚落ち, the receiver",
+         "ln1gkgsnl/3s5/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2",
+         nullptr,
+         0,
+         false,
+         {13}},
+        {"飛車落ち, the giver",
+         "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+         nullptr,
+         0,
+         false,
+         {14}},
+        {"飛車落ち, the receiver",
+         "lnsgkgsnl/7b1/pppppp1pp/6p2/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2",
+         nullptr,
+         0,
+         false,
+         {15}},
+        {"飛香落ち, the receiver",
+         "lnsgkgsn1/7b1/pppppp1pp/6p2/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 2",
+         nullptr,
+         0,
+         false,
+         {1}},
+        {"no rook on the board",
+         "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b r 1",
+         nullptr,
+         0,
+         false,
+         {10}},
         {"矢倉 castle, both rooks home", nullptr, "even_ibisha.txt:13", 24, false, {1}},
         {"bishops exchanged, both rooks home", nullptr, "even_ibisha.txt:25", 24, false, {2}},
         {"gote's 四間飛車 in the 美濃", nullptr, "even_furibisha.txt:18", 25, true, {3, 4, 9}},
@@ -442,17 +467,17 @@ TEST_F(BookDataTest, EveryStrategyIsReachable) {
             if (!c.book_bits) {
                 ASSERT_TRUE(PlayLine(*line, c.plies, &k));
             } else {
-            // The side to move's last book move is two plies back: its bits
-            // hold both 1 and 3, so the board decides.
-            ASSERT_TRUE(PlayLine(*line, c.plies - 2, &k));
-            Sashite s{};
-            ASSERT_TRUE(UsiToSashite(k, line->moves[c.plies - 2].c_str(), &s));
-            std::uint32_t b = 0;
-            int level = 0;
-            ASSERT_GE(FindStored(books.book[3][line->handicap], k, s, &b, &level), 0);
-            EXPECT_TRUE((b & 5u) == 5u) << "bits " << std::hex << b;
-            bits = static_cast<int>(b);
-            ASSERT_TRUE(PlayLine(*line, c.plies, &k));
+                // The side to move's last book move is two plies back: its bits
+                // hold both 1 and 3, so the board decides.
+                ASSERT_TRUE(PlayLine(*line, c.plies - 2, &k));
+                Sashite s{};
+                ASSERT_TRUE(UsiToSashite(k, line->moves[c.plies - 2].c_str(), &s));
+                std::uint32_t b = 0;
+                int level = 0;
+                ASSERT_GE(FindStored(books.book[3][line->handicap], k, s, &b, &level), 0);
+                EXPECT_TRUE((b & 5u) == 5u) << "bits " << std::hex << b;
+                bits = static_cast<int>(b);
+                ASSERT_TRUE(PlayLine(*line, c.plies, &k));
             }
         }
         std::set<int> seen;

@@ -64,10 +64,9 @@ TEST(Convert, PieceCodeTablesBothWays) {
         int engine;
     };
     const Case cases[] = {
-        {0, 0},       {1, 0x27},    {2, 0x26},    {3, 0x25},    {4, 0x24},    {5, 0x23},
-        {6, 0x22},    {7, 0x21},    {8, 0x28},    {9, 0x37},    {10, 0x36},   {11, 0x35},
-        {12, 0x34},   {13, 0},      {14, 0x32},   {15, 0x31},   {0x11, 0x47}, {0x17, 0x41},
-        {0x18, 0x48}, {0x19, 0x57}, {0x1e, 0x52}, {0x1f, 0x51}, {0x1d, 0},
+        {0, 0},       {1, 0x27},    {2, 0x26},    {3, 0x25},    {4, 0x24},    {5, 0x23},    {6, 0x22},  {7, 0x21},
+        {8, 0x28},    {9, 0x37},    {10, 0x36},   {11, 0x35},   {12, 0x34},   {13, 0},      {14, 0x32}, {15, 0x31},
+        {0x11, 0x47}, {0x17, 0x41}, {0x18, 0x48}, {0x19, 0x57}, {0x1e, 0x52}, {0x1f, 0x51}, {0x1d, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GuiToEngineKoma(c.gui), c.engine) << c.gui;
@@ -76,14 +75,13 @@ TEST(Convert, PieceCodeTablesBothWays) {
         }
     }
     // Codes without a GuiKoma.
-    for (int c : {0, 0x69, 0x30, 0x38, 0x40, 0x33})
-        EXPECT_EQ(EngineToGuiKoma(c), 0) << c;
+    for (int c : {0, 0x69, 0x30, 0x38, 0x40, 0x33}) EXPECT_EQ(EngineToGuiKoma(c), 0) << c;
 }
 
 TEST(Convert, SpecifiedPackedValues) {
     Sashite gold_drop{};
     gold_drop.from_x = 0;
-    gold_drop.from_y = 7;   // whatever the buffer held: not packed
+    gold_drop.from_y = 7;  // whatever the buffer held: not packed
     gold_drop.to_x = 5;
     gold_drop.to_y = 5;
     gold_drop.my_koma = KomaKIN | KomaSENTE;
@@ -120,8 +118,7 @@ TEST(Convert, EveryGeneratedMovePacksAndUnpacksToItself) {
                 for (int i = 0; i < n; ++i) {
                     Sashite u;
                     UnpackSashite(k, PackSashite(buf[i]), &u);
-                    ASSERT_TRUE(SameSashite(u, buf[i])) << SashiteToUsi(buf[i]) << " in "
-                                                        << KyokumenToSfen(k);
+                    ASSERT_TRUE(SameSashite(u, buf[i])) << SashiteToUsi(buf[i]) << " in " << KyokumenToSfen(k);
                     ASSERT_EQ(u.my_number, buf[i].my_number) << SashiteToUsi(buf[i]);
                     ASSERT_EQ(u.his_number, buf[i].his_number) << SashiteToUsi(buf[i]);
                     ++checked;
@@ -191,7 +188,7 @@ TEST(Convert, RandomPositionsThroughTheImageEqualThePlayedPositions) {
 }
 
 TEST(Convert, ImageBorderAndPieceBox) {
-    Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/9 b 2P 1");   // no sente king, 2 pawns in hand
+    Kyokumen k = FromSfen("4k4/9/9/9/9/9/9/9/9 b 2P 1");  // no sente king, 2 pawns in hand
     std::uint8_t ban[GuiBanSize];
     SetGuiFromKyokumen(k, ban);
     for (int c = 0; c < 16; ++c) EXPECT_EQ(ban[c], 0xff) << c;
@@ -200,9 +197,9 @@ TEST(Convert, ImageBorderAndPieceBox) {
         for (int c : {0, 10, 14, 15}) EXPECT_EQ(ban[r * 16 + c], 0xff) << r << "," << c;
     EXPECT_EQ(ban[9 * 16 + 11], 0xff);
     EXPECT_EQ(ban[GuiHandCell(0, 1)], 2);
-    EXPECT_EQ(ban[GuiBoxCell(1)], 16);   // 18 pawns, 2 in hand
-    EXPECT_EQ(ban[GuiBoxCell(7)], 2);    // both rooks
-    EXPECT_EQ(ban[GuiBoxCell(8)], 1);    // sente's king
+    EXPECT_EQ(ban[GuiBoxCell(1)], 16);  // 18 pawns, 2 in hand
+    EXPECT_EQ(ban[GuiBoxCell(7)], 2);   // both rooks
+    EXPECT_EQ(ban[GuiBoxCell(8)], 1);   // sente's king
     EXPECT_EQ(ban[GuiBanCell(5, 1)], 0x18);
 }
 
@@ -223,7 +220,7 @@ TEST(Convert, BoardsThatDoNotFitAreRefusedAndLeaveThePositionAlone) {
     struct Case {
         const char* name;
         const char* sfen;
-        int extra_cell;     // a cell to set after the image is built (-1 none)
+        int extra_cell;  // a cell to set after the image is built (-1 none)
         std::uint8_t value;
     };
     const Case cases[] = {
@@ -231,8 +228,7 @@ TEST(Convert, BoardsThatDoNotFitAreRefusedAndLeaveThePositionAlone) {
         {"two sente kings", "4k4/9/9/9/9/9/9/9/3K1K3 b - 1", -1, 0},
         {"two gote kings", "3k1k3/9/9/9/9/9/9/9/4K4 b - 1", -1, 0},
         {"five golds on the board", "4k4/9/9/9/9/9/9/GGGGG4/4K4 b - 1", -1, 0},
-        {"pawns on board and in hand over 18", "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 b P 1", -1,
-         0},
+        {"pawns on board and in hand over 18", "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 b P 1", -1, 0},
         {"too many rooks in the hands", "4k4/9/9/9/9/9/9/9/4K4 b - 1", GuiHandCell(0, 7), 3},
         {"sente knight on rank 2", "4k4/1N7/9/9/9/9/9/9/4K4 b - 1", -1, 0},
         {"gote lance on rank 9", "4k4/9/9/9/9/9/9/9/l3K4 b - 1", -1, 0},
@@ -241,8 +237,7 @@ TEST(Convert, BoardsThatDoNotFitAreRefusedAndLeaveThePositionAlone) {
     for (const Case& c : cases) {
         std::uint8_t ban[GuiBanSize];
         if (std::string(c.name) == "three bishops" || std::string(c.name) == "two sente kings" ||
-            std::string(c.name) == "two gote kings" ||
-            std::string(c.name) == "five golds on the board") {
+            std::string(c.name) == "two gote kings" || std::string(c.name) == "five golds on the board") {
             // The reference generator refuses such boards; write the image by hand.
             std::memset(ban, 0, sizeof ban);
             ImageFromReference("4k4/9/9/9/9/9/9/9/4K4 b - 1", ban);

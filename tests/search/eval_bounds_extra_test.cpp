@@ -129,9 +129,9 @@ TEST_F(EvalBoundsTest, KingsOnEverySquareKeepTheColourSymmetry) {
 
 TEST_F(EvalBoundsTest, PositionsWithoutAKing) {
     const char* const sfens[] = {
-        "9/9/9/9/9/9/9/9/G7g b - 1",          // no king at all
-        "4k4/9/9/9/9/9/9/9/G7+B b GS 1",      // no sente king
-        "+B7G/9/9/9/9/9/9/9/4K4 w gs 1",      // no gote king, gote to move
+        "9/9/9/9/9/9/9/9/G7g b - 1",      // no king at all
+        "4k4/9/9/9/9/9/9/9/G7+B b GS 1",  // no sente king
+        "+B7G/9/9/9/9/9/9/9/4K4 w gs 1",  // no gote king, gote to move
     };
     for (const char* sfen : sfens) {
         const Kyokumen k = FromSfen(sfen);

@@ -23,14 +23,14 @@ struct Extreme {
 };
 
 const Extreme kExtremes[] = {
-    {0, 1, 0, 775, 0, 0, 392, -8, 8},    {0, 1, 1, 680, -1, 0, 510, 8, 8},   {0, 1, 2, 350, 0, 0, 112, -8, 8},
-    {0, 1, 3, 380, 8, 0, 100, -8, 0},    {0, 1, 4, 98, -1, 0, 3, -8, 0},     {0, 1, 5, 1230, -2, 2, 1130, -8, 0},
-    {0, 2, 0, 770, -1, 1, 55, -8, 8},    {0, 2, 1, 683, -1, 0, 74, 8, 8},    {0, 2, 2, 420, 1, 0, 10, -8, 8},
-    {0, 2, 3, 270, 0, 0, 20, -8, 0},     {0, 2, 4, 128, -1, 0, 2, -8, 0},    {0, 2, 5, 1230, -2, 2, 1070, -8, 7},
-    {1, 1, 0, 770, -2, 0, 430, 6, 1},    {1, 1, 1, 680, -1, 0, 508, 8, 8},   {1, 1, 2, 380, -3, 0, 108, 8, 8},
-    {1, 1, 3, 20, 0, 0, 20, 0, 0},       {1, 1, 4, 152, -1, 0, 1, -8, 8},    {1, 1, 5, 1230, -2, 2, 1130, -8, 0},
-    {1, 2, 0, 1100, -2, 0, 89, 8, 8},    {1, 2, 1, 960, -2, 0, 167, 8, 8},   {1, 2, 2, 550, -3, 0, 6, 8, 8},
-    {1, 2, 3, 27, -8, 0, 0, -8, 3},      {1, 2, 4, 182, -1, 0, 2, -8, 0},    {1, 2, 5, 1290, -1, 0, 1070, -8, 0},
+    {0, 1, 0, 775, 0, 0, 392, -8, 8}, {0, 1, 1, 680, -1, 0, 510, 8, 8}, {0, 1, 2, 350, 0, 0, 112, -8, 8},
+    {0, 1, 3, 380, 8, 0, 100, -8, 0}, {0, 1, 4, 98, -1, 0, 3, -8, 0},   {0, 1, 5, 1230, -2, 2, 1130, -8, 0},
+    {0, 2, 0, 770, -1, 1, 55, -8, 8}, {0, 2, 1, 683, -1, 0, 74, 8, 8},  {0, 2, 2, 420, 1, 0, 10, -8, 8},
+    {0, 2, 3, 270, 0, 0, 20, -8, 0},  {0, 2, 4, 128, -1, 0, 2, -8, 0},  {0, 2, 5, 1230, -2, 2, 1070, -8, 7},
+    {1, 1, 0, 770, -2, 0, 430, 6, 1}, {1, 1, 1, 680, -1, 0, 508, 8, 8}, {1, 1, 2, 380, -3, 0, 108, 8, 8},
+    {1, 1, 3, 20, 0, 0, 20, 0, 0},    {1, 1, 4, 152, -1, 0, 1, -8, 8},  {1, 1, 5, 1230, -2, 2, 1130, -8, 0},
+    {1, 2, 0, 1100, -2, 0, 89, 8, 8}, {1, 2, 1, 960, -2, 0, 167, 8, 8}, {1, 2, 2, 550, -3, 0, 6, 8, 8},
+    {1, 2, 3, 27, -8, 0, 0, -8, 3},   {1, 2, 4, 182, -1, 0, 2, -8, 0},  {1, 2, 5, 1290, -1, 0, 1070, -8, 0},
 };
 
 TEST(KingDistanceTables, ExtremesOfEveryBlock) {
@@ -151,7 +151,7 @@ TEST(CopyStageTables, EndStageKingCeiling) {
     for (int x = 1; x <= 9; ++x)
         for (int y = 1; y <= 9; ++y) SdbTable[0][7][x][y] = 1000;
     SdbTable[0][7][7][9] = 100;
-    SdbTable[0][7][3][9] = 5000;   // the king's own rank is not touched
+    SdbTable[0][7][3][9] = 5000;  // the king's own rank is not touched
     CopyStageTables(castle, 2);
     for (int y = 1; y <= 8; ++y)
         for (int x = 1; x <= 9; ++x) ASSERT_EQ(SdbTable[0][7][x][y], std::min(1000, 100 + 70 * (9 - y))) << x << y;
@@ -247,8 +247,8 @@ TEST(EvaluateAfterMove, EqualsFullEvaluationInRandomGames) {
     }
     // Middle-game positions with pieces in hand and promotions.
     for (int stage = 0; stage <= 2; ++stage)
-        Playouts("ln1g3nl/1r1s1kg2/p2pppsp1/2p3p1p/1p5P1/2P1P1P2/PPSP1P2P/2G2S1R1/LN2KG1NL b Bb 1", stage, kGames,
-                 100, false);
+        Playouts("ln1g3nl/1r1s1kg2/p2pppsp1/2p3p1p/1p5P1/2P1P1P2/PPSP1P2P/2G2S1R1/LN2KG1NL b Bb 1", stage, kGames, 100,
+                 false);
 }
 
 TEST(EvaluateAfterMove, KingMovesExactWithOnlyGoldsAndMajors) {
@@ -263,7 +263,7 @@ TEST(EvaluateAfterMove, KingMovesExactWithOnlyGoldsAndMajors) {
 TEST(EvaluateAfterMove, NumbersOfTheRules) {
     std::memset(SdbTable, 0, sizeof SdbTable);
     EvalStage = 0;
-    SdbTable[1][0][5][5] = 17;   // gote's rook square on 5e
+    SdbTable[1][0][5][5] = 17;  // gote's rook square on 5e
     struct Case {
         const char* name;
         const char* sfen;

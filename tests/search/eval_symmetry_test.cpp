@@ -157,8 +157,8 @@ TEST_F(EvalSymmetryTest, EveryStrategyAndStage) {
                 Values a = Prepare(k, stage, g);
                 Values b = Prepare(m, stage, g);
                 Leaves(k, m, stage, g, &a, &b);
-                const std::string where = KyokumenToSfen(k) + " stage " + std::to_string(stage) + " strategy " +
-                                          std::to_string(g);
+                const std::string where =
+                    KyokumenToSfen(k) + " stage " + std::to_string(stage) + " strategy " + std::to_string(g);
                 EXPECT_EQ(a.srate, b.srate) << where;
                 EXPECT_EQ(a.full, -b.full) << where;
                 if (stage == 2 || SilverChoiceByRuleOnly(k)) {
@@ -172,9 +172,9 @@ TEST_F(EvalSymmetryTest, EveryStrategyAndStage) {
                             for (int y = 1; y <= 9 && same; ++y)
                                 if (a.sdb[s][c][x][y] != b.sdb[s ^ 1][c][10 - x][10 - y]) {
                                     same = false;
-                                    ADD_FAILURE() << where << ": side " << s << " class " << c << " square " << x
-                                                  << y << ": " << a.sdb[s][c][x][y] << " vs "
-                                                  << b.sdb[s ^ 1][c][10 - x][10 - y];
+                                    ADD_FAILURE()
+                                        << where << ": side " << s << " class " << c << " square " << x << y << ": "
+                                        << a.sdb[s][c][x][y] << " vs " << b.sdb[s ^ 1][c][10 - x][10 - y];
                                 }
                 ++compared;
             }

@@ -59,7 +59,7 @@ TEST(Shinkoudo, TableOfPositions) {
         Kyokumen k = FromSfen(c.sfen);
         int strategy[2] = {0, 0};
         strategy[k.teban] = c.strategy_to_move;
-        strategy[k.teban ^ 1] = 10 - c.strategy_to_move % 10;   // never read
+        strategy[k.teban ^ 1] = 10 - c.strategy_to_move % 10;  // never read
         EXPECT_EQ(GetShinkoudo(k, strategy), c.expected) << c.sfen << " strategy " << c.strategy_to_move;
     }
 }
@@ -88,7 +88,7 @@ TEST(EvaluateFull, StartPositionIsZeroAndKingsCancel) {
 
 struct HandCase {
     const char* hand;
-    int expected;   // sente's total minus the kings
+    int expected;  // sente's total minus the kings
 };
 
 TEST(EvaluateFull, HandValuesAndCountPenalty) {
@@ -98,9 +98,9 @@ TEST(EvaluateFull, HandValuesAndCountPenalty) {
         {"R", 1270},
         {"2R", 1270 + 1140 - 5},
         {"RG", 1270 + 765 - 5},
-        {"RGS", 1270 + 765 + 680 - 135},                       // third non-pawn costs 130
+        {"RGS", 1270 + 765 + 680 - 135},  // third non-pawn costs 130
         {"RGSN", 1270 + 765 + 680 + 440 - 295},
-        {"RGSNL", 1270 + 765 + 680 + 440 + 400 - 475},         // fifth costs 180
+        {"RGSNL", 1270 + 765 + 680 + 440 + 400 - 475},  // fifth costs 180
         {"P", 91},
         {"5P", 91 + 81 + 58 + 20 + 3},
         {"18P", 91 + 81 + 58 + 20 + 3 + 13},
@@ -127,26 +127,20 @@ TEST(EvaluateFull, MaterialAndSquareValues) {
         const char* sfen;
         int expected;
     } cases[] = {
-        {"4k4/9/9/9/4R4/9/9/9/4K4 b - 1", 830},
-        {"4k4/9/9/9/4B4/9/9/9/4K4 b - 1", 825},
-        {"4k4/9/9/9/4G4/9/9/9/4K4 b - 1", 690},
-        {"4k4/9/9/9/4S4/9/9/9/4K4 b - 1", 620},
-        {"4k4/9/9/9/4N4/9/9/9/4K4 b - 1", 470},
-        {"4k4/9/9/9/4L4/9/9/9/4K4 b - 1", 420},
-        {"4k4/9/9/9/4P4/9/9/9/4K4 b - 1", 78},
-        {"4k4/9/9/9/4+R4/9/9/9/4K4 b - 1", 1280},
-        {"4k4/9/9/9/4+B4/9/9/9/4K4 b - 1", 1130},
-        {"4k4/9/9/9/4+S4/9/9/9/4K4 b - 1", 690},
-        {"4k4/9/9/9/4+P4/9/9/9/4K4 b - 1", 690},
-        {"4k4/9/9/9/4p4/9/9/9/4K4 b - 1", -78},
+        {"4k4/9/9/9/4R4/9/9/9/4K4 b - 1", 830},   {"4k4/9/9/9/4B4/9/9/9/4K4 b - 1", 825},
+        {"4k4/9/9/9/4G4/9/9/9/4K4 b - 1", 690},   {"4k4/9/9/9/4S4/9/9/9/4K4 b - 1", 620},
+        {"4k4/9/9/9/4N4/9/9/9/4K4 b - 1", 470},   {"4k4/9/9/9/4L4/9/9/9/4K4 b - 1", 420},
+        {"4k4/9/9/9/4P4/9/9/9/4K4 b - 1", 78},    {"4k4/9/9/9/4+R4/9/9/9/4K4 b - 1", 1280},
+        {"4k4/9/9/9/4+B4/9/9/9/4K4 b - 1", 1130}, {"4k4/9/9/9/4+S4/9/9/9/4K4 b - 1", 690},
+        {"4k4/9/9/9/4+P4/9/9/9/4K4 b - 1", 690},  {"4k4/9/9/9/4p4/9/9/9/4K4 b - 1", -78},
     };
     for (const auto& c : cases) EXPECT_EQ(EvaluateFull(FromSfen(c.sfen)), c.expected) << c.sfen;
 
     // Square values come from each side's own table at the piece's square.
-    SdbTable[0][6][5][7] = 11;    // sente pawn on 5g
-    SdbTable[1][6][5][3] = 4;     // gote pawn on 5c
-    SdbTable[0][7][5][9] = 100;   // sente king on 5i
-    SdbTable[1][8][2][2] = 7;     // gote horse on 2b
+    SdbTable[0][6][5][7] = 11;   // sente pawn on 5g
+    SdbTable[1][6][5][3] = 4;    // gote pawn on 5c
+    SdbTable[0][7][5][9] = 100;  // sente king on 5i
+    SdbTable[1][8][2][2] = 7;    // gote horse on 2b
     EXPECT_EQ(EvaluateFull(FromSfen("4k4/7+b1/4p4/9/9/9/4P4/9/4K4 b - 1")), 11 - 4 + 100 - 7 - 1130);
     ClearTables();
 }
@@ -157,7 +151,7 @@ TEST(EvaluateFull, KingRelativeValuesFromStageOne) {
     // entry by (enemy king rank - piece rank, |dx|).
     OwnKingTable[0][0][(7 - 9) + 8][1] = 700;
     EnemyKingTable[0][0][(1 - 7) + 8][1] = 650;
-    const Kyokumen k = FromSfen("3k5/9/9/9/9/9/3G5/9/4K4 b - 1");   // gold 6g, kings 5i and 6a
+    const Kyokumen k = FromSfen("3k5/9/9/9/9/9/3G5/9/4K4 b - 1");  // gold 6g, kings 5i and 6a
     EvalStage = 0;
     EXPECT_EQ(EvaluateFull(k), 690);
     EvalStage = 1;

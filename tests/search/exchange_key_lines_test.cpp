@@ -29,12 +29,13 @@ TEST(ExchangeKeyLines, WalksByAttackerKind) {
     struct Case {
         const char* name;
         const char* sfen;
-        Squares walk;   // appended after the list's first record 9-5
+        Squares walk;  // appended after the list's first record 9-5
     };
     const Case cases[] = {
         {"dragon along the file", "8k/9/9/9/9/9/9/4+R4/K8 b - 1", {{5, 5}, {5, 4}, {5, 3}, {5, 2}, {5, 1}}},
         {"dragon by its diagonal step", "8k/9/9/5+R3/9/9/9/9/K8 b - 1", {}},
-        {"horse along the diagonal onto gote's king", "8k/9/9/9/9/9/9/1+B7/K8 b - 1",
+        {"horse along the diagonal onto gote's king",
+         "8k/9/9/9/9/9/9/1+B7/K8 b - 1",
          {{5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}}},
         {"horse by its orthogonal step", "8k/9/9/9/9/4+B4/9/9/K8 b - 1", {}},
         {"lance up to gote's pawn", "8k/9/4p4/9/9/9/9/9/K3L4 b - 1", {{5, 5}, {5, 4}, {5, 3}}},

@@ -16,9 +16,7 @@ using groundwork::SetTargets;
 namespace {
 
 std::uint32_t TurnKey(std::uint32_t key) {
-    auto turn_square = [](std::uint32_t x, std::uint32_t y) {
-        return x == 0 ? 0u : (10 - y) << 4 | (10 - x);
-    };
+    auto turn_square = [](std::uint32_t x, std::uint32_t y) { return x == 0 ? 0u : (10 - y) << 4 | (10 - x); };
     std::uint32_t out = key & 0x00FF0000u;
     out |= turn_square(key & 0xf, (key >> 4) & 0xf);
     out |= turn_square((key >> 8) & 0xf, (key >> 12) & 0xf) << 8;
@@ -49,8 +47,7 @@ TEST_F(ExchangeKeyMirrorTest, TurnedBoardGivesTheSameAnswers) {
                 targets.push_back({x, y});
                 turned.push_back({10 - x, 10 - y});
             }
-            std::uint32_t key = (1 + rng() % 9) | (1 + rng() % 9) << 4 | (1 + rng() % 9) << 8 |
-                                (1 + rng() % 9) << 12;
+            std::uint32_t key = (1 + rng() % 9) | (1 + rng() % 9) << 4 | (1 + rng() % 9) << 8 | (1 + rng() % 9) << 12;
             if (rng() % 2) key += (1 + rng() % 6) << 16;
             if (rng() % 2) key += (1 + rng() % 9) << 24;
             const int depth = int(rng() % 6);
@@ -61,10 +58,8 @@ TEST_F(ExchangeKeyMirrorTest, TurnedBoardGivesTheSameAnswers) {
                 const Sashite& m = buf[i];
                 const int drop = m.from_x == 0 ? 1 : 0;
                 const int tx = 10 - m.to_x, ty = 10 - m.to_y;
-                const int number =
-                    drop ? m.my_number : k.BanAt(m.from_x, m.from_y);
-                const int t_number =
-                    drop ? MochiTop(t, KomaKind(m.my_koma)) : t.BanAt(10 - m.from_x, 10 - m.from_y);
+                const int number = drop ? m.my_number : k.BanAt(m.from_x, m.from_y);
+                const int t_number = drop ? MochiTop(t, KomaKind(m.my_koma)) : t.BanAt(10 - m.from_x, 10 - m.from_y);
                 ASSERT_GE(t_number, 0);
                 const int code = drop ? KomaKind(m.my_koma) : m.my_koma;
                 const int t_code = drop ? code : t.koma[t_number].code;
@@ -77,10 +72,10 @@ TEST_F(ExchangeKeyMirrorTest, TurnedBoardGivesTheSameAnswers) {
                 ExchangeKey = TurnKey(key);
                 const int b = MoveHitsTargetSquares(t, t_number, m.promote, drop, tx, ty, depth);
                 const int b2 = MoveHitsTargetSquaresByCode(t, t_code, m.promote, drop, tx, ty);
-                ASSERT_EQ(a, b) << SashiteToUsi(m) << " in " << KyokumenToSfen(k) << " key " << std::hex
-                                << key << " depth " << depth;
-                ASSERT_EQ(a2, b2) << SashiteToUsi(m) << " by code in " << KyokumenToSfen(k) << " key "
-                                  << std::hex << key;
+                ASSERT_EQ(a, b) << SashiteToUsi(m) << " in " << KyokumenToSfen(k) << " key " << std::hex << key
+                                << " depth " << depth;
+                ASSERT_EQ(a2, b2) << SashiteToUsi(m) << " by code in " << KyokumenToSfen(k) << " key " << std::hex
+                                  << key;
                 asked += 2;
                 hits += a + a2;
             }

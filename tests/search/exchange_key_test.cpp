@@ -30,9 +30,7 @@ Sashite M(int fx, int fy, int tx, int ty, int my_koma, int his_koma = 0, int pro
 constexpr int S = KomaSENTE;
 constexpr int G = KomaGOTE;
 
-std::uint32_t Answer(int fx, int fy, int tx, int ty) {
-    return std::uint32_t(((ty * 16 + tx) << 8) + fy * 16 + fx);
-}
+std::uint32_t Answer(int fx, int fy, int tx, int ty) { return std::uint32_t(((ty * 16 + tx) << 8) + fy * 16 + fx); }
 
 std::vector<std::pair<int, int>> TargetList() {
     std::vector<std::pair<int, int>> v;
@@ -60,18 +58,16 @@ TEST_F(ExchangeKeyTest, KeysFromOfferAndAnswer) {
         {"answer on another square", M(2, 5, 2, 4, KomaFU | S), M(2, 3, 2, 2, KomaFU | G), 0},
         {"pawn takes a rook, recaptured", M(2, 5, 2, 4, KomaFU | S, KomaHISHA | G),
          M(3, 3, 2, 4, KomaKIN | G, KomaFU | S), 0},
-        {"rook takes a silver", M(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G),
-         M(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S), Answer(3, 3, 2, 4) + (4u << 16)},
+        {"rook takes a silver", M(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G), M(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S),
+         Answer(3, 3, 2, 4) + (4u << 16)},
         {"dragon takes a gold: plain kinds", M(2, 8, 2, 4, KomaRYU | S, KomaKIN | G),
          M(3, 3, 2, 4, KomaKIN | G, KomaRYU | S), Answer(3, 3, 2, 4) + (3u << 16)},
-        {"silver takes a gold", M(3, 5, 2, 4, KomaGIN | S, KomaKIN | G),
-         M(3, 3, 2, 4, KomaKIN | G, KomaGIN | S), 0},
-        {"bishop takes a pawn", M(8, 8, 3, 3, KomaKAKU | S, KomaFU | G),
-         M(2, 2, 3, 3, KomaKAKU | G, KomaKAKU | S), Answer(2, 2, 3, 3)},
+        {"silver takes a gold", M(3, 5, 2, 4, KomaGIN | S, KomaKIN | G), M(3, 3, 2, 4, KomaKIN | G, KomaGIN | S), 0},
+        {"bishop takes a pawn", M(8, 8, 3, 3, KomaKAKU | S, KomaFU | G), M(2, 2, 3, 3, KomaKAKU | G, KomaKAKU | S),
+         Answer(2, 2, 3, 3)},
         {"rook takes a tokin: a pawn kind", M(2, 8, 2, 4, KomaHISHA | S, KomaTOKIN | G),
          M(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S), Answer(3, 3, 2, 4)},
-        {"drop offer", M(0, 0, 5, 5, KomaKIN | S), M(5, 4, 5, 5, KomaGIN | G, KomaKIN | S),
-         Answer(5, 4, 5, 5)},
+        {"drop offer", M(0, 0, 5, 5, KomaKIN | S), M(5, 4, 5, 5, KomaGIN | G, KomaKIN | S), Answer(5, 4, 5, 5)},
         {"pass offer", MakePassSashite(0), M(5, 4, 5, 5, KomaGIN | G), 0},
         {"pass answer", M(0, 0, 5, 5, KomaKIN | S), MakePassSashite(1), 0},
     };
@@ -95,8 +91,7 @@ TEST_F(ExchangeKeyTest, ReplyKeysAfterAPass) {
     EXPECT_EQ(CalcReplyExchangeKey(offer, M(0, 0, 3, 3, KomaGIN | G), r), 0u);
     // A drop between a non-pawn offer is fine.
     const Sashite gold_offer = M(3, 6, 2, 5, KomaKIN | S);
-    EXPECT_EQ(CalcReplyExchangeKey(gold_offer, M(0, 0, 2, 3, KomaKEI | G),
-                                   M(2, 3, 2, 5, KomaKEI | G, KomaKIN | S)),
+    EXPECT_EQ(CalcReplyExchangeKey(gold_offer, M(0, 0, 2, 3, KomaKEI | G), M(2, 3, 2, 5, KomaKEI | G, KomaKIN | S)),
               Answer(2, 3, 2, 5));
     // r must start where between ended and end where the offer ended.
     EXPECT_EQ(CalcReplyExchangeKey(offer, between, M(4, 2, 2, 4, KomaGIN | G, KomaFU | S)), 0u);
@@ -154,17 +149,16 @@ TEST_F(ExchangeKeyTest, KeyOriginOnTheEdgeAndSquaresAlreadyAttacked) {
         int board, by_code;
     };
     const Case cases[] = {
-        {3, 5, 1, 1},   // inside the board: counts in both
-        {1, 5, 0, 1},   // on file 1: only the by-code test
-        {9, 5, 0, 1},   // on file 9
-        {4, 3, 0, 1},   // already attacked from 4i: passed over
-        {2, 4, 0, 0},   // on no line of 4e
+        {3, 5, 1, 1},  // inside the board: counts in both
+        {1, 5, 0, 1},  // on file 1: only the by-code test
+        {9, 5, 0, 1},  // on file 9
+        {4, 3, 0, 1},  // already attacked from 4i: passed over
+        {2, 4, 0, 0},  // on no line of 4e
     };
     for (const Case& c : cases) {
         ExchangeKey = Answer(c.ox, c.oy, 7, 7);
         EXPECT_EQ(MoveHitsTargetSquares(k, rook, 0, 0, 4, 5, 0), c.board) << c.ox << c.oy;
-        EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaHISHA | S, 0, 0, 4, 5), c.by_code)
-            << c.ox << c.oy;
+        EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaHISHA | S, 0, 0, 4, 5), c.by_code) << c.ox << c.oy;
     }
 }
 
@@ -172,7 +166,7 @@ TEST_F(ExchangeKeyTest, TargetSquaresAndTheEmptyRules) {
     struct Case {
         const char* name;
         const char* sfen;
-        int fx, fy, tx, ty;              // the moving piece and its destination
+        int fx, fy, tx, ty;  // the moving piece and its destination
         std::pair<int, int> target;
         int depth;
         int want;
@@ -198,8 +192,7 @@ TEST_F(ExchangeKeyTest, TargetSquaresAndTheEmptyRules) {
         Kyokumen k = FromSfen(c.sfen);
         SetTargets({c.target});
         ExchangeKey = Answer(8, 8, 8, 7);
-        EXPECT_EQ(MoveHitsTargetSquares(k, k.BanAt(c.fx, c.fy), 0, 0, c.tx, c.ty, c.depth), c.want)
-            << c.name;
+        EXPECT_EQ(MoveHitsTargetSquares(k, k.BanAt(c.fx, c.fy), 0, 0, c.tx, c.ty, c.depth), c.want) << c.name;
     }
 }
 
@@ -215,7 +208,7 @@ TEST_F(ExchangeKeyTest, ExchangeTestsOfDrops) {
     EXPECT_EQ(MoveHitsTargetSquares(k, pawn, 0, 1, 3, 7, 0), 1);
     EXPECT_EQ(MoveHitsTargetSquares(k, silver, 0, 1, 3, 7, 0), 0);
     EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaFU, 0, 1, 3, 7), 1);
-    EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaFU, 0, 0, 3, 7), 0);   // flag 0: no file test
+    EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaFU, 0, 0, 3, 7), 0);  // flag 0: no file test
     ExchangeKey = Answer(6, 2, 5, 4) + (4u << 16);
     EXPECT_EQ(MoveHitsTargetSquares(k, silver, 0, 1, 9, 7, 0), 1);
     EXPECT_EQ(MoveHitsTargetSquaresByCode(k, KomaGIN, 0, 1, 9, 7), 1);

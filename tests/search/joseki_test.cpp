@@ -67,17 +67,17 @@ TEST(JosekiKey, ExplicitPairs) {
         w0 ^= JosekiKeyTable[idx][0];
         w1 ^= JosekiKeyTable[idx][1];
     };
-    add(7 * 81 + 8 * 9 + 4);           // own king, row rank-1 = 8, column file-1 = 4
-    add((14 + 7) * 81 + 0 * 9 + 4);    // enemy king on 5a
-    add(2288);                          // one pawn in the side to move's hand
+    add(7 * 81 + 8 * 9 + 4);         // own king, row rank-1 = 8, column file-1 = 4
+    add((14 + 7) * 81 + 0 * 9 + 4);  // enemy king on 5a
+    add(2288);                       // one pawn in the side to move's hand
     EXPECT_EQ(JosekiPositionKey(k).w0, w0);
     EXPECT_EQ(JosekiPositionKey(k).w1, w1);
     // Gote to move: the board is turned; the pawn is now the opponent's.
     const Kyokumen g = FromSfen("4k4/9/9/9/9/9/9/9/4K4 w 2p 1");
     w0 = w1 = 0;
-    add((14 + 7) * 81 + 0 * 9 + 4);    // sente's king on 5i: row 9 - 9, column 9 - 5
-    add(7 * 81 + 8 * 9 + 4);           // gote's king on 5a: row 8, column 4
-    add(2288 + 1);                     // two pawns, side to move
+    add((14 + 7) * 81 + 0 * 9 + 4);  // sente's king on 5i: row 9 - 9, column 9 - 5
+    add(7 * 81 + 8 * 9 + 4);         // gote's king on 5a: row 8, column 4
+    add(2288 + 1);                   // two pawns, side to move
     EXPECT_EQ(JosekiPositionKey(g).w0, w0);
     EXPECT_EQ(JosekiPositionKey(g).w1, w1);
 }
@@ -145,8 +145,9 @@ TEST(JosekiInit, VersionTwoMinimalFile) {
 TEST(JosekiInit, HostileFiles) {
     const Kyokumen k = FromSfen("startpos");
     JosekiSourceEntry e{JosekiPositionKey(k), {{Mv(7, 7, 7, 6), 1}, {Mv(2, 7, 2, 6), 2}}};
-    JosekiSourceEntry e2{JosekiPositionKey(FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2")),
-                         {{Mv(3, 7, 3, 6), 1}}};
+    JosekiSourceEntry e2{
+        JosekiPositionKey(FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2")),
+        {{Mv(3, 7, 3, 6), 1}}};
     const std::vector<std::uint8_t> good3 = Build({e, e2}, 3, 3);
     const std::vector<std::uint8_t> good2 = Build({e, e2}, 2, 3);
     JosekiFree(Load(good3));
@@ -233,8 +234,8 @@ TEST(DataFile, ReadersReturnAllOnesAtTheEnd) {
 
 TEST(JosekiSelectMove, LevelWeightProportions) {
     const Kyokumen k = FromSfen("startpos");
-    JosekiData* book = Load(Build({{JosekiPositionKey(k),
-                                    {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 1}, {Mv(5, 7, 5, 6, 0, 3), 1}}}}));
+    JosekiData* book = Load(Build(
+        {{JosekiPositionKey(k), {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 1}, {Mv(5, 7, 5, 6, 0, 3), 1}}}}));
     ASSERT_NE(book, nullptr);
     const int weights[4] = {20, 10, 0, 0};
     SetRandomSeed(20240601);
@@ -267,11 +268,11 @@ TEST(JosekiSelectMove, LevelWeightProportions) {
 
 TEST(JosekiSelectMove, ChoiceFollowsTheDrawnNumber) {
     const Kyokumen k = FromSfen("startpos");
-    JosekiData* book = Load(Build({{JosekiPositionKey(k),
-                                    {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 2}, {Mv(5, 7, 5, 6, 0, 2), 4}}}}));
+    JosekiData* book = Load(Build(
+        {{JosekiPositionKey(k), {{Mv(7, 7, 7, 6, 0, 0), 1}, {Mv(2, 7, 2, 6, 0, 1), 2}, {Mv(5, 7, 5, 6, 0, 2), 4}}}}));
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SetRandomSeed(seed);
-        const std::uint32_t r = NextRandom() % 31u;   // 20 + 10 + 1
+        const std::uint32_t r = NextRandom() % 31u;  // 20 + 10 + 1
         const int expected_file = r < 20 ? 7 : (r < 30 ? 2 : 5);
         SetRandomSeed(seed);
         Sashite s;
@@ -285,8 +286,8 @@ TEST(JosekiSelectMove, ChoiceFollowsTheDrawnNumber) {
 
 TEST(JosekiSelectMove, StrategyMask) {
     const Kyokumen k = FromSfen("startpos");
-    JosekiData* book = Load(Build({{JosekiPositionKey(k),
-                                    {{Mv(7, 7, 7, 6), 0x1}, {Mv(2, 7, 2, 6), 0x2}, {Mv(5, 7, 5, 6), 0x6}}}}));
+    JosekiData* book =
+        Load(Build({{JosekiPositionKey(k), {{Mv(7, 7, 7, 6), 0x1}, {Mv(2, 7, 2, 6), 0x2}, {Mv(5, 7, 5, 6), 0x6}}}}));
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SetRandomSeed(seed);
         Sashite s;

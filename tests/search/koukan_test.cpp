@@ -37,9 +37,9 @@ struct ExchangeCase {
     const char* name;
     const char* sfen;
     int side;
-    int x, y;        // target
-    int px, py;      // first capturer
-    int out;         // value after the first capture
+    int x, y;    // target
+    int px, py;  // first capturer
+    int out;     // value after the first capture
     int result;
 };
 
@@ -49,11 +49,10 @@ TEST_F(KoukanTest, TableOfExchanges) {
         {"rook x pawn, gold recaptures", "8k/9/4g4/4p4/9/4R4/9/9/K8 b - 1", 0, 5, 4, 5, 6, 169, -1931},
         {"rook x undefended pawn", "8k/9/9/4p4/9/4R4/9/9/K8 b - 1", 0, 5, 4, 5, 6, 169, 169},
         // Pawn takes pawn defended by a gold, rook behind: pawn x, gold x, rook x (promotes? no: rank 4).
-        {"pawn x pawn, gold, rook", "8k/9/4g4/4p4/4P4/9/9/4R4/K8 b - 1", 0, 5, 4, 5, 5,
-         78 + 91, /* r: 169, 169-78+690-690-91=0, 0+690+765-830+830=1455, stand */ 169},
+        {"pawn x pawn, gold, rook", "8k/9/4g4/4p4/4P4/9/9/4R4/K8 b - 1", 0, 5, 4, 5, 5, 78 + 91,
+         /* r: 169, 169-78+690-690-91=0, 0+690+765-830+830=1455, stand */ 169},
         // Gote captures first: values from gote's side.
-        {"gote pawn x undefended silver", "8k/9/9/9/4p4/4S4/9/9/K8 w - 1", 1, 5, 6, 5, 5, 620 + 680,
-         620 + 680},
+        {"gote pawn x undefended silver", "8k/9/9/9/4p4/4S4/9/9/K8 w - 1", 1, 5, 6, 5, 5, 620 + 680, 620 + 680},
         // A capture in the zone promotes: silver takes a gold on rank 3.
         {"silver x gold into the zone", "8k/9/4g4/4S4/9/9/9/9/K8 b - 1", 0, 5, 3, 5, 4, 690 + 765 - 620 + 690,
          690 + 765 - 620 + 690},
@@ -66,7 +65,8 @@ TEST_F(KoukanTest, TableOfExchanges) {
         const Kyokumen k = FromSfen(c.sfen);
         const int victim = KomaNoOwner(k.CodeAt(c.x, c.y));
         int out = -12345;
-        const int r = CalcKoukanValue(k, c.side, victim, c.x, c.y, AttackerIndex(k, c.side, c.x, c.y, c.px, c.py), &out);
+        const int r =
+            CalcKoukanValue(k, c.side, victim, c.x, c.y, AttackerIndex(k, c.side, c.x, c.y, c.px, c.py), &out);
         EXPECT_EQ(out, c.out) << c.name;
         EXPECT_EQ(r, c.result) << c.name;
     }
@@ -107,11 +107,11 @@ TEST_F(KoukanTest, KingRelativeValuesInStageOne) {
     EvalStage = 1;
     // The gold on 5d (gote's) read from gote's tables; the rook keeps 830.
     const Kyokumen k = FromSfen("4k4/9/9/4g4/9/4R4/9/9/K8 b - 1");
-    OwnKingTable[1][0][(4 - 1) + 8][0] = 500;     // gold 3 ranks from its king, same file
+    OwnKingTable[1][0][(4 - 1) + 8][0] = 500;  // gold 3 ranks from its king, same file
     int out = 0;
     EXPECT_EQ(CalcKoukanValue(k, 0, KomaKIN, 5, 4, 0, &out), 500 + 765);
     OwnKingTable[1][0][(4 - 1) + 8][0] = 0;
-    EnemyKingTable[1][0][(9 - 4) + 8][4] = 444;   // sente king on 9i: dy 9 - 4, |dx| 4
+    EnemyKingTable[1][0][(9 - 4) + 8][4] = 444;  // sente king on 9i: dy 9 - 4, |dx| 4
     EXPECT_EQ(CalcKoukanValue(k, 0, KomaKIN, 5, 4, 0, &out), 444 + 765);
 }
 

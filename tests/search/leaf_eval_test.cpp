@@ -108,7 +108,7 @@ TEST_F(LeafTest, SilverPlacement) {
     // from sente's table (rank 8 is rank index 1): stage 0 file 7 -> -44.
     EXPECT_EQ(Leaf("8k/9/9/9/9/9/9/2S1S4/4K4 b - 1", 0), -44);
     EXPECT_EQ(SilverPlacementTable[0][7][8], -44);
-    EXPECT_EQ(SilverPlacementTable[1][7][8], -29);   // gote reads rank index rank - 1
+    EXPECT_EQ(SilverPlacementTable[1][7][8], -29);  // gote reads rank index rank - 1
     // With strategy 3 and sente's king on 5i, every sente entry is -30.
     Gsenkei[0] = 3;
     Leaf("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 0);
@@ -142,7 +142,7 @@ TEST_F(LeafTest, SilverTablesByStrategy) {
     const int s12[2] = {12, 12};
     PrepareStageTables(k, 0, s12);
     EXPECT_EQ(SilverPlacementTable[0][1][1], 0);
-    EXPECT_EQ(SilverPlacementTable[1][1][1], 0);   // gote's king on 5a is its 5i
+    EXPECT_EQ(SilverPlacementTable[1][1][1], 0);  // gote's king on 5a is its 5i
     // The silver-ahead-of-pawn table: sente reads index 9 - rank.
     EXPECT_EQ(SilverAheadOfPawnTable[0][5], 40);
     EXPECT_EQ(SilverAheadOfPawnTable[1][5], 40);

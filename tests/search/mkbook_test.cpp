@@ -100,7 +100,7 @@ TEST(Mkbook, CompilesMergesAndFiltersBySize) {
         const Kyokumen p1 = After("startpos", {"7g7f"});
         const std::vector<Found> second = MovesOf(book, p1);
         ASSERT_EQ(second.size(), size == 1 ? 1u : 2u);
-        EXPECT_EQ(second[0].move, Code(p1, "3c3d", size == 3 ? 0 : 1));   // gote's move, turned
+        EXPECT_EQ(second[0].move, Code(p1, "3c3d", size == 3 ? 0 : 1));  // gote's move, turned
         EXPECT_EQ(second[0].move, EncodeJosekiMove({7, 7, 7, 6, 0, size == 3 ? 0 : 1}));
         EXPECT_EQ(second[0].bits, size == 3 ? 0x1Fu : 0x3u);
         if (size >= 2) {

@@ -91,9 +91,9 @@ TEST_F(MudaTest, ImprovingSquareValueIsNeverFutile) {
     Sashite m;
     ASSERT_TRUE(UsiToSashite(k, "2h2e", &m));
     EXPECT_EQ(IsMudaSashite(k, m, 6), 1);
-    SdbTable[0][0][2][5] = 1;   // the rook's square value rises
+    SdbTable[0][0][2][5] = 1;  // the rook's square value rises
     EXPECT_EQ(IsMudaSashite(k, m, 6), 0);
-    SdbTable[0][0][2][8] = 1;   // equal: the rules decide again
+    SdbTable[0][0][2][8] = 1;  // equal: the rules decide again
     EXPECT_EQ(IsMudaSashite(k, m, 6), 1);
 }
 
@@ -106,7 +106,7 @@ TEST_F(MudaTest, GoldValueTestReadsKingTables) {
     ASSERT_TRUE(UsiToSashite(k, "G*5h", &m));
     EvalStage = 1;
     EXPECT_EQ(IsMudaSashite(k, m, 4), 1);
-    OwnKingTable[0][0][(8 - 9) + 8][0] = 765 - 50;   // V - 765 = -50: worth it
+    OwnKingTable[0][0][(8 - 9) + 8][0] = 765 - 50;  // V - 765 = -50: worth it
     EXPECT_EQ(IsMudaSashite(k, m, 4), 0);
     OwnKingTable[0][0][(8 - 9) + 8][0] = 765 - 51;
     EXPECT_EQ(IsMudaSashite(k, m, 4), 1);
@@ -120,7 +120,7 @@ TEST_F(MudaTest, RemoveAtDepthTwoKeepsDropsButSecondRankLances) {
     Sashite* head = GenAllSashite(k, &n, buf);
     const int before = n;
     head = RemoveMudaSashite(k, head, &n, 2);
-    EXPECT_EQ(before - n, 9);   // a lance drop on rank 2 of every file
+    EXPECT_EQ(before - n, 9);  // a lance drop on rank 2 of every file
     int walked = 0, lance_rank2 = 0, drops = 0;
     for (Sashite* m = head; m; m = m->next) {
         ++walked;

@@ -37,7 +37,7 @@ int ChangedEntries(int side) {
 }
 
 TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
-    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1BK4R1/LNSG1GSNL b - 1");   // king on 7h
+    const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1BK4R1/LNSG1GSNL b - 1");  // king on 7h
     for (unsigned seed : {1u, 2u, 3u}) {
         FillAndSave(seed);
         const int strategy[2] = {0, 0};
@@ -47,7 +47,7 @@ TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
         EXPECT_EQ(SdbTable[0][5][1][2], -241);
         EXPECT_EQ(SdbTable[0][4][2][3], -159);
         EXPECT_EQ(SdbTable[0][4][5][9], -158);
-        EXPECT_EQ(Delta(0, 4, 6, 5), 0);   // files past 5 keep their knight values
+        EXPECT_EQ(Delta(0, 4, 6, 5), 0);  // files past 5 keep their knight values
         // Pawns on the king's wing next to the centre.
         for (int f : {6, 7, 8}) {
             EXPECT_EQ(Delta(0, 6, f, 7), 10);
@@ -73,8 +73,8 @@ TEST(PrepareKingTables, StrategyZeroForGoteIsTurned) {
     PrepareKingTables(k, 0, strategy);
     EXPECT_EQ(SdbTable[1][5][9][5], -229);
     EXPECT_EQ(SdbTable[1][4][9][7], -279);
-    EXPECT_EQ(Delta(1, 6, 4, 3), 10);   // pawn class at its (6, 7)
-    EXPECT_EQ(ChangedEntries(0), 0);    // sente's king on 5i: nothing
+    EXPECT_EQ(Delta(1, 6, 4, 3), 10);  // pawn class at its (6, 7)
+    EXPECT_EQ(ChangedEntries(0), 0);   // sente's king on 5i: nothing
 }
 
 TEST(PrepareKingTables, StrategyZeroWithTheKingOnFileFive) {

@@ -19,7 +19,7 @@ namespace {
 
 const std::string kSdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
 constexpr int kBlocks = SenkeiCount * StageCount;
-constexpr int kScaleLimit = 150;   // well under a lance (420)
+constexpr int kScaleLimit = 150;  // well under a lance (420)
 
 enum Cls { kRook = 0, kBishop, kGold, kSilver, kKnight, kLance, kPawn, kKing, kPromoted };
 
@@ -28,8 +28,8 @@ bool DataBuilt() {
     return f.good();
 }
 
-#define REQUIRE_DATA()                                                                   \
-    do {                                                                                 \
+#define REQUIRE_DATA()                                                                       \
+    do {                                                                                     \
         if (!DataBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated (SR_BUILD_DATA=OFF)"; \
     } while (0)
 
@@ -40,7 +40,8 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 
 int RawValue(const std::vector<unsigned char>& file, int block, int cls, int row, int col) {
     std::size_t off = 3 + static_cast<std::size_t>(block) * SdbBlockBytes + (cls * 81 + row * 9 + col) * 4;
-    unsigned u = file[off] | (file[off + 1] << 8) | (file[off + 2] << 16) | (static_cast<unsigned>(file[off + 3]) << 24);
+    unsigned u =
+        file[off] | (file[off + 1] << 8) | (file[off + 2] << 16) | (static_cast<unsigned>(file[off + 3]) << 24);
     return static_cast<int>(u);
 }
 
@@ -104,15 +105,14 @@ TEST_F(SdbDataTest, EveryBlockLoadsInBothSidesOrder) {
                         // The file is a diagram seen by sente: row rank - 1, column 9 - file.
                         ASSERT_EQ(SdbTable[0][c][x][y], RawValue(file, s * 3 + st, c, y - 1, 9 - x));
                         ASSERT_EQ(SdbTable[1][c][x][y], SdbTable[0][c][10 - x][10 - y]);
-                        ASSERT_LE(std::abs(SdbTable[0][c][x][y]), kScaleLimit)
-                            << "class " << c << " square " << x << y;
+                        ASSERT_LE(std::abs(SdbTable[0][c][x][y]), kScaleLimit) << "class " << c << " square " << x << y;
                     }
         }
 }
 
 TEST_F(SdbDataTest, DifferentStrategiesForTheTwoSidesLoadTogether) {
     REQUIRE_DATA();
-    const int pair[2] = {3, 5};   // 四間美濃 against 舟囲い急戦
+    const int pair[2] = {3, 5};  // 四間美濃 against 舟囲い急戦
     ASSERT_EQ(LoadSdbTables(0, pair), 0);
     // Sente's rook wants the fourth file; gote's (舟囲い急戦) rook stays home,
     // which for gote is 8二, sente's view (2, 8) turned round.
@@ -127,8 +127,8 @@ struct IntentCase {
     int strategy;
     int stage_first, stage_last;
     int cls;
-    int f0, f1, r0, r1;   // area searched
-    int square;           // expected best square, file * 10 + rank
+    int f0, f1, r0, r1;  // area searched
+    int square;          // expected best square, file * 10 + rank
     const char* what;
 };
 
@@ -327,11 +327,11 @@ TEST(MksdbTool, DescriptionStatementsBuildTheBlocks) {
     EXPECT_EQ(at(0, 1, kPawn, 3, 7), 2);
     EXPECT_EQ(at(0, 1, kPawn, 2, 5), 1);
     EXPECT_EQ(at(0, 1, kPawn, 4, 7), 0);
-    EXPECT_EQ(at(0, 2, kKnight, 9, 1), 1);   // the grid's top left is 9一
+    EXPECT_EQ(at(0, 2, kKnight, 9, 1), 1);  // the grid's top left is 9一
     EXPECT_EQ(at(0, 2, kKnight, 1, 1), 9);
     EXPECT_EQ(at(0, 2, kKnight, 1, 9), -9);
     EXPECT_EQ(at(0, 1, kKnight, 1, 1), 0);
-    EXPECT_EQ(at(1, 0, kKing, 8, 8), 15);    // copied, then added to
+    EXPECT_EQ(at(1, 0, kKing, 8, 8), 15);  // copied, then added to
     EXPECT_EQ(at(1, 1, kKing, 8, 8), 5);
     EXPECT_EQ(at(18, 2, kKnight, 1, 9), -9);
     std::remove(out.c_str());
@@ -341,7 +341,7 @@ TEST(MksdbTool, BadDescriptionsStopWithFileAndLine) {
     if (!std::ifstream(kTool).good()) GTEST_SKIP() << "mksdb not built";
     struct Case {
         std::string text;
-        std::string message;   // expected in the output
+        std::string message;  // expected in the output
     };
     const Case cases[] = {
         {"strategy 0 a\nfly king 88=1\n" + OtherStrategies(1), ":2: unknown statement"},

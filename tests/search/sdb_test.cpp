@@ -98,13 +98,13 @@ TEST_F(SdbTest, CacheHitsDoNotOpenTheFile) {
 }
 
 TEST_F(SdbTest, SlotChoice) {
-    EXPECT_EQ(UpdateSdbCache(0, 1, 4), 0);   // slot 0 empty
-    EXPECT_EQ(UpdateSdbCache(0, 2, 4), 1);   // slot 1 empty
-    EXPECT_EQ(UpdateSdbCache(0, 0, 4), 1);   // slot 0's stage 1 is not lower than 0
+    EXPECT_EQ(UpdateSdbCache(0, 1, 4), 0);  // slot 0 empty
+    EXPECT_EQ(UpdateSdbCache(0, 2, 4), 1);  // slot 1 empty
+    EXPECT_EQ(UpdateSdbCache(0, 0, 4), 1);  // slot 0's stage 1 is not lower than 0
     ResetSdbCache();
     UpdateSdbCache(0, 1, 4);
     UpdateSdbCache(0, 2, 4);
-    EXPECT_EQ(UpdateSdbCache(0, 2, 6), 0);   // slot 0 holds the lower stage
+    EXPECT_EQ(UpdateSdbCache(0, 2, 6), 0);  // slot 0 holds the lower stage
     EXPECT_EQ(SdbCache[0][0].stage, 2);
     EXPECT_EQ(SdbCache[0][0].strategy, 6);
     EXPECT_EQ(SdbCache[1][0].strategy, -1);  // the other side is untouched
@@ -123,18 +123,16 @@ struct FailCase {
 TEST_F(SdbTest, ShortForeignAndMissingFiles) {
     // Block of strategy 2, stage 1 is block 7: a file of exactly 8 blocks serves it.
     const FailCase cases[] = {
-        {"exact", 8, 0, "SDB", 1, 2, 0},
-        {"one byte short", 8, 1, "SDB", 1, 2, 1},
-        {"one block short", 7, 0, "SDB", 1, 2, 1},
-        {"lower-case b", 57, 0, "SDb", 0, 0, 1},
-        {"other magic", 57, 0, "JDB", 0, 0, 1},
-        {"magic only", 0, 0, "SDB", 0, 0, 1},
+        {"exact", 8, 0, "SDB", 1, 2, 0},           {"one byte short", 8, 1, "SDB", 1, 2, 1},
+        {"one block short", 7, 0, "SDB", 1, 2, 1}, {"lower-case b", 57, 0, "SDb", 0, 0, 1},
+        {"other magic", 57, 0, "JDB", 0, 0, 1},    {"magic only", 0, 0, "SDB", 0, 0, 1},
     };
     for (const FailCase& c : cases) {
         ResetSdbCache();
-        const std::string path = WriteFile((std::string("sdb_case_") + std::to_string(c.blocks) + "_" +
-                                            std::to_string(c.cut) + c.magic + ".sdb").c_str(),
-                                           c.blocks, c.cut, c.magic);
+        const std::string path = WriteFile(
+            (std::string("sdb_case_") + std::to_string(c.blocks) + "_" + std::to_string(c.cut) + c.magic + ".sdb")
+                .c_str(),
+            c.blocks, c.cut, c.magic);
         ASSERT_TRUE(SetSdbFilePath(path.c_str()));
         const int strategy[2] = {c.strategy, c.strategy};
         EXPECT_EQ(LoadSdbTables(c.stage, strategy), c.expected) << c.name;

@@ -55,8 +55,8 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
                     const std::vector<Sashite> all = Evasions(after);
                     // A key naming the checking move as the answer on its
                     // square, now and then with a captured kind or a pawn file.
-                    std::uint32_t key = std::uint32_t(((m.to_y * 16 + m.to_x) << 8) + m.from_y * 16 +
-                                                      (m.from_x > 0 ? m.from_x : 0));
+                    std::uint32_t key =
+                        std::uint32_t(((m.to_y * 16 + m.to_x) << 8) + m.from_y * 16 + (m.from_x > 0 ? m.from_x : 0));
                     if (m.from_x == 0) key &= 0xFF00u;
                     const unsigned extra = rng() % 3;
                     if (extra == 1) key += (1u + rng() % 6) << 16;
@@ -64,8 +64,8 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
                     ExchangeKey = key;
                     std::vector<std::string> want;
                     for (const Sashite& e : all)
-                        if (MoveHitsTargetSquares(after, e.my_number, e.promote, e.from_x == 0 ? 1 : 0, e.to_x,
-                                                  e.to_y, 0))
+                        if (MoveHitsTargetSquares(after, e.my_number, e.promote, e.from_x == 0 ? 1 : 0, e.to_x, e.to_y,
+                                                  0))
                             want.push_back(SashiteToUsi(e));
                     std::vector<std::string> got;
                     for (const Sashite& e : Evasions(after)) got.push_back(SashiteToUsi(e));
@@ -82,8 +82,7 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
     EXPECT_GT(positions, 10);
     EXPECT_GT(kept, 0);
     EXPECT_GT(dropped, 0);
-    std::printf("%d positions in check under a key: %d evasions kept, %d filtered out\n", positions, kept,
-                dropped);
+    std::printf("%d positions in check under a key: %d evasions kept, %d filtered out\n", positions, kept, dropped);
 }
 
 // Rook-and-lance handicap with gote to move: the rule gives 14 for gote as

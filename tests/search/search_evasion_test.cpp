@@ -31,8 +31,8 @@ const char* Removed(const Kyokumen& k, const Sashite& m) {
         return nullptr;
     }
     const int kind = KomaNoOwner(m.my_koma);
-    const bool may_promote = kind != KomaKIN && kind != KomaOU && !IsKomaPromoted(m.my_koma) &&
-                             (InCamp(s, m.from_y) || InCamp(s, m.to_y));
+    const bool may_promote =
+        kind != KomaKIN && kind != KomaOU && !IsKomaPromoted(m.my_koma) && (InCamp(s, m.from_y) || InCamp(s, m.to_y));
     if (may_promote && !m.promote) {
         if (kind == KomaHISHA || kind == KomaKAKU || kind == KomaFU)
             return "non-promoting twin of a rook, bishop or pawn";
@@ -123,7 +123,7 @@ TEST_F(SearchEvasionTest, FixturesForEachRule) {
     struct Case {
         const char* name;
         const char* sfen;
-        std::vector<std::string> want;   // in generation order
+        std::vector<std::string> want;  // in generation order
     };
     const std::vector<Case> cases = {
         // Knight on 4g and rook on 9i check together: king moves only, though
@@ -135,11 +135,11 @@ TEST_F(SearchEvasionTest, FixturesForEachRule) {
          "4k4/9/9/9/9/7b1/9/7G1/4K4 b PG 1",
          {"P*3g", "G*3g", "2h3g", "5i5h", "5i6h", "5i6i", "5i4i"}},
         // The pawn takes the checking gold inside the camp: promoting only.
-        {"pawn capture in the camp", "4k4/9/5g3/5PK2/9/9/9/9/9 b - 1",
+        {"pawn capture in the camp",
+         "4k4/9/5g3/5PK2/9/9/9/9/9 b - 1",
          {"4d4c+", "3d4c", "3d2c", "3d2d", "3d4e", "3d2e", "3d3e"}},
         // The lance takes the gold on rank 2: promoting only.
-        {"lance capture on rank 2", "8k/5gK2/9/9/5L3/9/9/9/9 b - 1",
-         {"4e4b+", "3b3a", "3b4b", "3b2c"}},
+        {"lance capture on rank 2", "8k/5gK2/9/9/5L3/9/9/9/9 b - 1", {"4e4b+", "3b3a", "3b4b", "3b2c"}},
     };
     Sashite buf[SashiteBufferSize];
     for (const Case& c : cases) {
@@ -147,8 +147,7 @@ TEST_F(SearchEvasionTest, FixturesForEachRule) {
         ASSERT_TRUE(IsOute(k, k.teban)) << c.name;
         int n = 0;
         std::vector<std::string> got;
-        for (const Sashite* m = GenSearchEscapeSashite(k, &n, buf); m; m = m->next)
-            got.push_back(SashiteToUsi(*m));
+        for (const Sashite* m = GenSearchEscapeSashite(k, &n, buf); m; m = m->next) got.push_back(SashiteToUsi(*m));
         EXPECT_EQ(got, c.want) << c.name;
         EXPECT_EQ(std::multiset<std::string>(got.begin(), got.end()), Expected(k)) << c.name;
     }

@@ -17,7 +17,7 @@ TEST(SearchKeyPath, RookShufflesOfEitherSideAreTheKeysOfTheReachedPositions) {
     struct Case {
         const char* name;
         const char* sfen;
-        std::vector<std::string> moves;   // exactly the shuffles pushed
+        std::vector<std::string> moves;  // exactly the shuffles pushed
     };
     const std::vector<Case> cases = {
         // Sente's rook on 2c (in the zone): forward to 2b and onto gote's pawn
@@ -37,14 +37,12 @@ TEST(SearchKeyPath, RookShufflesOfEitherSideAreTheKeysOfTheReachedPositions) {
          "1g2k4/9/9/1r7/9/9/9/9/1P2K4 w - 1",
          {"8d8e", "8d8f", "8d8g+", "8d8h+", "8d8i+", "8d8c", "8d8b"}},
         // Sente's dragon: never promotes; backward it stops before its own king.
-        {"sente dragon",
-         "4k4/4p4/9/9/4+R4/9/9/9/4K4 b - 1",
-         {"5e5d", "5e5c", "5e5b", "5e5f", "5e5g", "5e5h"}},
+        {"sente dragon", "4k4/4p4/9/9/4+R4/9/9/9/4K4 b - 1", {"5e5d", "5e5c", "5e5b", "5e5f", "5e5g", "5e5h"}},
         // Both of gote's rooks qualify.
         {"two gote rooks",
          "4k4/9/9/1r5r1/9/9/9/9/1P2K2P1 w - 1",
-         {"8d8e", "8d8f", "8d8g+", "8d8h+", "8d8i+", "8d8c", "8d8b", "8d8a",
-          "2d2e", "2d2f", "2d2g+", "2d2h+", "2d2i+", "2d2c", "2d2b", "2d2a"}},
+         {"8d8e", "8d8f", "8d8g+", "8d8h+", "8d8i+", "8d8c", "8d8b", "8d8a", "2d2e", "2d2f", "2d2g+", "2d2h+", "2d2i+",
+          "2d2c", "2d2b", "2d2a"}},
     };
     for (const Case& c : cases) {
         const Kyokumen k = FromSfen(c.sfen);

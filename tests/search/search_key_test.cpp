@@ -88,8 +88,8 @@ TEST_F(SearchKeyTest, HandCountsOfZeroEnterTheKey) {
     EXPECT_FALSE(KeyOf(a) == KeyOf(b));
     const Kyokumen e = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
     SearchKey boards_only{0, 0};
-    boards_only.w0 ^= SearchKeyBoardWords(5, 1, KomaOU | KomaGOTE).w0 ^
-                      SearchKeyBoardWords(5, 9, KomaOU | KomaSENTE).w0;
+    boards_only.w0 ^=
+        SearchKeyBoardWords(5, 1, KomaOU | KomaGOTE).w0 ^ SearchKeyBoardWords(5, 9, KomaOU | KomaSENTE).w0;
     EXPECT_NE(KeyOf(e).w0, boards_only.w0);
     // Counts of 17 and 18 run on into the next square's slots.
     EXPECT_EQ(&SearchKeyHandWords(7, 17, 0), &HashKeyTables[153 * 7 / 17 + 1][0][0]);
@@ -146,7 +146,7 @@ TEST_F(SearchKeyTest, RepeatedPathPositionsAreCountedAndTheNewestIsFound) {
         EXPECT_EQ(PathCopies(start), rep);
         const PathEntry* r = FindPathKey(start);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->ply, ply);   // the newest entry stands first
+        EXPECT_EQ(r->ply, ply);  // the newest entry stands first
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(SearchKeyTest, FillPathTablePlyPushesTheRookShuffles) {
     const SearchKey key = KeyOf(k);
     InitPathTable(k, key);
     const int level = SearchPathTable.count;
-    PushPathKey(SearchKey{7, 7}, 3, 1);   // a stale entry above the level
+    PushPathKey(SearchKey{7, 7}, 3, 1);  // a stale entry above the level
     FillPathTablePly(k, key, 3);
     EXPECT_EQ(FindPathKey(SearchKey{7, 7}), nullptr);
     EXPECT_EQ(SearchPathTable.count, level + 1 + 5);
@@ -192,7 +192,7 @@ TEST_F(SearchKeyTest, FillPathTablePlyPushesTheRookShuffles) {
         DoSashite(&m, Usi(k, usi), 0);
         const PathEntry* e = FindPathKey(KeyOf(m));
         ASSERT_NE(e, nullptr) << usi;
-        EXPECT_EQ(e->ply, 3) << usi;   // newer than the root move's entry
+        EXPECT_EQ(e->ply, 3) << usi;  // newer than the root move's entry
         EXPECT_EQ(e->flag, 0) << usi;
     }
 
@@ -207,10 +207,8 @@ TEST_F(SearchKeyTest, FillPathTablePlyPushesTheRookShuffles) {
     EXPECT_EQ(SearchPathTable.count, lb + 1 + 3 + 4);
 
     // Near misses: the pawn right in front, a sente pawn on the file, gote's rook.
-    for (const char* sfen : {"4k4/9/9/7p1/7R1/9/9/9/4K4 b - 1",
-                             "4k4/7p1/9/9/7R1/9/7P1/9/4K4 b - 1",
-                             "4k4/7p1/9/9/7r1/9/9/9/4K4 b - 1",
-                             "4k4/7+p1/9/9/7R1/9/9/9/4K4 b - 1"}) {
+    for (const char* sfen : {"4k4/9/9/7p1/7R1/9/9/9/4K4 b - 1", "4k4/7p1/9/9/7R1/9/7P1/9/4K4 b - 1",
+                             "4k4/7p1/9/9/7r1/9/9/9/4K4 b - 1", "4k4/7+p1/9/9/7R1/9/9/9/4K4 b - 1"}) {
         Kyokumen n = FromSfen(sfen);
         const SearchKey kn = KeyOf(n);
         ClearPathTable();

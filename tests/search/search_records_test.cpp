@@ -200,18 +200,13 @@ TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
         int want;
     };
     const Case cases[] = {
-        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5e", 1},
-        {"4k4/9/9/9/9/9/4P4/9/4K4 b P 1", "P*5e", 0},        // two pawns
-        {"4k4/9/9/9/9/9/4+P4/9/4K4 b P 1", "P*5e", 1},       // a promoted pawn does not count
-        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*1a", 0},          // last rank
-        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*1a", 0},
-        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*4b", 1},
-        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5b", 0},
-        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5c", 1},
-        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5h", 0},
-        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5g", 1},
-        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*1i", 0},
-        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*5h", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5e", 1},    {"4k4/9/9/9/9/9/4P4/9/4K4 b P 1", "P*5e", 0},  // two pawns
+        {"4k4/9/9/9/9/9/4+P4/9/4K4 b P 1", "P*5e", 1},  // a promoted pawn does not count
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*1a", 0},     // last rank
+        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*1a", 0},    {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*4b", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5b", 0},    {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*5c", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5h", 0},    {"4k4/9/9/9/9/9/9/9/4K4 w n 1", "N*5g", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*1i", 0},    {"4k4/9/9/9/9/9/9/9/4K4 w p 1", "P*5h", 1},
     };
     for (const Case& c : cases) {
         Kyokumen k = FromSfen(c.sfen);
@@ -237,7 +232,7 @@ TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
     Sashite onto_king = Usi(e, "G*4a");
     EXPECT_EQ(IsSashiteStillValid(e, onto_king), 1);
     onto_king.to_x = 5;
-    EXPECT_EQ(IsSashiteStillValid(e, onto_king), 0);   // occupied
+    EXPECT_EQ(IsSashiteStillValid(e, onto_king), 0);  // occupied
     // Passes: only when the side to move is not in check (x-ray included).
     EXPECT_EQ(IsSashiteStillValid(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"), MakePassSashite(0)), 1);
     EXPECT_EQ(IsSashiteStillValid(FromSfen("4k4/9/9/9/4r4/9/9/9/4K4 b - 1"), MakePassSashite(0)), 0);
@@ -315,7 +310,7 @@ TEST(SearchRecords, SearchLineCopiesFieldsButNotLinks) {
     SetSearchLine(3, *head, 0, 0);
     EXPECT_FALSE(SearchLineInCheckAt(3));
     EXPECT_EQ(SearchLine[3].offer, 0);
-    SetSearchLine(SearchLineSize, *head, 0, 0);   // out of range: ignored
+    SetSearchLine(SearchLineSize, *head, 0, 0);  // out of range: ignored
 }
 
 // ---------------------------------------------------------------------------
@@ -342,8 +337,7 @@ TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
     // Sente's pawn and rook both attack gote's undefended silver on 5d; a
     // gold in hand; gote to move in the second position.
     Kyokumen k = FromSfen("4k4/9/9/4s4/4P4/9/9/4R4/4K4 b G 1");
-    std::vector<Sashite> moves = {groundwork::Usi(k, "5e5d"), groundwork::Usi(k, "G*3c"),
-                                  MakePassSashite(0)};
+    std::vector<Sashite> moves = {groundwork::Usi(k, "5e5d"), groundwork::Usi(k, "G*3c"), MakePassSashite(0)};
     Sashite rook_takes{};
     rook_takes.from_x = 5;
     rook_takes.from_y = 8;
@@ -353,7 +347,7 @@ TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
     rook_takes.my_koma = KomaHISHA | KomaSENTE;
     rook_takes.his_number = k.BanAt(5, 4);
     rook_takes.his_koma = KomaGIN | KomaGOTE;
-    moves.push_back(rook_takes);   // the rook's attack is an x-ray one (behind the pawn)
+    moves.push_back(rook_takes);  // the rook's attack is an x-ray one (behind the pawn)
     LinkSashiteBuffer(moves.data(), int(moves.size()));
     RootEntry entries[8];
     RootEntry* first = MakeRootList(entries, moves.data(), RootStageCode);
@@ -391,7 +385,7 @@ TEST(SearchRecordsExchange, BestCaptureEstimates) {
     InitChangedSquareLists();
     EXPECT_EQ(MaxCaptureGainPly(two), -10000);
     Kyokumen k = FromSfen("4k4/9/9/9/9/9/2s6/9/1G2K4 w - 1");
-    DoSashite(&k, groundwork::Usi(k, "7g8h"), 1);   // gote's silver walks into the gold
+    DoSashite(&k, groundwork::Usi(k, "7g8h"), 1);  // gote's silver walks into the gold
     int want = -10000;
     for (const ChangedSquare* r = ChangedSquareList.ply[ChangedSquarePly - 1].head; r; r = r->next) {
         const int code = k.CodeAt(r->x, r->y);

@@ -57,20 +57,20 @@ TEST(SelectSenkei, TableOfCases) {
         {"keeps 3", "startpos", SenkeiAllBits, 3, SenkeiAllBits, 3},
         // Start position, no book: both rooks at home -> 1.
         {"board start", "startpos", SenkeiAllBits, 0, SenkeiAllBits, 1},
-        {"board start gote", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", SenkeiAllBits,
-         0, SenkeiAllBits, 1},
+        {"board start gote", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", SenkeiAllBits, 0,
+         SenkeiAllBits, 1},
         // Both bishops in hand, rooks at home -> 2.
         {"bishops traded", "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/7R1/LNSGKGSNL b Bb 1", SenkeiAllBits, 0,
          SenkeiAllBits, 2},
-        {"current 1, bishops traded", "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/7R1/LNSGKGSNL b Bb 1",
-         SenkeiAllBits, 1, SenkeiAllBits, 2},
+        {"current 1, bishops traded", "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/7R1/LNSGKGSNL b Bb 1", SenkeiAllBits, 1,
+         SenkeiAllBits, 2},
         {"current 1, no yagura", "startpos", SenkeiAllBits, 1, SenkeiAllBits, 1},
         // No rook on the board -> 10.
-        {"no rook", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b R 1", SenkeiAllBits, 0,
-         SenkeiAllBits, 10},
+        {"no rook", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b R 1", SenkeiAllBits, 0, SenkeiAllBits,
+         10},
         // Current 3 with the opponent's rook away and the own mino: 6.
-        {"current 3 to 6", "lnsgkgsnl/6r2/ppppppppp/9/9/9/PPPPPPPPP/1B3R3/LNSGKGSNL b - 1", SenkeiAllBits,
-         3, SenkeiAllBits, 6},
+        {"current 3 to 6", "lnsgkgsnl/6r2/ppppppppp/9/9/9/PPPPPPPPP/1B3R3/LNSGKGSNL b - 1", SenkeiAllBits, 3,
+         SenkeiAllBits, 6},
     };
     for (const PickCase& c : cases) {
         if (std::string(c.name) == "book outside mask") continue;
@@ -143,8 +143,8 @@ TEST(SelectSenkei, StaticRookAgainstRangingRook) {
     const char* base = "lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
     EXPECT_EQ(RookPlacementClass(FromSfen(base), 1), 1);
     // Silver on 7h -> 7.
-    EXPECT_EQ(SelectSenkei(FromSfen("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1BS4R1/LN1GKGSNL b - 1"),
-                           SenkeiAllBits, 0, SenkeiAllBits),
+    EXPECT_EQ(SelectSenkei(FromSfen("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1BS4R1/LN1GKGSNL b - 1"), SenkeiAllBits,
+                           0, SenkeiAllBits),
               7);
     // Two silvers on 6h, 4h and 5g: count 2 -> 5.
     EXPECT_EQ(SelectSenkei(FromSfen("lnsgkgsnl/5r1b1/ppppppppp/9/9/9/PPPPPPPPP/1B1S1S1R1/LN1GKG1NL b - 1"),

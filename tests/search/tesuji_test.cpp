@@ -135,20 +135,17 @@ const char* kBishopSac = "4k4/5b2r/9/7p1/9/5B3/9/7R1/4K4 b P 1";
 }  // namespace
 
 TEST_F(TesujiTest, RookFilePawnExchange) {
-    Expect(kRookPawn, DetectRookPawnTesuji, 1,
-           {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}});
+    Expect(kRookPawn, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}});
     // A silver among the attackers stands before the bishop in the attacker
     // list (cheaper piece first) and ends the scan: its sequence and the
     // rook's are stored.
-    Expect(kRookPawnSilver, DetectRookPawnTesuji, 1,
-           {{"2e2d", "2c2d", "1e2d"}, {"2e2d", "2c2d", "2h2d"}});
+    Expect(kRookPawnSilver, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "1e2d"}, {"2e2d", "2c2d", "2h2d"}});
     // Near misses: the rook's pawn not first ahead, 2d occupied, no pawn on 2c;
     // with two defenders of 2d the rook does not take.
     Expect("4k4/9/7p1/9/7P1/5B3/7S1/7R1/4K4 b - 1", DetectRookPawnTesuji, 1, {});
     Expect("4k4/9/7p1/7s1/7P1/5B3/9/7R1/4K4 b - 1", DetectRookPawnTesuji, 1, {});
     Expect("4k4/9/9/9/7P1/5B3/9/7R1/4K4 b - 1", DetectRookPawnTesuji, 1, {});
-    Expect("4k4/9/6gp1/9/7P1/5B3/9/7R1/4K4 b - 1", DetectRookPawnTesuji, 1,
-           {{"2e2d", "2c2d", "4f2d"}});
+    Expect("4k4/9/6gp1/9/7P1/5B3/9/7R1/4K4 b - 1", DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "4f2d"}});
 }
 
 TEST_F(TesujiTest, BishopTradeOnTheThirdRank) {
@@ -160,11 +157,9 @@ TEST_F(TesujiTest, BishopTradeOnTheThirdRank) {
 }
 
 TEST_F(TesujiTest, SilverTakesTheAdvancedPawn) {
-    Expect(kSilverTakesPawn, nullptr, 6,
-           {{"3e2d", "3c2b", "2d2c+"},
-            {"3e2d", "3c1a", "2d2c+"},
-            {"3e2d", "3c4b", "2d2c+"},
-            {"3e2d", "3c5a", "2d2c+"}});
+    Expect(
+        kSilverTakesPawn, nullptr, 6,
+        {{"3e2d", "3c2b", "2d2c+"}, {"3e2d", "3c1a", "2d2c+"}, {"3e2d", "3c4b", "2d2c+"}, {"3e2d", "3c5a", "2d2c+"}});
     // 2b and 4b both occupied: nothing.
     Expect("5k3/5g1g1/6b2/7p1/6S2/9/9/9/4K4 b - 1", DetectSilverTakesPawnTesuji, 1, {});
     // 4b occupied ends the detector before 5a; 1a occupied drops one.
@@ -180,8 +175,7 @@ TEST_F(TesujiTest, PawnBreakthroughBesideTheRook) {
     Expect(kPawnPromoteDrop, DetectPawnPromoteTesuji, 2, {{"P*2d", "3d3e", "2d2c+"}});
     // The rook anywhere from rank 5 back; near misses: the rook above rank 5,
     // no pawn on 3d.
-    Expect("4k4/9/7p1/6p2/6SP1/9/9/9/4K2R1 b - 1", DetectPawnPromoteTesuji, 2,
-           {{"2e2d", "3d3e", "2d2c+"}});
+    Expect("4k4/9/7p1/6p2/6SP1/9/9/9/4K2R1 b - 1", DetectPawnPromoteTesuji, 2, {{"2e2d", "3d3e", "2d2c+"}});
     Expect("4k2R1/9/7p1/6p2/6SP1/9/9/9/4K4 b - 1", DetectPawnPromoteTesuji, 2, {});
     Expect("4k4/9/7p1/9/6SP1/9/9/7R1/4K4 b - 1", DetectPawnPromoteTesuji, 2, {});
 }
@@ -199,10 +193,8 @@ TEST_F(TesujiTest, BishopTakesTheRookFilePawn) {
     Expect(kBishopSac, nullptr, 5, {});
     // The rook along rank 2, or on 1a coming to 2a; none when the first piece
     // along rank 2 is not the rook and no rook stands on ranks 1 and 2.
-    Expect("k3b4/6r2/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1,
-           {{"4f2d", "3b2b", "P*2e"}});
-    Expect("k3b3r/9/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1,
-           {{"4f2d", "1a2a", "P*2e"}});
+    Expect("k3b4/6r2/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1, {{"4f2d", "3b2b", "P*2e"}});
+    Expect("k3b3r/9/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1, {{"4f2d", "1a2a", "P*2e"}});
     Expect("4k4/5b3/9/7p1/9/5B3/9/7R1/r3K4 b P 1", DetectBishopSacTesuji, 1, {});
     Expect("4k4/3r1b3/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1, {});
     // Near miss: no pawn in hand.
@@ -213,8 +205,7 @@ TEST_F(TesujiTest, DepthLimitsAndNoneAtPlySeven) {
     EXPECT_EQ(TesujiDepthLimits[0], 6);
     EXPECT_EQ(TesujiDepthLimits[1], 2);
     EXPECT_EQ(TesujiDepthLimits[5], 4);
-    for (const char* sfen : {kRookPawn, kBishopExchange, kSilverTakesPawn, kPawnPromote,
-                             kPawnCounter, kBishopSac})
+    for (const char* sfen : {kRookPawn, kBishopExchange, kSilverTakesPawn, kPawnPromote, kPawnCounter, kBishopSac})
         Expect(sfen, nullptr, 7, {});
 }
 
@@ -227,8 +218,7 @@ TEST_F(TesujiTest, GoteToMoveSeesTheBoardTurnedRound) {
         {kRookPawn, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}}},
         {kBishopExchange, {{"8h3c", "2a3c", "2e2d"}}},
         {kSilverTakesPawn,
-         {{"3e2d", "3c2b", "2d2c+"}, {"3e2d", "3c1a", "2d2c+"}, {"3e2d", "3c4b", "2d2c+"},
-          {"3e2d", "3c5a", "2d2c+"}}},
+         {{"3e2d", "3c2b", "2d2c+"}, {"3e2d", "3c1a", "2d2c+"}, {"3e2d", "3c4b", "2d2c+"}, {"3e2d", "3c5a", "2d2c+"}}},
         {kBishopSac, {{"4f2d", "1b2b", "P*2e"}}},
     };
     for (const Case& c : cases) {

@@ -66,8 +66,8 @@ TEST(NTsumeNodeRules, IllegalMovesOnThePath) {
 
 TEST(NTsumeNodeRules, UndoPruning) {
     struct Case {
-        const char* sfen;           // sente attacks, sente to move at ply 0
-        std::vector<std::string> path;   // A (ply 0), D (ply 1), M (ply 2)
+        const char* sfen;               // sente attacks, sente to move at ply 0
+        std::vector<std::string> path;  // A (ply 0), D (ply 1), M (ply 2)
         bool pruned;
     };
     const Case cases[] = {
@@ -251,7 +251,7 @@ TEST(NTsumeSimulation, EntriesStopWhenTheTimeIsUp) {
     nMAX_TIME_PLY_TSUME = 0;
     NTsumeStartTime = NTsumeClockMs() - 1000;
     for (int entry = 0; entry < 2; ++entry) {
-        TsumeNodeCount = 15;   // the next node reads the clock
+        TsumeNodeCount = 15;  // the next node reads the clock
         int r = -1;
         if (entry == 0) r = NTsumeMudaAiTest(n, drop);
         if (entry == 1) r = NTsumeSimulateSiblings(n, drop, 2);

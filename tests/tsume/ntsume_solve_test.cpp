@@ -45,8 +45,7 @@ refshogi::Position RefPosition(const std::string& sfen) {
 }
 
 // Solves with a fresh table and cache, as before a think.
-int Solve(const std::string& sfen, Sashite* mate, int time_cs = NTsumeDefaultTime,
-          int moves = NTsumeDefaultMoves) {
+int Solve(const std::string& sfen, Sashite* mate, int time_cs = NTsumeDefaultTime, int moves = NTsumeDefaultMoves) {
     tsumetest::FreshSolver();
     nMAX_TIME_PLY_TSUME = time_cs;
     nMAX_NODE_PLY_TSUME = moves;
@@ -95,7 +94,7 @@ TEST_P(MateProblems, SolvedWithARealMate) {
         ++count;
         SCOPED_TRACE(pr.sfen + " (" + pr.source + ")");
 #ifdef SR_SANITIZED
-        const bool brute = length <= 5;   // the checker is slow in these builds
+        const bool brute = length <= 5;  // the checker is slow in these builds
 #else
         const bool brute = true;
 #endif
@@ -158,7 +157,7 @@ TEST(NTsumeSolve, PawnPushMateIsAMate) {
 TEST(NTsumeSolve, PawnDropMateIsNoMate) {
     struct Case {
         const char* sfen;
-        const char* drop;   // the pawn drop that would mate
+        const char* drop;  // the pawn drop that would mate
     };
     const Case cases[] = {
         {"7nk/9/7G1/9/9/9/9/9/K8 b P 1", "P*1b"},
@@ -230,17 +229,16 @@ TEST(NTsumeSolve, GiveUpRule) {
         int give_up;
     };
     const Case cases[] = {
-        {0, 9, 0},      {0, 10, 1},     {200, 10, 1},   {201, 10, 0},   {200, 9, 0},
-        {201, 11, 1},   {500, 11, 1},   {501, 11, 0},   {501, 12, 1},   {1000, 12, 1},
-        {1001, 12, 0},  {1001, 13, 1},  {2000, 13, 1},  {2001, 13, 0},  {2001, 100, 0},
-        {100000, 3, 0},
+        {0, 9, 0},     {0, 10, 1},    {200, 10, 1},   {201, 10, 0},   {200, 9, 0},   {201, 11, 1},
+        {500, 11, 1},  {501, 11, 0},  {501, 12, 1},   {1000, 12, 1},  {1001, 12, 0}, {1001, 13, 1},
+        {2000, 13, 1}, {2001, 13, 0}, {2001, 100, 0}, {100000, 3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NTsumeGiveUp(c.made, c.next_threshold), c.give_up) << c.made << " " << c.next_threshold;
 }
 
 TEST(NTsumeSolve, MadeMoveBudget) {
-    const std::string sfen = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";   // 7 plies
+    const std::string sfen = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";  // 7 plies
     Sashite mate;
     for (int budget : {1, 5, 20}) {
         EXPECT_EQ(Solve(sfen, &mate, NTsumeDefaultTime, budget), 1) << budget;
@@ -379,7 +377,7 @@ TEST(NTsumeSolveMoves, EndPositionProvedInTheTableGivesTheTablesMove) {
     Kyokumen end = start;
     DoSashite(&end, pawn, 0);
     Sashite first{};
-    ASSERT_EQ(Solve(KyokumenToSfen(end), &first), 0);   // a mate of 7 plies
+    ASSERT_EQ(Solve(KyokumenToSfen(end), &first), 0);  // a mate of 7 plies
     tsumetest::FreshSolver();
     TsumeSides.attacker = end.teban;
     TsumeSides.defender = end.teban ^ 1;

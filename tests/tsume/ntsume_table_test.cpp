@@ -28,9 +28,9 @@ TEST_F(NTsumeTable, ValuesSaturateInTheirWidths) {
         unsigned pn, dn, read_pn, read_dn;
     };
     const Case cases[] = {
-        {9000, 1, 8190, 1},          {8190, 4, 8190, 4},         {8191, 2, 8190, 2},
-        {5, 100, 5, 4},              {3, 0x7fff, 3, 0x7fff},     {0x7fff, 2, 0x7fff, 2},
-        {1, 32766, 1, 32766},        {1, 32765, 1, 32765},       {0x7fff, 0x7fff, 0x7fff, 0x7fff},
+        {9000, 1, 8190, 1},   {8190, 4, 8190, 4},     {8191, 2, 8190, 2},
+        {5, 100, 5, 4},       {3, 0x7fff, 3, 0x7fff}, {0x7fff, 2, 0x7fff, 2},
+        {1, 32766, 1, 32766}, {1, 32765, 1, 32765},   {0x7fff, 0x7fff, 0x7fff, 0x7fff},
         {2, 32764, 2, 4},
     };
     for (const Case& c : cases) {
@@ -88,8 +88,8 @@ TEST_F(NTsumeTable, HandSuperiority) {
         int compare, superior;
     };
     const Case cases[] = {
-        {three, two, 1, 1}, {two, three, 2, 0}, {two, two, 3, 3}, {rook, one, 0, 0},
-        {mixed, one, 1, 1}, {none, mixed, 2, 0},
+        {three, two, 1, 1}, {two, three, 2, 0}, {two, two, 3, 3},
+        {rook, one, 0, 0},  {mixed, one, 1, 1}, {none, mixed, 2, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NTsumeCompareMochi(c.a, c.b), c.compare);
@@ -310,7 +310,7 @@ TEST_F(NTsumeTable, CacheRebuildsTheList) {
     const Case cases[] = {
         {"3gk4/9/4P4/9/9/9/9/9/4K3R b GSNLPr2b2g3s3n3l16p 1", 0},
         {"4k4/9/9/9/9/9/9/9/4K3R b 2B 1", 0},
-        {"4k4/9/4P4/9/9/9/9/9/L3K4 w G 1", 1},   // gote to move is not in check: no evasions
+        {"4k4/9/4P4/9/9/9/9/9/L3K4 w G 1", 1},  // gote to move is not in check: no evasions
         {"4k4/4G4/4P4/9/9/9/9/9/4K4 w rb2g4s4n4l17p 1", 1},
         {"4k4/9/9/9/9/9/9/9/4R3K w 2b4g4s4n4l18p 1", 1},
     };
@@ -368,7 +368,7 @@ TEST_F(NTsumeTable, PathListByTheDefendersKingSquare) {
     NTsumeNode* b = &NTsumeNodes[1];
     NTsumeHashKey(&NTsumeKyokumen, &a->key);
     b->key = a->key;
-    b->key.w0 ^= 1;   // only w1 and w2 are compared
+    b->key.w0 ^= 1;  // only w1 and w2 are compared
     NTsumePathPush(a);
     NTsumePathPush(b);
     EXPECT_EQ(NTsumePathFind(a->key), 3);

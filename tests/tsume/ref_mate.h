@@ -110,8 +110,10 @@ private:
 
     void Remember(const std::string& key, int n, bool result) {
         Known& k = memo_[key];
-        if (result) k.proved = std::min(k.proved, n);
-        else k.failed = std::max(k.failed, n);
+        if (result)
+            k.proved = std::min(k.proved, n);
+        else
+            k.failed = std::max(k.failed, n);
     }
 
     long node_limit_;

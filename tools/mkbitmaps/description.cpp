@@ -189,7 +189,8 @@ std::string DesignFileText() {
             s += " " + std::to_string(l.clock_w) + " " + std::to_string(l.clock_h);
             s += " " + P(l.name[0]) + " " + P(l.name[1]);
             s += " " + std::to_string(l.name_w) + " " + std::to_string(l.name_h);
-            s += " " + P(l.kifu.topLeft()) + " " + std::to_string(l.kifu.width()) + " " + std::to_string(l.kifu.height());
+            s += " " + P(l.kifu.topLeft()) + " " + std::to_string(l.kifu.width()) + " " +
+                 std::to_string(l.kifu.height());
             s += " " + ClockFile(d, n);
             s += " " + std::to_string(l.period_w) + " " + std::to_string(l.small_w) + " " + std::to_string(l.large_w);
             s += " " + std::to_string(l.marker_w) + " " + std::to_string(l.label_w) + " " + std::to_string(l.row_h);

@@ -21,11 +21,11 @@ inline int PieceSize(int n) { return 8 * n + 24; }
 // background tile and clock sheet into 224 shared slots; the start menu
 // merges its two pictures into 128.  Each picture keeps to its share so that
 // every design fits with every piece set at every size.
-inline constexpr int kPieceColours = 60;   // includes the transparent key
+inline constexpr int kPieceColours = 60;  // includes the transparent key
 inline constexpr int kLayoutColours = 112;
 inline constexpr int kTileColours = 16;
-inline constexpr int kClockColours = 24;   // includes the transparent key
-inline constexpr int kMenuColours = 120;   // both menu pictures together
+inline constexpr int kClockColours = 24;  // includes the transparent key
+inline constexpr int kMenuColours = 120;  // both menu pictures together
 static_assert(kPieceColours + kLayoutColours + kTileColours + kClockColours <= 224);
 static_assert(kMenuColours <= 128);
 
@@ -35,26 +35,26 @@ inline constexpr unsigned kClockKey = 0xffc0c0c0u;  // (192, 192, 192)
 enum class TileStyle { Tatami, Seigaiha };
 
 struct Design {
-    std::string key;    // prefix of its file names
-    QString name;       // shown in the settings
+    std::string key;  // prefix of its file names
+    QString name;     // shown in the settings
     TileStyle tile;
-    QColor backdrop;    // picture area outside board, stands and panels
-    QColor frame;       // board margin with the coordinates
-    QColor wood;        // board surface
-    QColor grain;       // board grain
-    QColor line;        // grid lines
-    QColor bevel;       // light edge just outside the grid
+    QColor backdrop;  // picture area outside board, stands and panels
+    QColor frame;     // board margin with the coordinates
+    QColor wood;      // board surface
+    QColor grain;     // board grain
+    QColor line;      // grid lines
+    QColor bevel;     // light edge just outside the grid
     QColor stand_wood, stand_grain;
     QColor panel, digit, label, marker;  // clock panels
     QColor paper, paper_border;          // name boxes
-    QColor title;                         // lettering on the title plate
-    QColor tile_a, tile_b;                // background tile colours
+    QColor title;                        // lettering on the title plate
+    QColor tile_a, tile_b;               // background tile colours
     QColor menu_top, menu_bottom, button, button_lit, button_text, accent;
 };
 
 struct PieceSet {
-    std::string file;   // "%s%02d.bmp" with the piece size
-    QString name;       // shown in the settings
+    std::string file;     // "%s%02d.bmp" with the piece size
+    QString name;         // shown in the settings
     bool two_characters;  // two-character faces from 48 px on
     QColor face_light, face_dark, edge;
     QString font;
@@ -63,17 +63,17 @@ struct PieceSet {
 // Positions of one board size in its layout picture (uncentred).
 struct Layout {
     int n = 0, g = 24;
-    int width = 0, height = 0;    // layout picture
+    int width = 0, height = 0;  // layout picture
     int min_width = 0, min_height = 0;
     int square_w = 0, square_h = 0;
-    QPoint board;                 // top-left corner of file 9, rank 1
-    QPoint stand[2];              // first (bottom side), second
+    QPoint board;     // top-left corner of file 9, rank 1
+    QPoint stand[2];  // first (bottom side), second
     QPoint clock[2];
     int clock_w = 0, clock_h = 0;
     QPoint name[2];
     int name_w = 0, name_h = 0;
-    QRect kifu;                   // where the move-list window floats
-    QRect plate;                  // title plate
+    QRect kifu;   // where the move-list window floats
+    QRect plate;  // title plate
     // Clock sheet cells.
     int period_w = 0, small_w = 0, large_w = 0, marker_w = 0, label_w = 0, row_h = 0;
 

@@ -166,8 +166,7 @@ std::vector<IndexedImage> Quantize(const std::vector<QImage>& images, int max_co
             const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             for (int x = 0; x < img.width(); ++x) {
                 QRgb c = row[x] | 0xff000000u;
-                ix.pixels[static_cast<size_t>(y) * ix.width + x] =
-                    (key && c == palette[0]) ? 0 : map.at(c);
+                ix.pixels[static_cast<size_t>(y) * ix.width + x] = (key && c == palette[0]) ? 0 : map.at(c);
             }
         }
         out.push_back(std::move(ix));

@@ -33,8 +33,8 @@ int g_failures = 0;
 
 void Save(const std::string& name, const IndexedImage& img, int budget) {
     if (static_cast<int>(img.palette.size()) > budget) {
-        std::fprintf(stderr, "mkbitmaps: %s has %zu colours, over its budget of %d\n", name.c_str(),
-                     img.palette.size(), budget);
+        std::fprintf(stderr, "mkbitmaps: %s has %zu colours, over its budget of %d\n", name.c_str(), img.palette.size(),
+                     budget);
         ++g_failures;
     }
     if (!WriteBmp8(g_bitmaps + "/" + name, img)) {
@@ -74,7 +74,8 @@ QImage Preview(const IndexedImage& layout, const IndexedImage& tile, const Index
     const int pad = 24;
     QImage out(layout.width + 2 * pad, layout.height + 2 * pad, QImage::Format_RGB32);
     for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) out.setPixel(x, y, tile.palette[tile.At(x % tile.width, y % tile.height)]);
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, tile.palette[tile.At(x % tile.width, y % tile.height)]);
     for (int y = 0; y < layout.height; ++y)
         for (int x = 0; x < layout.width; ++x) out.setPixel(pad + x, pad + y, layout.palette[layout.At(x, y)]);
     auto piece = [&](int code, int dx, int dy) {
@@ -86,13 +87,13 @@ QImage Preview(const IndexedImage& layout, const IndexedImage& tile, const Index
             }
     };
     // file, rank, code (0x10 = gote)
-    static const int board[][3] = {
-        {9, 1, 0x12}, {8, 1, 0x13}, {7, 1, 0x14}, {6, 1, 0x15}, {5, 1, 0x18}, {4, 1, 0x15}, {3, 1, 0x14},
-        {1, 1, 0x12}, {8, 2, 0x1f}, {2, 2, 0x16}, {9, 3, 0x11}, {7, 3, 0x11}, {6, 3, 0x11}, {5, 3, 0x1c},
-        {4, 4, 0x11}, {3, 3, 0x11}, {2, 3, 0x11}, {1, 3, 0x11}, {8, 4, 0x19}, {3, 5, 9}, {7, 6, 1},
-        {6, 6, 1}, {5, 6, 1}, {4, 6, 1}, {9, 7, 1}, {3, 7, 1}, {2, 7, 1}, {1, 7, 1}, {8, 8, 14},
-        {2, 8, 7}, {9, 9, 2}, {8, 9, 3}, {7, 9, 4}, {6, 9, 5}, {5, 9, 8}, {4, 9, 5}, {3, 9, 12},
-        {2, 9, 11}, {1, 9, 10}, {5, 5, 13}, {4, 7, 0x1a}, {6, 4, 0x1b}};
+    static const int board[][3] = {{9, 1, 0x12}, {8, 1, 0x13}, {7, 1, 0x14}, {6, 1, 0x15}, {5, 1, 0x18}, {4, 1, 0x15},
+                                   {3, 1, 0x14}, {1, 1, 0x12}, {8, 2, 0x1f}, {2, 2, 0x16}, {9, 3, 0x11}, {7, 3, 0x11},
+                                   {6, 3, 0x11}, {5, 3, 0x1c}, {4, 4, 0x11}, {3, 3, 0x11}, {2, 3, 0x11}, {1, 3, 0x11},
+                                   {8, 4, 0x19}, {3, 5, 9},    {7, 6, 1},    {6, 6, 1},    {5, 6, 1},    {4, 6, 1},
+                                   {9, 7, 1},    {3, 7, 1},    {2, 7, 1},    {1, 7, 1},    {8, 8, 14},   {2, 8, 7},
+                                   {9, 9, 2},    {8, 9, 3},    {7, 9, 4},    {6, 9, 5},    {5, 9, 8},    {4, 9, 5},
+                                   {3, 9, 12},   {2, 9, 11},   {1, 9, 10},   {5, 5, 13},   {4, 7, 0x1a}, {6, 4, 0x1b}};
     for (auto& b : board)
         piece(b[2], l.board.x() + l.square_w * (9 - b[0]) + (l.square_w - l.g) / 2,
               l.board.y() + l.square_h * (b[1] - 1) + (l.square_h - l.g) / 2);
@@ -219,7 +220,8 @@ int main(int argc, char** argv) {
                                      Quantize(DrawPieceSheet(set, n), kPieceColours, kPieceKey),
                                      Quantize(DrawClockSheet(d, l), kClockColours, kClockKey), l);
                 if (n == 0) img = img.scaled(img.size() * 2);
-                img.save(g_png + "/preview_" + QString::fromStdString(d.key + "_" + set.file) + QString::number(n) + ".png");
+                img.save(g_png + "/preview_" + QString::fromStdString(d.key + "_" + set.file) + QString::number(n) +
+                         ".png");
             }
         }
     }

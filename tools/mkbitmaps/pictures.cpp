@@ -267,8 +267,7 @@ QImage DrawClockSheet(const Design& d, const Layout& l) {
     QFont small = RequireFont("IPAGothic", font_px * 80 / 100, true);
     const QString labels[5] = {QStringLiteral("今回"), QStringLiteral("合計"), QStringLiteral("残り"),
                                QStringLiteral("秒読"), QStringLiteral("考慮")};
-    for (int k = 0; k < 5; ++k)
-        CentredText(p, labels[k], label_font, k * L + L / 2.0, R / 2.0, d.label);
+    for (int k = 0; k < 5; ++k) CentredText(p, labels[k], label_font, k * L + L / 2.0, R / 2.0, d.label);
     for (int k = 0; k < 10; ++k) {
         CentredText(p, QString::number(k), large, k * D + D / 2.0, R + R / 2.0, d.digit, 0.3);
         CentredText(p, QString::number(k), small, k * S + S / 2.0, 2 * R + R / 2.0, d.digit, 0.2);
@@ -294,19 +293,19 @@ QImage DrawClockSheet(const Design& d, const Layout& l) {
 namespace {
 
 struct Face {
-    QString text;   // one or two characters
+    QString text;  // one or two characters
     bool red;
-    double size;    // height factor of the piece
+    double size;  // height factor of the piece
 };
 
 Face FaceOf(const PieceSet& set, int column, int row, int g) {
-    static const double kSize[16] = {0, 0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97, 1.0,
-                                     0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97};
+    static const double kSize[16] = {0,   0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97,
+                                     1.0, 0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97};
     const bool two = set.two_characters && g >= 48;
-    static const char* const kOne[16] = {"", "歩", "香", "桂", "銀", "金", "角", "飛", "玉",
-                                         "と", "杏", "圭", "全", "", "馬", "龍"};
-    static const char* const kTwo[16] = {"", "歩兵", "香車", "桂馬", "銀将", "金将", "角行", "飛車", "玉将",
-                                         "と金", "成香", "成桂", "成銀", "", "龍馬", "龍王"};
+    static const char* const kOne[16] = {"",   "歩", "香", "桂", "銀", "金", "角", "飛",
+                                         "玉", "と", "杏", "圭", "全", "",   "馬", "龍"};
+    static const char* const kTwo[16] = {"",     "歩兵", "香車", "桂馬", "銀将", "金将", "角行", "飛車",
+                                         "玉将", "と金", "成香", "成桂", "成銀", "",     "龍馬", "龍王"};
     QString text = QString::fromUtf8(two ? kTwo[column] : kOne[column]);
     // The upper hand's king is 王, as in a real set.
     if (column == 8 && row == 1) text = two ? QStringLiteral("王将") : QStringLiteral("王");
@@ -407,8 +406,19 @@ std::pair<QImage, QImage> DrawMenu(const Design& d, const MenuLayout& m) {
         p.drawLine(QPointF(m.width * 0.2, 134.5), QPointF(m.width * 0.8, 134.5));
     }
     QImage normal = base.copy(), lit = base.copy();
-    const QString captions[13] = {QStringLiteral("通常対局"), {}, QStringLiteral("道場で対局"), {}, {}, {}, {}, {}, {},
-                                  {},                         QStringLiteral("設定"), QStringLiteral("終了"), {}};
+    const QString captions[13] = {QStringLiteral("通常対局"),
+                                  {},
+                                  QStringLiteral("道場で対局"),
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("設定"),
+                                  QStringLiteral("終了"),
+                                  {}};
     QFont button_font = RequireFont("IPAGothic", 20, true);
     QFont small = RequireFont("IPAGothic", 14);
     for (int pass = 0; pass < 2; ++pass) {

@@ -33,13 +33,13 @@ namespace {
 struct MoveInfo {
     std::uint32_t bits = 0;
     int level = 3;
-    int order = 0;   // first appearance, to keep the authored order
+    int order = 0;  // first appearance, to keep the authored order
 };
 
 struct PositionInfo {
     JosekiKey key;
     int order = 0;
-    std::map<std::uint16_t, MoveInfo> moves;   // by move code without level
+    std::map<std::uint16_t, MoveInfo> moves;  // by move code without level
 };
 
 struct Book {
@@ -125,11 +125,11 @@ bool FindMove(const Kyokumen& k, const std::string& usi, Sashite* out, std::stri
     GenAllSashite(k, &n, buf);
     for (int i = 0; i < n; ++i) {
         const Sashite& g = buf[i];
-        const bool same = s.from_x == 0
-                              ? (g.from_x == 0 && g.to_x == s.to_x && g.to_y == s.to_y &&
-                                 KomaKind(g.my_koma) == KomaKind(s.my_koma))
-                              : (g.from_x == s.from_x && g.from_y == s.from_y && g.to_x == s.to_x &&
-                                 g.to_y == s.to_y && (g.promote != 0) == (s.promote != 0));
+        const bool same =
+            s.from_x == 0
+                ? (g.from_x == 0 && g.to_x == s.to_x && g.to_y == s.to_y && KomaKind(g.my_koma) == KomaKind(s.my_koma))
+                : (g.from_x == s.from_x && g.from_y == s.from_y && g.to_x == s.to_x && g.to_y == s.to_y &&
+                   (g.promote != 0) == (s.promote != 0));
         if (!same) continue;
         if (!IsSashiteLegal(k, g)) {
             const bool pawn_drop = g.from_x == 0 && KomaKind(g.my_koma) == KomaFU;
@@ -184,7 +184,8 @@ void CompileFile(const std::string& path, int size, Book* book) {
             Fail(path, line_no, "expected a book size 1, 2 or 3, or a start directive, got '" + t[0] + "'");
         if (t.size() < 2) Fail(path, line_no, "missing strategies");
         std::uint32_t bits;
-        if (!ParseStrategies(t[1], &bits)) Fail(path, line_no, "bad strategy list '" + t[1] + "' (1..18, ranges, or *)");
+        if (!ParseStrategies(t[1], &bits))
+            Fail(path, line_no, "bad strategy list '" + t[1] + "' (1..18, ranges, or *)");
         if (t.size() < 3 || t[2] != ":") Fail(path, line_no, "expected ':' after the strategies");
         if (t.size() < 4) Fail(path, line_no, "a line without moves");
         if (!have_start) Fail(path, line_no, "a line before any start directive");
@@ -279,10 +280,9 @@ int main(int argc, char** argv) {
         e.key = p.key;
         std::vector<std::pair<int, JosekiSourceMove>> ordered;
         for (const auto& [code, info] : p.moves)
-            ordered.push_back({info.order, JosekiSourceMove{static_cast<std::uint16_t>(code | (info.level << 14)),
-                                                            info.bits}});
-        std::sort(ordered.begin(), ordered.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+            ordered.push_back(
+                {info.order, JosekiSourceMove{static_cast<std::uint16_t>(code | (info.level << 14)), info.bits}});
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& om : ordered) e.moves.push_back(om.second);
         move_count += e.moves.size();
         entries.push_back(std::move(e));

@@ -41,8 +41,8 @@ constexpr int kStages = 3;
 constexpr int kClasses = 9;
 constexpr int kLimit = 150;
 
-const char* const kClassNames[kClasses] = {"rook", "bishop", "gold", "silver", "knight",
-                                           "lance", "pawn", "king", "promoted"};
+const char* const kClassNames[kClasses] = {"rook",  "bishop", "gold", "silver",  "knight",
+                                           "lance", "pawn",   "king", "promoted"};
 
 // [class][file 1..9][rank 1..9]
 struct Block {
@@ -117,8 +117,7 @@ bool ParseArea(const std::string& a, int* f0, int* f1, int* r0, int* r1) {
     // A-BxC-D
     if (a.size() == 7 && a[1] == '-' && a[3] == 'x' && a[5] == '-') {
         int fa, fb, ra, rb;
-        if (!Digit19(a[0], &fa) || !Digit19(a[2], &fb) || !Digit19(a[4], &ra) || !Digit19(a[6], &rb))
-            return false;
+        if (!Digit19(a[0], &fa) || !Digit19(a[2], &fb) || !Digit19(a[4], &ra) || !Digit19(a[6], &rb)) return false;
         *f0 = fa < fb ? fa : fb;
         *f1 = fa < fb ? fb : fa;
         *r0 = ra < rb ? ra : rb;
@@ -201,8 +200,8 @@ bool ParseFile(Parser& p, const char* path) {
             if (s == "*") {
             } else if (s.size() == 1 && s[0] >= '0' && s[0] <= '2') {
                 a = b = s[0] - '0';
-            } else if (s.size() == 3 && s[1] == '-' && s[0] >= '0' && s[0] <= '2' && s[2] >= '0' &&
-                       s[2] <= '2' && s[0] <= s[2]) {
+            } else if (s.size() == 3 && s[1] == '-' && s[0] >= '0' && s[0] <= '2' && s[2] >= '0' && s[2] <= '2' &&
+                       s[0] <= s[2]) {
                 a = s[0] - '0';
                 b = s[2] - '0';
             } else {

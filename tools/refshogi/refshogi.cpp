@@ -19,8 +19,11 @@ int StepMask(int t) {
     switch (t) {
     case kPawn: return 1 << 0;
     case kSilver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 3) | (1 << 5);
-    case kGold: case kProPawn: case kProLance: case kProKnight: case kProSilver:
-        return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 2) | (1 << 6) | (1 << 4);
+    case kGold:
+    case kProPawn:
+    case kProLance:
+    case kProKnight:
+    case kProSilver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 2) | (1 << 6) | (1 << 4);
     case kKing: return 0xFF;
     case kHorse: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
     case kDragon: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
@@ -31,8 +34,10 @@ int StepMask(int t) {
 int SlideMask(int t) {
     switch (t) {
     case kLance: return 1 << 0;
-    case kBishop: case kHorse: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
-    case kRook: case kDragon: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
+    case kBishop:
+    case kHorse: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
+    case kRook:
+    case kDragon: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
     default: return 0;
     }
 }
@@ -237,8 +242,10 @@ void Position::Make(const Move& m) {
         if (m.captured) {
             int t = TypeOf(m.captured);
             if (t > kKing) t -= kPromote;
-            if (t == kKing) king_[s ^ 1] = -1;
-            else ++hand_[s][t];
+            if (t == kKing)
+                king_[s ^ 1] = -1;
+            else
+                ++hand_[s][t];
         }
         board_[m.from] = 0;
         board_[m.to] = static_cast<std::int8_t>(sign * (m.piece + (m.promote ? kPromote : 0)));
@@ -260,8 +267,10 @@ void Position::Unmake(const Move& m) {
         if (m.captured) {
             int t = TypeOf(m.captured);
             if (t > kKing) t -= kPromote;
-            if (t == kKing) king_[s ^ 1] = m.to;
-            else --hand_[s][t];
+            if (t == kKing)
+                king_[s ^ 1] = m.to;
+            else
+                --hand_[s][t];
         }
         if (m.piece == kKing) king_[s] = m.from;
     }
@@ -296,7 +305,7 @@ void Position::LegalMoves(std::vector<Move>* out, bool include_pawn_drop_mate) {
         if (m.from < 0 && m.piece == kPawn && !include_pawn_drop_mate) {
             // A pawn drop that checks and leaves no reply is not allowed.
             const int ek = king_[s ^ 1];
-            const int front = s == 0 ? m.to - 1 : m.to + 1;   // one rank toward the opponent
+            const int front = s == 0 ? m.to - 1 : m.to + 1;  // one rank toward the opponent
             if (ek >= 0 && ek == front && FileOf(ek) == FileOf(m.to)) {
                 Make(m);
                 const bool mate = !HasLegalMove();

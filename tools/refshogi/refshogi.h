@@ -11,17 +11,30 @@ namespace refshogi {
 
 // Piece types; a gote piece is the negated value on the board.
 enum Type : int {
-    kEmpty = 0, kPawn = 1, kLance, kKnight, kSilver, kGold, kBishop, kRook, kKing,
-    kProPawn = 9, kProLance, kProKnight, kProSilver, kHorse = 14, kDragon,
+    kEmpty = 0,
+    kPawn = 1,
+    kLance,
+    kKnight,
+    kSilver,
+    kGold,
+    kBishop,
+    kRook,
+    kKing,
+    kProPawn = 9,
+    kProLance,
+    kProKnight,
+    kProSilver,
+    kHorse = 14,
+    kDragon,
 };
-constexpr int kPromote = 8;   // kPawn + 8 == kProPawn, ..., kRook + 8 == kDragon
+constexpr int kPromote = 8;  // kPawn + 8 == kProPawn, ..., kRook + 8 == kDragon
 
 struct Move {
-    int from = -1;      // square index, -1 for a drop
+    int from = -1;  // square index, -1 for a drop
     int to = 0;
-    int piece = 0;      // the moving or dropped type (unsigned, before the move)
+    int piece = 0;  // the moving or dropped type (unsigned, before the move)
     bool promote = false;
-    int captured = 0;   // signed board value taken
+    int captured = 0;  // signed board value taken
 };
 
 // Squares: index (file - 1) * 9 + (rank - 1), file and rank 1..9.

@@ -20,8 +20,10 @@ int RunConvert(int argc, char** argv) {
         return 1;
     }
     if (!game.Save(argv[2], 0, &format)) {
-        std::fprintf(stderr, "srtool convert: cannot write '%s' (extension must be kif, csa or qkr, and the "
-                     "folder writable)\n", argv[2]);
+        std::fprintf(stderr,
+                     "srtool convert: cannot write '%s' (extension must be kif, csa or qkr, and the "
+                     "folder writable)\n",
+                     argv[2]);
         return 1;
     }
     return 0;

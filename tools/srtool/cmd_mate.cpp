@@ -130,8 +130,8 @@ int RunMate(int argc, char** argv) {
         Sashite mate{};
         const int code = NTsumeSolve(&k, &mate);
         const long used = static_cast<long>((NTsumeClockMs() - start) / 10);
-        std::printf("%d %s moves=%d time=%ld", code, code == 0 ? SashiteToUsi(mate).c_str() : "-",
-                    NTsumeMadeMoves, used);
+        std::printf("%d %s moves=%d time=%ld", code, code == 0 ? SashiteToUsi(mate).c_str() : "-", NTsumeMadeMoves,
+                    used);
         if (expected > 0) std::printf(" expected=%ld", expected);
         std::printf("\n");
         std::fflush(stdout);
