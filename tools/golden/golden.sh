@@ -45,6 +45,6 @@ for rec in tests/records/fixtures/* tests/fuzz/seeds/records_*_fuzz/*; do
         "$srtool" convert "$rec" "$out" 2>&1
         echo "[exit $?]"
         # The writers stamp the date of the save; everything else must match.
-        [ -f "$out" ] && grep -av -E '^(開始日時|終了日時|\$START_TIME|\$END_TIME)' "$out" | iconv -f CP932 -t UTF-8 -c | md5sum
+        [ -f "$out" ] && iconv -f CP932 -t UTF-8 -c "$out" | grep -v -E '^(対局日：|'"'"'=== 出力日|#=== 出力日)' | md5sum
     done
 done
