@@ -190,8 +190,9 @@ int GameData::WriteCsa(KifuOutStream& out, int position_only) const {
         position().WriteCsa(out);
         return out.HasError() ? 0 : 1;
     }
+    // The position lines close with the side to move, the side of the first
+    // move: the moves follow without another side line.
     StartPosition().WriteCsa(out);
-    if (const KifuNode* first = record().head()->next) out.PutString(OwnerOf(first->move.piece) ? "-\n" : "+\n");
     for (const KifuNode* p = record().head()->next; p; p = p->next) PutText(out, CsaNodeLine(*p));
     return out.HasError() ? 0 : 1;
 }

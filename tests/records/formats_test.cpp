@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "record_test_util.h"
 #include "records/cp932.h"
@@ -76,12 +77,53 @@ TEST(KifWriter, PositionAlone) {
     EXPECT_EQ(out.data(), Fixture("kyo_ochi_position.kif"));
 }
 
+// The lines that hold a side alone ("+" or "-").
+int SideLines(const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) n += line == "+" || line == "-";
+    return n;
+}
+
 TEST(CsaWriter, HandicapGame) {
     GameData g;
     KyoOchiGame(g);
     KifuMemoryOutStream out;
     EXPECT_EQ(g.WriteCsa(out, 0), 1);
     EXPECT_EQ(out.data(), Fixture("kyo_ochi_game.csa"));
+}
+
+// The position lines end with the side to move, and the moves follow them
+// with no second side line, whoever moves first and whether or not there
+// are moves.
+TEST(CsaWriter, OneSideLine) {
+    const struct {
+        const char* sfen;
+        const char* moves;
+        const char* tail;  // what follows the P9 line (no hands here)
+    } cases[] = {
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "7g7f 3c3d", "+\n+7776FU,T0\n-3334FU,T0\n"},
+        {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "", "+\n"},
+        {"k8/9/9/9/4l4/9/6n2/9/4K3L w - 1", "5e5h+", "-\n-5558NY,T0\n"},
+    };
+    for (const auto& c : cases) {
+        for (int position_only : {0, 1}) {
+            SCOPED_TRACE(std::string(c.sfen) + " " + c.moves + (position_only ? ", the position alone" : ""));
+            GameData g;
+            g.clock = rt::FixedTime;
+            g.position() = rt::Sfen(c.sfen);
+            rt::Play(g, c.moves);
+            g.GoToStart();
+            KifuMemoryOutStream out;
+            ASSERT_EQ(g.WriteCsa(out, position_only), 1);
+            const std::string& text = out.data();
+            EXPECT_EQ(SideLines(text), 1) << text;
+            const size_t p9 = text.find("\nP9");
+            ASSERT_NE(p9, std::string::npos) << text;
+            const std::string want = position_only ? std::string(c.tail, 2) : c.tail;
+            EXPECT_EQ(text.substr(text.find('\n', p9 + 1) + 1), want);
+        }
+    }
 }
 
 TEST(QkrWriter, HandicapGame) {
@@ -132,15 +174,25 @@ TEST(KifReader, ReadsThePositionAlone) {
     EXPECT_EQ(ToSfen(g.position()), ToSfen(want.position()));
 }
 
-TEST(CsaReader, ReadsTheHandicapGameBack) {
+// Files written before the writer dropped its second side line (the side
+// of the first move, again, before the moves) read as the same game.
+TEST(CsaReader, ReadsTheHandicapGameBackInBothForms) {
     GameData want;
     KyoOchiGame(want);
-    GameData g;
-    KifuMemoryInStream in(Fixture("kyo_ochi_game.csa"));
-    ASSERT_EQ(g.ReadCsa(in), 1);
-    ExpectSameGame(g, want, true);
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
-    EXPECT_EQ(g.player[0], 0);
+    const std::string text = Fixture("kyo_ochi_game.csa");
+    const size_t moves = text.find("\n-3334FU") + 1;
+    ASSERT_EQ(text.substr(moves - 3, 3), "\n-\n");
+    const std::string older = text.substr(0, moves) + "-\n" + text.substr(moves);
+    EXPECT_EQ(SideLines(text), 1);
+    EXPECT_EQ(SideLines(older), 2);
+    for (const std::string& file : {text, older}) {
+        GameData g;
+        KifuMemoryInStream in(file);
+        ASSERT_EQ(g.ReadCsa(in), 1) << file;
+        ExpectSameGame(g, want, true);
+        EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+        EXPECT_EQ(g.player[0], 0);
+    }
 }
 
 TEST(QkrReader, ReadsThePositionOnly) {
