@@ -1,5 +1,5 @@
-// Our KIF and CSA files read by another program (the tsshogi package, run by
-// node), and that program's files read by ours.
+// Our KIF and CSA files read by two other programs (the tsshogi and
+// json-kifu-format packages, run by node), and tsshogi's files read by ours.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <map>
 #include <random>
 #include <vector>
-#include <sys/stat.h>
 
 #include "record_test_util.h"
 #include "records/cp932.h"
@@ -36,17 +35,20 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 class Interop : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat st;
-        ASSERT_EQ(stat((kJsDir + "/node_modules/tsshogi").c_str(), &st), 0)
-            << "tsshogi is not installed: run scripts/deps.sh (npm install in tests/records/js)";
+        // Installs the peers when node_modules lacks one of them.
+        int status = 0;
+        const std::string out = RunCommand(Quote(kJsDir + "/install.sh") + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << "the peer readers of tests/records/js/package.json did not install:\n" << out;
         dir_ = rt::TempDir();
     }
     void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
 
-    // The peer's reading of a file: start, moves, end, special.
-    std::map<std::string, std::string> PeerRead(const std::string& path) {
+    // A peer's reading of a file: start, moves, end, special.  command is
+    // peer.js's reading command for that peer.
+    std::map<std::string, std::string> PeerRead(const std::string& command, const std::string& path) {
         int status = 0;
-        std::string out = RunCommand("cd " + Quote(kJsDir) + " && node peer.js read " + Quote(path) + " 2>&1", &status);
+        std::string out =
+            RunCommand("cd " + Quote(kJsDir) + " && node peer.js " + command + " " + Quote(path) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
         std::map<std::string, std::string> fields;
         size_t pos = 0;
@@ -101,7 +103,20 @@ const Game kGames[] = {
     {"gote to move, knight and lance promotions", 0, "k8/9/9/9/4l4/9/6n2/9/4K3L w - 1", "5e5h+ 5i5h 3g4i+ 1i1a+"},
 };
 
-TEST_F(Interop, OurFilesOpenInThePeer) {
+// The peers that read our files: peer.js's command and the peer's name of a
+// resignation.
+struct Reader {
+    const char* name;
+    const char* command;
+    const char* resign;
+};
+
+const Reader kReaders[] = {
+    {"tsshogi", "read", "resign"},
+    {"json-kifu-format", "read-jkf", "TORYO"},
+};
+
+TEST_F(Interop, OurFilesOpenInThePeers) {
     for (const Game& game : kGames) {
         for (const char* ext : {"kif", "csa"}) {
             GameData g;
@@ -118,12 +133,14 @@ TEST_F(Interop, OurFilesOpenInThePeer) {
             const std::string path = dir_ + "/game." + ext;
             int format = -1;
             ASSERT_EQ(g.Save(path.c_str(), 0, &format), 1) << game.what;
-            auto peer = PeerRead(path);
-            SCOPED_TRACE(std::string(game.what) + " as " + ext);
-            EXPECT_EQ(peer["start"], Board3(g.StartPosition()));
-            EXPECT_EQ(peer["moves"], game.moves);
-            EXPECT_EQ(peer["end"], Board3(g.position()));
-            EXPECT_EQ(peer["special"], "resign");
+            for (const Reader& reader : kReaders) {
+                SCOPED_TRACE(std::string(game.what) + " as " + ext + " read by " + reader.name);
+                auto peer = PeerRead(reader.command, path);
+                EXPECT_EQ(peer["start"], Board3(g.StartPosition()));
+                EXPECT_EQ(peer["moves"], game.moves);
+                EXPECT_EQ(peer["end"], Board3(g.position()));
+                EXPECT_EQ(peer["special"], reader.resign);
+            }
         }
     }
 }
