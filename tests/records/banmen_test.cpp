@@ -84,6 +84,31 @@ TEST(Banmen, HandicapSetUpsAndDetection) {
     EXPECT_EQ(l.code(), 1);
 }
 
+// A handicap takes knights, silvers and golds two at a time: one more in
+// the box than a handicap has (one where it has none, three where it has
+// two) is an edited position.
+TEST(Banmen, OneMoreMinorPieceInTheBoxIsNoHandicap) {
+    const struct {
+        int kind, file;  // sente's piece taken off rank 9
+    } pieces[] = {{kKe, 8}, {kGi, 7}, {kKi, 6}};
+    for (int handicap : {kNimaiOchi, kJumaiOchi}) {
+        for (const auto& p : pieces) {
+            Banmen b;
+            b.Init(handicap);
+            const int had = b.box(p.kind);
+            ASSERT_EQ(b.square(p.file, 9), p.kind);
+            b.square(p.file, 9) = 0;
+            EXPECT_EQ(b.DetectHandicap(), 1);
+            EXPECT_EQ(b.box(p.kind), had + 1);
+            EXPECT_EQ(b.code(), kOtherPosition) << handicap << " less the piece on " << p.file << "i";
+            // Put back, the handicap is found again.
+            b.square(p.file, 9) = static_cast<std::uint8_t>(p.kind);
+            EXPECT_EQ(b.DetectHandicap(), 1);
+            EXPECT_EQ(b.code(), handicap);
+        }
+    }
+}
+
 TEST(Banmen, PlayedMovesAndCaptures) {
     // A rook on 5h takes gote's horse.
     Banmen c = Sfen("4k4/9/9/9/4+b4/9/9/4R4/4K4 b - 1");

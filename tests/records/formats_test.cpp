@@ -2,9 +2,11 @@
 // readers on the same files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "record_test_util.h"
 #include "records/cp932.h"
@@ -195,6 +197,29 @@ TEST(CsaReader, ReadsTheHandicapGameBackInBothForms) {
     }
 }
 
+// A name beginning with SRSHOGI-Lv is the computer's, at the level of the
+// digit after it when that is 0 to 5.
+TEST(CsaReader, ComputerPlayerNamesAndLevels) {
+    const struct {
+        const char* name;
+        int player, level;
+    } cases[] = {
+        {"SRSHOGI-Lv0", 1, 0}, {"SRSHOGI-Lv3", 1, 3},  {"SRSHOGI-Lv5", 1, 5}, {"SRSHOGI-Lv6", 1, 0},
+        {"SRSHOGI-Lv", 1, 0},  {"SRSHOGI-Lv5x", 1, 5}, {"SRSHOGI-L5", 0, 0},  {"Alice", 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (int side = 0; side < 2; ++side) {
+            GameData g;
+            KifuMemoryInStream in(std::string(side ? "N-" : "N+") + c.name + "\n");
+            ASSERT_EQ(g.ReadCsa(in), 1) << c.name;
+            EXPECT_EQ(g.player[side], c.player) << c.name << " " << side;
+            EXPECT_EQ(g.level[side], c.level) << c.name << " " << side;
+            EXPECT_EQ(g.name[side], c.name);
+            EXPECT_EQ(g.player[1 - side], 0) << c.name << " " << side;
+        }
+    }
+}
+
 TEST(QkrReader, ReadsThePositionOnly) {
     GameData g;
     g.SetName(0, "old");
@@ -207,6 +232,32 @@ TEST(QkrReader, ReadsThePositionOnly) {
     want.Init(kKyoOchi);
     EXPECT_EQ(ToSfen(g.position()), ToSfen(want));
     EXPECT_EQ(g.position().code(), 0) << "the reader does not detect the handicap";
+}
+
+// A king is no piece in hand.  The position has gote's king alone on the
+// board, so that the count of kings does not refuse it first.
+TEST(QkrReader, AKingInAHandFailsTheLoad) {
+    GameData p;
+    p.clock = rt::FixedTime;
+    p.position() = rt::Sfen("4k4/9/9/9/9/9/9/9/9 b Rr 1");
+    KifuMemoryOutStream out;
+    ASSERT_EQ(p.WriteQkr(out, 1), 1);
+    const std::string text = out.data();
+    for (const char* hand : {"<mochi-sente> HI 1", "<mochi-gote> HI 1"}) {
+        const size_t at = text.find(hand);
+        ASSERT_NE(at, std::string::npos) << text;
+        GameData g;
+        KifuMemoryInStream rook(text);
+        ASSERT_EQ(g.ReadQkr(rook), 1) << "with rooks in hand the file loads";
+        const std::string king =
+            text.substr(0, at + std::strlen(hand) - 4) + "OU 1" + text.substr(at + std::strlen(hand));
+        GameData h;
+        h.SetName(0, "keep");
+        KifuMemoryInStream in(king);
+        EXPECT_EQ(h.ReadQkr(in), 0) << king;
+        EXPECT_EQ(h.name[0], "keep");
+        EXPECT_EQ(h.position(), HirateBanmen());
+    }
 }
 
 TEST(KifWriter, HandCountsAndResultWords) {
@@ -245,6 +296,35 @@ TEST(KifWriter, HandCountsAndResultWords) {
     ASSERT_EQ(back.ReadKif(in), 1);
     ASSERT_EQ(back.record().count(), 3);
     EXPECT_EQ(back.record().tail()->move.type, kNodeSennichite);
+}
+
+// A game that ends in 詰み (and a 待った node) gets no numbered line of its
+// own: the numbered lines are the moves.
+TEST(KifWriter, TsumiAndMattaNodesGetNoNumberedLine) {
+    for (int type : {kNodeTsumi, kNodeMatta}) {
+        SCOPED_TRACE(type);
+        GameData g;
+        g.clock = rt::FixedTime;
+        rt::Play(g, "7g7f 3c3d 8h2b+");
+        KifuMove end;
+        end.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, type);
+        g.record().Append(end, g.position(), 0);
+        g.GoToEnd();
+        KifuMemoryOutStream out;
+        ASSERT_EQ(g.WriteKif(out, 0), 1);
+        const std::string text = Cp932ToUtf8(out.data());
+        const size_t moves = text.find("手数----");
+        ASSERT_NE(moves, std::string::npos) << text;
+        std::istringstream in(text.substr(text.find('\n', moves) + 1));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        // Three numbered lines and the closing empty line.
+        ASSERT_EQ(lines.size(), 4u) << text;
+        EXPECT_EQ(lines[3], "");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(lines[static_cast<size_t>(i)].substr(0, 5), "   " + std::to_string(i + 1) + " ");
+        EXPECT_EQ(text.find(type == kNodeTsumi ? "詰み" : "待った"), std::string::npos) << text;
+    }
 }
 
 TEST(CsaWriter, ResultLines) {

@@ -111,6 +111,39 @@ std::array<unsigned char, 16> Rec(const KifuMove& m, int result, int secs) {
     return r;
 }
 
+using Ver1Records = std::vector<std::array<unsigned char, 16>>;
+using Ver1Players = std::array<int, 4>;  // the player words of sente and gote, then their levels
+
+// A first-version file: the stored position, the count of the records that
+// lead to it and all the records.
+std::string Ver1File(const Banmen& stored, int before, const Ver1Records& recs, const Ver1Players& players = {}) {
+    std::string f(32, 'H');
+    auto u16 = [&](int v) {
+        f += static_cast<char>(v & 0xff);
+        f += static_cast<char>(v >> 8);
+    };
+    auto u32 = [&](int v) {
+        for (int i = 0; i < 4; ++i) f += static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xff);
+    };
+    for (int word : players) u16(word);
+    u16(0);
+    u16(stored.side());
+    u16(0);
+    f.append(reinterpret_cast<const char*>(stored.board()), kBoardBytes);
+    u32(before);
+    f += std::string(8, '\0');
+    u32(static_cast<int>(recs.size()));
+    for (const auto& r : recs) f.append(reinterpret_cast<const char*>(r.data()), 16);
+    return f;
+}
+
+// A result record of code 9 or 1 (piece byte: the king of its side).
+std::array<unsigned char, 16> ResultRec(int code, int side) {
+    std::array<unsigned char, 16> r = Rec(KifuMove{}, code, 0);
+    r[4] = static_cast<unsigned char>(side * kGoteBit + kOu);
+    return r;
+}
+
 TEST(Ver1Reader, StoredPositionAfterTenOfFifteenMoves) {
     const char* usi = "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e 6i7h 4a3b 2e2d 2c2d 2h2d 8e8f 8g8f 8b8f 2d3d";
     Banmen b;
@@ -125,26 +158,10 @@ TEST(Ver1Reader, StoredPositionAfterTenOfFifteenMoves) {
     }
     recs.push_back(Rec(KifuMove{}, 1, 7));  // gote resigns
     recs.back()[4] = 0x18;
-    std::string f(32, 'H');
-    auto u16 = [&](int v) {
-        f += static_cast<char>(v & 0xff);
-        f += static_cast<char>(v >> 8);
-    };
-    u16(0);
-    u16(5);
-    u16(0);
-    u16(4);
-    u16(0);
-    u16(stored.side());
-    u16(0);
-    f.append(reinterpret_cast<const char*>(stored.board()), kBoardBytes);
-    f += std::string("\x0a\0\0\0", 4);
-    f += std::string(8, '\0');
-    f += std::string("\x10\0\0\0", 4);
-    for (const auto& r : recs) f.append(reinterpret_cast<const char*>(r.data()), 16);
+    const Ver1Players players = {0, 5, 0, 4};
 
     GameData g;
-    KifuMemoryInStream in(f);
+    KifuMemoryInStream in(Ver1File(stored, 10, recs, players));
     ASSERT_EQ(g.ReadVer1(in), 1);
     EXPECT_EQ(g.record().count(), 17);
     EXPECT_EQ(g.position(), b) << "the shown position is the end of the record";
@@ -157,6 +174,50 @@ TEST(Ver1Reader, StoredPositionAfterTenOfFifteenMoves) {
     EXPECT_EQ(g.level[1], 4);
     EXPECT_EQ(g.name[0], "人間");
     EXPECT_EQ(g.name[1], "翠嶺将棋");
+}
+
+// Result code 9 is a repetition by checks, lost by the side of its piece
+// byte.
+TEST(Ver1Reader, RepetitionByChecksTakesTheSideOfItsPiece) {
+    const Banmen even;
+    const KifuMove first = rt::Usi(even, "7g7f");
+    for (int side = 0; side < 2; ++side) {
+        GameData g;
+        KifuMemoryInStream in(Ver1File(even, 0, {Rec(first, 0, 1), ResultRec(9, side)}));
+        ASSERT_EQ(g.ReadVer1(in), 1) << side;
+        ASSERT_EQ(g.record().count(), 3);
+        EXPECT_EQ(g.record().tail()->move.type, side ? kNodeGoteOute : kNodeSenteOute) << side;
+    }
+}
+
+// A result record is the last of the file: one before the last fails the
+// load, among the records that lead to the stored position and among those
+// after it alike.  The same records with the result last load.
+TEST(Ver1Reader, AResultBeforeTheLastRecordFailsTheLoad) {
+    const Banmen even;
+    const KifuMove first = rt::Usi(even, "7g7f");
+    Banmen after = even;
+    ASSERT_EQ(after.DoMove(first, 1), 1);
+    for (int code : {1, 9}) {
+        const struct {
+            const Banmen* stored;
+            int before;
+        } places[] = {{&after, 2}, {&even, 0}};
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::to_string(code) +
+                         ", records before the stored position: " + std::to_string(place.before));
+            GameData g;
+            g.SetName(0, "keep");
+            KifuMemoryInStream bad(Ver1File(*place.stored, place.before, {ResultRec(code, 0), Rec(first, 0, 1)}));
+            EXPECT_EQ(g.ReadVer1(bad), 0);
+            EXPECT_EQ(g.name[0], "keep");
+            EXPECT_EQ(g.record().count(), 1);
+            KifuMemoryInStream good(
+                Ver1File(*place.stored, place.before == 2 ? 1 : 0, {Rec(first, 0, 1), ResultRec(code, 1)}));
+            EXPECT_EQ(g.ReadVer1(good), 1);
+            EXPECT_EQ(g.record().count(), 3);
+        }
+    }
 }
 
 TEST(Dispatch, ExtensionsAndFormats) {

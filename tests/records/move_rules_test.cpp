@@ -152,6 +152,38 @@ TEST(MoveRules, LegalityCodes) {
     }
 }
 
+// A lance runs forward only: a step of one or two squares back, or any
+// other square behind it, is no move in the legality test or the generator,
+// for either colour.
+TEST(MoveRules, LanceMovesForwardOnly) {
+    const struct {
+        const char* sfen;
+        int forward;  // the rank step ahead
+    } cases[] = {
+        {"k8/9/9/9/4L4/9/9/9/K8 b - 1", -1},
+        {"k8/9/9/9/4l4/9/9/9/K8 w - 1", +1},
+    };
+    for (const auto& c : cases) {
+        const Banmen b = Sfen(c.sfen);
+        const int lance = b.square(5, 5);
+        KifuMove moves[kMoveBufferSize];
+        const int n = b.GenerateMoves(moves, 5, 5);
+        bool generated[10] = {};
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(moves[i].to_file, 5) << c.sfen;
+            generated[moves[i].to_rank] = true;
+        }
+        for (int r = 1; r <= 9; ++r) {
+            if (r == 5) continue;
+            const bool ahead = (r - 5) * c.forward > 0;
+            KifuMove m;
+            m.Set(5, 5, 5, r, lance, 0, 0, kNodeMove);
+            EXPECT_EQ(b.IsLegalMove(m, 0) != 0, ahead) << c.sfen << " to rank " << r;
+            EXPECT_EQ(generated[r], ahead) << c.sfen << " to rank " << r;
+        }
+    }
+}
+
 TEST(MoveRules, WrongColourIsIllegal) {
     Banmen b;
     KifuMove m;
@@ -166,14 +198,19 @@ TEST(MoveRules, CheckTest) {
     EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K4 b - 1").IsInCheck(0), 0);
     EXPECT_EQ(Sfen("4k4/9/9/9/4r4/9/9/9/4K4 b - 1").IsInCheck(0), 1);  // rook on the file
     EXPECT_EQ(Sfen("4k4/9/9/9/4r4/9/4P4/9/4K4 b - 1").IsInCheck(0), 0);
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/5n3/9/4K4 b - 1").IsInCheck(0), 1);   // knight
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/4l4/4K4 b - 1").IsInCheck(0), 1);   // lance in front
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/l3K4 b - 1").IsInCheck(0), 0);    // lance beside
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K3+l b - 1").IsInCheck(0), 0);   // promoted lance, distant
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/3+l5/4K4 b - 1").IsInCheck(0), 1);  // promoted lance diag-forward = gold
-    EXPECT_EQ(Sfen("8b/9/9/9/9/9/9/9/K3k4 b - 1").IsInCheck(0), 1);     // bishop on the long diagonal
-    EXPECT_EQ(Sfen("4k4/4P4/9/9/9/9/9/9/4K4 w - 1").IsInCheck(1), 1);   // gote king, sente pawn
-    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/9 b - 1").IsInCheck(0), 0);       // no king
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/5n3/9/4K4 b - 1").IsInCheck(0), 1);    // knight
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/4l4/4K4 b - 1").IsInCheck(0), 1);    // lance in front
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/l3K4 b - 1").IsInCheck(0), 0);     // lance beside
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/4K3+l b - 1").IsInCheck(0), 0);    // promoted lance, distant
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/3+l5/4K4 b - 1").IsInCheck(0), 1);   // promoted lance diag-forward = gold
+    EXPECT_EQ(Sfen("8b/9/9/9/9/9/9/9/K3k4 b - 1").IsInCheck(0), 1);      // bishop on the long diagonal
+    EXPECT_EQ(Sfen("k3+r4/9/9/9/9/9/9/9/4K4 b - 1").IsInCheck(0), 1);    // dragon, distant on the file
+    EXPECT_EQ(Sfen("k8/9/9/9/9/9/9/9/+r3K4 b - 1").IsInCheck(0), 1);     // dragon, distant on the rank
+    EXPECT_EQ(Sfen("k8/9/9/9/+r8/9/9/9/4K4 b - 1").IsInCheck(0), 0);     // dragon, distant on a diagonal
+    EXPECT_EQ(Sfen("k3+r4/9/9/9/4p4/9/9/9/4K4 b - 1").IsInCheck(0), 0);  // dragon, blocked
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/K3+R4 w - 1").IsInCheck(1), 1);    // gote king, sente dragon
+    EXPECT_EQ(Sfen("4k4/4P4/9/9/9/9/9/9/4K4 w - 1").IsInCheck(1), 1);    // gote king, sente pawn
+    EXPECT_EQ(Sfen("4k4/9/9/9/9/9/9/9/9 b - 1").IsInCheck(0), 0);        // no king
 }
 
 TEST(MoveRules, PawnDropMate) {
@@ -244,6 +281,11 @@ TEST(MoveRules, EditValidity) {
     Banmen one = Sfen("4k4/4R4/9/9/9/9/9/9/4K4 b - 1");
     one.FillKomaBox();
     EXPECT_EQ(one.IsValidForPlay(), 1);
+    // Only the side to move in check: fine as well (it must answer the check).
+    Banmen mover = Sfen("4k4/9/9/9/9/9/9/4r4/4K4 b - 1");
+    mover.FillKomaBox();
+    ASSERT_TRUE(mover.IsInCheck(0));
+    EXPECT_EQ(mover.IsValidForPlay(), 1);
     // A mate problem without sente's king.
     Banmen tsume = Sfen("4k4/9/9/9/9/9/9/9/9 b - 1");
     tsume.FillKomaBox();
