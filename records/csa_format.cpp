@@ -9,13 +9,13 @@
 
 namespace {
 
-const char* const kCsaKomaNames[16] = {"* ", "FU", "KY", "KE", "GI", "KI", "KA", "HI",
-                                       "OU", "TO", "NY", "NK", "NG", "* ", "UM", "RY"};
+const char* const CsaKomaNames[16] = {"* ", "FU", "KY", "KE", "GI", "KI", "KA", "HI",
+                                      "OU", "TO", "NY", "NK", "NG", "* ", "UM", "RY"};
 
 std::string CsaCell(int code) {
     code &= 0x1f;
     if (!IsPieceCode(code)) return " * ";
-    return std::string(OwnerOf(code) ? "-" : "+") + kCsaKomaNames[code & 0xf];
+    return std::string(OwnerOf(code) ? "-" : "+") + CsaKomaNames[code & 0xf];
 }
 
 // The reader's token source: one 256-byte line kept between calls.
@@ -72,7 +72,7 @@ bool Digit19(char c) { return c >= '1' && c <= '9'; }
 int CsaKomaCode(const char* l) {
     if (!l || !l[0] || !l[1]) return 0;
     for (int k = 1; k < 16; ++k)
-        if (k != 13 && l[0] == kCsaKomaNames[k][0] && l[1] == kCsaKomaNames[k][1]) return k;
+        if (k != 13 && l[0] == CsaKomaNames[k][0] && l[1] == CsaKomaNames[k][1]) return k;
     return 0;
 }
 
@@ -142,7 +142,7 @@ std::string CsaNodeLine(const KifuNode& node) {
         }
         s += static_cast<char>('0' + m.to_file % 10);
         s += static_cast<char>('0' + m.to_rank % 10);
-        s += kCsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
+        s += CsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
         s += ",T" + std::to_string(node.seconds) + "\n";
         return s;
     }
@@ -174,7 +174,7 @@ void Banmen::WriteCsa(KifuOutStream& out) const {
             const int n = b.hand(side, k);
             if (n <= 0) continue;
             std::string line = side ? "P-" : "P+";
-            for (int i = 0; i < n; ++i) line += std::string("00") + kCsaKomaNames[k];
+            for (int i = 0; i < n; ++i) line += std::string("00") + CsaKomaNames[k];
             line += "\n";
             out.PutString(line.c_str());
         }

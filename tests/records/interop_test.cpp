@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kJsDir = std::string(SR_SOURCE_DIR) + "/tests/records/js";
+const std::string JsDir = std::string(SR_SOURCE_DIR) + "/tests/records/js";
 
 std::string RunCommand(const std::string& command, int* status) {
     std::string out;
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         // Installs the peers when node_modules lacks one of them.
         int status = 0;
-        const std::string out = RunCommand(Quote(kJsDir + "/install.sh") + " 2>&1", &status);
+        const std::string out = RunCommand(Quote(JsDir + "/install.sh") + " 2>&1", &status);
         ASSERT_EQ(status, 0) << "the peer readers of tests/records/js/package.json did not install:\n" << out;
         dir_ = rt::TempDir();
     }
@@ -48,7 +48,7 @@ protected:
     std::map<std::string, std::string> PeerRead(const std::string& command, const std::string& path) {
         int status = 0;
         std::string out =
-            RunCommand("cd " + Quote(kJsDir) + " && node peer.js " + command + " " + Quote(path) + " 2>&1", &status);
+            RunCommand("cd " + Quote(JsDir) + " && node peer.js " + command + " " + Quote(path) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
         std::map<std::string, std::string> fields;
         size_t pos = 0;
@@ -65,7 +65,7 @@ protected:
 
     std::string PeerWrite(const std::string& format, const std::string& sfen, const std::string& moves) {
         int status = 0;
-        std::string out = RunCommand("cd " + Quote(kJsDir) + " && node peer.js write " + format + " " + Quote(sfen) +
+        std::string out = RunCommand("cd " + Quote(JsDir) + " && node peer.js write " + format + " " + Quote(sfen) +
                                          " " + Quote(moves) + " 2>&1",
                                      &status);
         EXPECT_EQ(status, 0) << out;
@@ -94,7 +94,7 @@ struct Game {
     const char* moves;
 };
 
-const Game kGames[] = {
+const Game Games[] = {
     {"even game with captures, promotions and drops", 0, "",
      "7g7f 3c3d 8h2b+ 3a2b B*4e 8c8d 4e3d 2b3c 3d2c+ 8d8e 2c1b 8e8f 1b1a 8f8g+ L*8h"},
     {"香落ち", kKyoOchi, "", "3c3d 7g7f 2b8h+ 7i8h B*4e 8h7g 4e6g+"},
@@ -105,19 +105,19 @@ const Game kGames[] = {
 
 // The peers that read our files: peer.js's command and the peer's name of a
 // resignation.
-struct Reader {
+struct PeerReader {
     const char* name;
     const char* command;
     const char* resign;
 };
 
-const Reader kReaders[] = {
+const PeerReader PeerReaders[] = {
     {"tsshogi", "read", "resign"},
     {"json-kifu-format", "read-jkf", "TORYO"},
 };
 
 TEST_F(Interop, OurFilesOpenInThePeers) {
-    for (const Game& game : kGames) {
+    for (const Game& game : Games) {
         for (const char* ext : {"kif", "csa"}) {
             GameData g;
             if (*game.sfen) {
@@ -133,7 +133,7 @@ TEST_F(Interop, OurFilesOpenInThePeers) {
             const std::string path = dir_ + "/game." + ext;
             int format = -1;
             ASSERT_EQ(g.Save(path.c_str(), 0, &format), 1) << game.what;
-            for (const Reader& reader : kReaders) {
+            for (const PeerReader& reader : PeerReaders) {
                 SCOPED_TRACE(std::string(game.what) + " as " + ext + " read by " + reader.name);
                 auto peer = PeerRead(reader.command, path);
                 EXPECT_EQ(peer["start"], Board3(g.StartPosition()));
@@ -146,7 +146,7 @@ TEST_F(Interop, OurFilesOpenInThePeers) {
 }
 
 TEST_F(Interop, PeerFilesOpenInOurs) {
-    for (const Game& game : kGames) {
+    for (const Game& game : Games) {
         Banmen start;
         if (*game.sfen) {
             start = rt::Sfen(game.sfen);
@@ -242,7 +242,7 @@ TEST_F(Interop, MoveNotationAgreesWithThePeer) {
     }
     int status = 0;
     const std::string out =
-        RunCommand("cd " + Quote(kJsDir) + " && node peer.js notation " + Quote(path) + " 2>&1", &status);
+        RunCommand("cd " + Quote(JsDir) + " && node peer.js notation " + Quote(path) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << out.substr(0, 2000);
     std::vector<std::string> theirs;
     for (size_t pos = 0; pos < out.size();) {

@@ -75,15 +75,15 @@ TEST(KifuList, WalkersPassOverResultNodes) {
 }
 
 // Rook shuffles: both sides move their rooks back and forth.
-const char* kShuffle = "2h3h 8b7b 3h2h 7b8b";
+const char* const Shuffle = "2h3h 8b7b 3h2h 7b8b";
 
 TEST(KifuList, RepetitionOfFourGivesSennichite) {
     KifuList list;
     Banmen b;
-    Play(list, b, kShuffle);
-    Play(list, b, kShuffle);
+    Play(list, b, Shuffle);
+    Play(list, b, Shuffle);
     EXPECT_EQ(list.CheckSennichite(b), 0) << "three occurrences";
-    Play(list, b, kShuffle);
+    Play(list, b, Shuffle);
     EXPECT_EQ(list.CheckSennichite(b), kNodeSennichite);
 }
 
@@ -185,8 +185,8 @@ TEST(KifuList, PositionKeysDifferByHand) {
 TEST(KifuList, MarkerNodesDoNotCountTwice) {
     KifuList list;
     Banmen b;
-    Play(list, b, kShuffle);
-    Play(list, b, kShuffle);
+    Play(list, b, Shuffle);
+    Play(list, b, Shuffle);
     KifuMove matta;
     matta.Set(0, 0, 0, 0, 8, 0, 0, kNodeMatta);
     list.Append(matta, b, 0);
