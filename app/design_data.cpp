@@ -10,16 +10,14 @@
 
 namespace {
 
-constexpr size_t kNameBytes = 63;  // a 64-byte field with its terminator
+constexpr size_t NameBytes = 63;  // a 64-byte field with its terminator
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsSpace(char c) { return IsBlank(c) || c == '\v' || c == '\f'; }
 
 // A name from the file: cut to 63 CP932 bytes on a character boundary, then
 // converted to UTF-8.
-std::string NameFromFile(std::string_view cp932) {
-    return platform::Cp932ToUtf8(platform::CutCp932(cp932, kNameBytes));
-}
+std::string NameFromFile(std::string_view cp932) { return platform::Cp932ToUtf8(platform::CutCp932(cp932, NameBytes)); }
 
 // Reads values from a line as sscanf does with "%i" and "%s".
 class Scanner {
@@ -224,7 +222,7 @@ bool DesignSet::Read(platform::InputFile& file) {
             break;
         }
         // 3. six "%data" layouts
-        for (int size = 0; size < DesignData::kSizeCount;) {
+        for (int size = 0; size < DesignData::SizeCount;) {
             if (!file.ReadLine(line)) return fail();
             if (!FirstTokenIs(line, rest, "%data")) continue;
             if (!ReadLayout(rest, design->layouts[size])) return fail();
@@ -240,7 +238,7 @@ bool DesignSet::Read(platform::InputFile& file) {
             break;
         }
         // 5. 13 "%menuitem L T R B" from column one
-        for (int item = 0; item < StartMenuRecord::kItemCount;) {
+        for (int item = 0; item < StartMenuRecord::ItemCount;) {
             if (!file.ReadLine(line)) return fail();
             if (!StartsWith(line, "%menuitem")) continue;
             Scanner s(std::string_view(line).substr(9));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t kBmpType = 0x4D42;  // "BM"
+constexpr uint16_t BmpType = 0x4D42;  // "BM"
 
 size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
 
@@ -19,10 +19,10 @@ size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
 struct Rgb {
     uint8_t r, g, b;
 };
-constexpr Rgb kLowColours[8] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
-constexpr Rgb kHighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+constexpr Rgb LowColours[8] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                               {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+constexpr Rgb HighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void CDib::FreeAll() {
 }
 
 int CDib::Create(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kDibMaxSide || height > kDibMaxSide) return 0;
+    if (width <= 0 || height <= 0 || width > DibMaxSide || height > DibMaxSide) return 0;
     FreeAll();
     auto* header = new (std::nothrow) DibHeaderBlock{};
     if (!header) return 0;
@@ -93,8 +93,7 @@ int CDib::Create(int width, int height) {
 int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
     // A core header is shorter than the fields tested here.
     if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 8 ||
-        header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > kDibMaxSide ||
-        header->biHeight > kDibMaxSide)
+        header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > DibMaxSide || header->biHeight > DibMaxSide)
         return 0;
     if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;
     auto* block = new (std::nothrow) DibHeaderBlock{};
@@ -115,7 +114,7 @@ int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_siz
 int CDib::Read(platform::InputFile& file) {
     const uint64_t start = file.Tell();
     BITMAPFILEHEADER fh;
-    if (file.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != kBmpType) return 0;
+    if (file.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != BmpType) return 0;
 
     BITMAPINFOHEADER ih{};
     bool core = false;
@@ -137,7 +136,7 @@ int CDib::Read(platform::InputFile& file) {
     // Everything below works on 8-bit, uncompressed, bottom-up pictures;
     // check the sizes the file gives before anything is allocated or copied.
     if (ih.biBitCount != 8 || ih.biCompression != 0) return 0;
-    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > kDibMaxSide || ih.biHeight > kDibMaxSide) return 0;
+    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > DibMaxSide || ih.biHeight > DibMaxSide) return 0;
     const int count = DibNumColors(&ih);
     if (count < 1 || count > 256) return 0;
     const int64_t pixel_size = static_cast<int64_t>(fh.bfSize) - static_cast<int64_t>(fh.bfOffBits);
@@ -195,12 +194,12 @@ int CDib::Open(const std::string& file_name) {
     }
     platform::DiskInputFile file;
     if (!file.Open(name)) {
-        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::kAppTitle, platform::MB_OK);
+        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::AppTitle, platform::MB_OK);
         return 0;
     }
     const int result = Read(file);
     file.Close();
-    if (!result) platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::kAppTitle, platform::MB_OK);
+    if (!result) platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::AppTitle, platform::MB_OK);
     return result;
 }
 
@@ -363,8 +362,8 @@ int CreateIdentityPalette(CPalette& palette, RGBQUAD* table) {
     if (!table) return 0;
     // Displays here have no hardware palette: fix the 16 standard colours.
     for (int i = 0; i < 8; ++i) {
-        table[i] = RGBQUAD{kLowColours[i].b, kLowColours[i].g, kLowColours[i].r, 0};
-        table[248 + i] = RGBQUAD{kHighColours[i].b, kHighColours[i].g, kHighColours[i].r, 0};
+        table[i] = RGBQUAD{LowColours[i].b, LowColours[i].g, LowColours[i].r, 0};
+        table[248 + i] = RGBQUAD{HighColours[i].b, HighColours[i].g, HighColours[i].r, 0};
     }
     for (int i = 0; i < 256; ++i) palette.entries[i] = RGBQUAD{table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0};
     palette.created = true;

@@ -82,7 +82,7 @@ int DibNumColors(const BITMAPINFOHEADER* header);
 int DibHasInfoHeader(const BITMAPINFOHEADER* header);
 
 // Largest width or height CDib accepts from a file or in Create.
-inline constexpr int kDibMaxSide = 16384;
+inline constexpr int DibMaxSide = 16384;
 
 class CDib {
 public:
@@ -96,7 +96,7 @@ public:
     // caller's block; 0 (leaving the image unchanged) when it is smaller than
     // the rows the header describes, or the header is not 8-bit.
     virtual int SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size);
-    // 0 when a side is not positive (or above kDibMaxSide); else a zeroed
+    // 0 when a side is not positive (or above DibMaxSide); else a zeroed
     // image with the grey ramp as colour table; 1.
     virtual int Create(int width, int height);
     // Opens and reads a BMP file (UTF-8 path).  An empty name asks with the

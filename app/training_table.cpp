@@ -28,7 +28,7 @@ int DecimalPrefix(const std::string& s) {
 }
 
 // Largest entry count read; a count beyond it cannot describe a real table.
-constexpr int kMaxEntries = 1000;
+constexpr int MaxEntries = 1000;
 
 }  // namespace
 
@@ -84,9 +84,9 @@ int TrainingTable::HandicapCode(std::string_view keyword) {
         const char* name;
         int code;
     };
-    static constexpr Entry kTable[] = {{"HIRATE", 0},   {"KYOU", 1},   {"KAKU", 256}, {"HISHA", 512},
-                                       {"HIKYOU", 513}, {"2MAI", 768}, {"4MAI", 771}, {"6MAI", 783}};
-    for (const Entry& e : kTable)
+    static constexpr Entry HandicapTable[] = {{"HIRATE", 0},   {"KYOU", 1},   {"KAKU", 256}, {"HISHA", 512},
+                                              {"HIKYOU", 513}, {"2MAI", 768}, {"4MAI", 771}, {"6MAI", 783}};
+    for (const Entry& e : HandicapTable)
         if (keyword == e.name) return e.code;
     return -1;
 }
@@ -122,7 +122,7 @@ bool TrainingTable::Read(CTagFile& file) {
     if (!keyword("%count") || !file.NextInt(count)) return false;
     // The selection needs an entry; a count beyond any real table is refused
     // before anything is allocated for it.
-    if (count < 1 || count > kMaxEntries) return false;
+    if (count < 1 || count > MaxEntries) return false;
     entries_.clear();
     entries_.reserve(static_cast<size_t>(count));
     entry_count_ = 0;
@@ -169,7 +169,7 @@ void TrainingTable::SelectBySpeed(int speed) {
 
 const std::string& TrainingTable::DojoName(int dojo) const {
     static const std::string empty;
-    if (dojo < 0 || dojo >= TrainingEntry::kDojoCount) return empty;
+    if (dojo < 0 || dojo >= TrainingEntry::DojoCount) return empty;
     return names_[dojo];
 }
 
@@ -179,7 +179,7 @@ const TrainingEntry* TrainingTable::Entry(int index) const {
 }
 
 const TrainingRow* TrainingTable::Row(int dojo, int rank) const {
-    if (!current_ || dojo < 0 || dojo >= TrainingEntry::kDojoCount || rank < 0 || rank >= TrainingEntry::kRankCount)
+    if (!current_ || dojo < 0 || dojo >= TrainingEntry::DojoCount || rank < 0 || rank >= TrainingEntry::RankCount)
         return nullptr;
-    return &current_->rows[dojo * TrainingEntry::kRankCount + rank];
+    return &current_->rows[dojo * TrainingEntry::RankCount + rank];
 }

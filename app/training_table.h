@@ -39,10 +39,10 @@ struct TrainingRow {
 };
 
 struct TrainingEntry {
-    static constexpr int kDojoCount = 3;
-    static constexpr int kRankCount = 14;
-    static constexpr int kRowCount = kDojoCount * kRankCount;
-    TrainingRow rows[kRowCount];  // dojo * 14 + rank
+    static constexpr int DojoCount = 3;
+    static constexpr int RankCount = 14;
+    static constexpr int RowCount = DojoCount * RankCount;
+    TrainingRow rows[RowCount];  // dojo * 14 + rank
     int speed_threshold = 0;
 };
 
@@ -89,7 +89,7 @@ public:
     const TrainingRow* Row(int dojo, int rank) const;
 
 private:
-    std::string names_[TrainingEntry::kDojoCount];
+    std::string names_[TrainingEntry::DojoCount];
     int entry_count_ = 0;
     const TrainingEntry* current_ = nullptr;
     bool loaded_ = false;  // SelectBySpeed chooses only from a complete table

@@ -22,8 +22,8 @@ struct StandRect {
 
 class ViewPictures {
 public:
-    static constexpr int kFirstSlot = 16;
-    static constexpr int kSlotCount = 224;
+    static constexpr int FirstSlot = 16;
+    static constexpr int SlotCount = 224;
 
     // Piece size of board size n: 8n + 24.
     static int PieceSize(int size_index) { return 8 * size_index + 24; }

@@ -347,7 +347,7 @@ TEST(GeneratedBoardRender, EveryDesignAndSizeShowsTheStartPosition) {
     ASSERT_GE(designs.DesignCount(), 1);
     const std::vector<uint8_t> ban = EvenStart();
     for (int i = 0; i < designs.DesignCount(); ++i) {
-        for (int target = 0; target < DesignData::kSizeCount; ++target) {
+        for (int target = 0; target < DesignData::SizeCount; ++target) {
             const DesignLayout& want = designs.Design(i)->layouts[target];
             // A window a little larger than this size asks for.
             const int W = want.Value(5) + 30, H = want.Value(6) + 20;

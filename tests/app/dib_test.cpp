@@ -221,7 +221,7 @@ TEST(Dib, CopiesWithExtremeCoordinatesStayInsideBothImages) {
     CDib src, tile, dst;
     Fill(src, 4, 4, [](int x, int y) { return 1 + x + 4 * y; });
     Fill(tile, 2, 2, [](int x, int y) { return 20 + x + 2 * y; });
-    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    constexpr int IntMin = std::numeric_limits<int>::min(), IntMax = std::numeric_limits<int>::max();
     auto clear = [&] { Fill(dst, 4, 4, [](int, int) { return 0; }); };
     auto count = [&](int value) {
         int n = 0;
@@ -231,30 +231,30 @@ TEST(Dib, CopiesWithExtremeCoordinatesStayInsideBothImages) {
     };
     // Nothing to copy.
     clear();
-    dst.Blt(kMin, 0, 4, 4, src, 0, 0);
-    dst.Blt(0, kMin, kMax, kMax, src, 0, 0);
-    dst.Blt(0, 0, 4, 4, src, kMin, kMin);
-    dst.Blt(2, 2, kMin, kMin, src, 0, 0);
-    dst.Blt(kMax, kMax, kMax, kMax, src, kMax, kMax);
-    dst.TransBlt(kMin, kMin, kMin, kMin, src, kMin, kMin);
-    dst.TransBlt(-5, 0, kMax, 4, src, kMax, 0);
-    dst.TileBlt(kMax, kMax, kMax, kMax, tile);
-    dst.TileBlt(kMin, 0, kMax, 4, tile);  // ends at -1
-    dst.FillRect(kMax, 0, kMax, 4, 9);
-    dst.FillRect(kMin, kMin, kMax, kMax, 9);  // ends at -1, -1
+    dst.Blt(IntMin, 0, 4, 4, src, 0, 0);
+    dst.Blt(0, IntMin, IntMax, IntMax, src, 0, 0);
+    dst.Blt(0, 0, 4, 4, src, IntMin, IntMin);
+    dst.Blt(2, 2, IntMin, IntMin, src, 0, 0);
+    dst.Blt(IntMax, IntMax, IntMax, IntMax, src, IntMax, IntMax);
+    dst.TransBlt(IntMin, IntMin, IntMin, IntMin, src, IntMin, IntMin);
+    dst.TransBlt(-5, 0, IntMax, 4, src, IntMax, 0);
+    dst.TileBlt(IntMax, IntMax, IntMax, IntMax, tile);
+    dst.TileBlt(IntMin, 0, IntMax, 4, tile);  // ends at -1
+    dst.FillRect(IntMax, 0, IntMax, 4, 9);
+    dst.FillRect(IntMin, IntMin, IntMax, IntMax, 9);  // ends at -1, -1
     EXPECT_EQ(count(0), 16);
     // Rectangles reaching to the far end of the coordinates are cut.
-    dst.Blt(-1, -1, kMax, kMax, src, 0, 0);  // source from (1, 1) on
+    dst.Blt(-1, -1, IntMax, IntMax, src, 0, 0);  // source from (1, 1) on
     EXPECT_EQ(At(dst, 0, 0), 1 + 1 + 4);
     EXPECT_EQ(At(dst, 2, 2), 1 + 3 + 12);
     EXPECT_EQ(At(dst, 3, 3), 0);
     clear();
-    dst.TileBlt(1, 1, kMax, kMax, tile);
+    dst.TileBlt(1, 1, IntMax, IntMax, tile);
     EXPECT_EQ(At(dst, 1, 1), 20);
     EXPECT_EQ(At(dst, 3, 2), 20 + 2);
     EXPECT_EQ(At(dst, 0, 3), 0);
     clear();
-    dst.FillRect(1, 2, kMax, kMax, 9);
+    dst.FillRect(1, 2, IntMax, IntMax, 9);
     EXPECT_EQ(count(9), 6);
     EXPECT_EQ(At(dst, 3, 3), 9);
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-const char* kKeywords[] = {"HIRATE", "KYOU", "KAKU", "HISHA", "HIKYOU", "2MAI", "4MAI", "6MAI"};
+const char* HandicapWords[] = {"HIRATE", "KYOU", "KAKU", "HISHA", "HIKYOU", "2MAI", "4MAI", "6MAI"};
 
 // Row r (0..41) of entry e: values that tell the row and entry apart.
 std::string Row(int e, int r, const std::string& between = "") {
     return between + "%data " + std::to_string(600 + r) + " " + std::to_string(30 + e) + " " + std::to_string(r % 3) +
-           " " + std::to_string(1200 - r) + " 60 0 " + kKeywords[r % 8] + " " + std::to_string(r % 3) + "\n";
+           " " + std::to_string(1200 - r) + " 60 0 " + HandicapWords[r % 8] + " " + std::to_string(r % 3) + "\n";
 }
 
 std::string Entry(int e, int threshold, const std::string& between = "") {
@@ -59,7 +59,7 @@ TEST(TrainingTable, ReadsNamesEntriesAndRows) {
 
 TEST(TrainingTable, HandicapKeywords) {
     const int codes[] = {0, 1, 256, 512, 513, 768, 771, 783};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(TrainingTable::HandicapCode(kKeywords[i]), codes[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(TrainingTable::HandicapCode(HandicapWords[i]), codes[i]);
     EXPECT_EQ(TrainingTable::HandicapCode("hirate"), -1);
     EXPECT_EQ(TrainingTable::HandicapCode("8MAI"), -1);
 }

@@ -91,7 +91,7 @@ TEST(Image, TextIsDrawnUnsmoothedInOneIndexInsideItsRectangle) {
     Picture p = MakePicture(60, 30);
     std::fill(p.bits.begin(), p.bits.end(), 3);
     platform::DrawTextIndexed(p.Ref(), QRect(5, 2, 40, 24), "先手", platform::JapaneseFontFamily(false), 20, false, 15,
-                              platform::kTextCenter | platform::kTextVCenter);
+                              platform::TextCenter | platform::TextVCenter);
     int inked = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 60; ++x) {
@@ -185,29 +185,29 @@ TEST(Wave, RecordingDevicePostsDoneAndKeepsTheBuffers) {
     Notified win;
     platform::RecordingWaveOut dev(false);
     platform::WaveFormat fmt{1, 1, 8000, 16000, 2, 16, 0};
-    ASSERT_EQ(dev.Open(fmt, &win), platform::kWaveOk);
-    EXPECT_EQ(dev.Open(fmt, &win), platform::kWaveError);  // one open at a time
+    ASSERT_EQ(dev.Open(fmt, &win), platform::WaveOk);
+    EXPECT_EQ(dev.Open(fmt, &win), platform::WaveError);  // one open at a time
     const uint8_t data[] = {1, 2, 3, 4};
     platform::WaveHeader h;
     h.data = data;
     h.length = 4;
-    EXPECT_EQ(dev.Write(h), platform::kWaveBadDevice);  // not prepared
-    ASSERT_EQ(dev.Prepare(h), platform::kWaveOk);
-    ASSERT_EQ(dev.Write(h), platform::kWaveOk);
+    EXPECT_EQ(dev.Write(h), platform::WaveBadDevice);  // not prepared
+    ASSERT_EQ(dev.Prepare(h), platform::WaveOk);
+    ASSERT_EQ(dev.Write(h), platform::WaveOk);
     platform::PumpEvents();
     EXPECT_EQ(win.done, 0);
     EXPECT_TRUE(dev.Finish());
     EXPECT_FALSE(dev.Finish());
     ASSERT_TRUE(platform::PumpUntil([&] { return win.done == 1; }, 2000));
     EXPECT_EQ(dev.played.at(0), std::vector<uint8_t>(data, data + 4));
-    EXPECT_EQ(dev.Close(), platform::kWaveOk);
+    EXPECT_EQ(dev.Close(), platform::WaveOk);
     EXPECT_EQ(dev.last_format.nSamplesPerSec, 8000u);
 }
 
 TEST(Wave, NullDeviceRefusesToOpen) {
     platform::NullWaveOut none;
     platform::WaveFormat fmt{1, 1, 8000, 16000, 2, 16, 0};
-    EXPECT_EQ(none.Open(fmt, nullptr), platform::kWaveNoDriver);
+    EXPECT_EQ(none.Open(fmt, nullptr), platform::WaveNoDriver);
 }
 
 TEST(Wave, SystemDeviceIsUsableOrNull) {
@@ -215,7 +215,7 @@ TEST(Wave, SystemDeviceIsUsableOrNull) {
     auto dev = platform::CreateSystemWaveOut();
     ASSERT_NE(dev, nullptr);
     platform::WaveFormat bad{3, 1, 8000, 32000, 4, 32, 0};  // not PCM
-    EXPECT_NE(dev->Open(bad, nullptr), platform::kWaveOk);
+    EXPECT_NE(dev->Open(bad, nullptr), platform::WaveOk);
 }
 
 TEST(Shell, MemoryDiskAndFolders) {

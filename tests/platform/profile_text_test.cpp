@@ -89,7 +89,7 @@ TEST(Profile, UsesTheCompanyAndTitle) {
     platform::Profile p;
     const std::string f = p.FileName();
     EXPECT_NE(f.find("MZN"), std::string::npos) << f;
-    EXPECT_NE(f.find(platform::kAppTitle), std::string::npos) << f;
+    EXPECT_NE(f.find(platform::AppTitle), std::string::npos) << f;
 }
 
 TEST(Text, Cp932RoundTrips) {
