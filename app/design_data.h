@@ -85,12 +85,18 @@ struct DesignData {
 // them.  Index lookups out of range give null.
 class DesignSet {
 public:
-    // Reads the design file; false on any failure, with nothing kept.
+    // Reads the design file; false on any failure, with nothing kept and
+    // LastError() saying why and at which line.
     bool Load(const std::string& path);
     // The same from the file's bytes.
     bool LoadFromText(std::string_view bytes);
     bool Read(platform::InputFile& file);
+    // Empties the lists and the reason.
     void Clear();
+
+    // Why the last read was refused ("line 7: %menuitem needs four
+    // numbers"); empty after a read that succeeded.
+    const std::string& LastError() const { return last_error_; }
 
     const DesignData* Head() const { return head_.get(); }
     DesignData* Head() { return head_.get(); }
@@ -109,6 +115,7 @@ private:
     int design_count_ = 0;
     std::vector<std::string> piece_files_;
     std::vector<std::string> piece_names_;
+    std::string last_error_;
 };
 
 // Removes leading white space from the line, cuts the leading run of
