@@ -74,14 +74,24 @@ void CVoicePlayer::FreePreloaded() {
 
 void CVoicePlayer::LoadVoices() {
     bool complete = true;
+    load_error_.clear();
     for (int i = 0; i < VoiceCount; ++i) {
         const std::string file = VoiceFile(i);
-        uint32_t size = ReadWaveFormat(file, i == 0 ? &format_ : nullptr);
+        std::string why;
+        uint32_t size = ReadWaveFormat(file, i == 0 ? &format_ : nullptr, &why);
         if (size > 0 && i < PreloadedCount) {
             preloaded_[i] = new (std::nothrow) uint8_t[size];
-            if (!preloaded_[i] || ReadWaveData(file, preloaded_[i], size) != size) size = 0;
+            if (!preloaded_[i]) {
+                why = "out of memory";
+                size = 0;
+            } else if (ReadWaveData(file, preloaded_[i], size, &why) != size) {
+                if (why.empty()) why = "the data changed while it was read";
+                size = 0;
+            }
         }
         if (size == 0) {
+            // Named by the file, not the folder: "00005.wav: byte 0: ...".
+            load_error_ = file.substr(voice_folder_.size()) + ": " + why;
             complete = false;
             break;
         }

@@ -36,6 +36,10 @@ public:
     // NoWaveDevice.  Returns the device's result.
     int TestDevice();
     int Status() const { return status_; }
+    // Why the voices are incomplete: the first voice file that failed and
+    // its reason ("00005.wav: byte 8: not a wave file (no \"WAVE\")");
+    // empty when all were read.
+    const std::string& LoadError() const { return load_error_; }
 
     int Say(int voice);
     int SaySequence(std::span<const int> voices);
@@ -82,6 +86,7 @@ private:
     uint8_t* preloaded_[PreloadedCount] = {};
     platform::WaveFormat format_{};
     int status_ = VoiceDataIncomplete;
+    std::string load_error_;
     std::atomic<int> playing_flag_{0};
     platform::CriticalSection lock_;
     platform::WaveHeader header_;

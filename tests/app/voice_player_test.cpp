@@ -43,6 +43,7 @@ TEST_F(VoicePlayerTest, LoadsAllVoicesAndTestsTheDevice) {
     platform::RecordingWaveOut dev;
     CVoicePlayer p(*folder_, dev);
     EXPECT_EQ(p.Status(), CVoicePlayer::Ready);
+    EXPECT_EQ(p.LoadError(), "");
     EXPECT_EQ(p.VoiceSize(0), 2);
     EXPECT_EQ(p.VoiceSize(196), 2 + 2 * (196 % 3));
     EXPECT_EQ(p.Format().nSamplesPerSec, 8000u);
@@ -71,7 +72,9 @@ TEST_F(VoicePlayerTest, WithoutASoundDeviceTheStatusSaysSoAndNothingBreaks) {
     EXPECT_NE(app.VoicePlayer(), nullptr);
 }
 
-TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncomplete) {
+// The reason names the first voice file that failed, and what is wrong with
+// it; the application keeps it after dropping the player.
+TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncompleteAndSayWhich) {
     const std::string broken = test_wave::MakeVoiceFolder("voices_broken");
     std::filesystem::remove(broken + "wave/00150.wav");
     platform::RecordingWaveOut dev;
@@ -79,18 +82,28 @@ TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncomplete) {
         CVoicePlayer p(broken, dev);
         EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
         EXPECT_EQ(p.VoiceSize(3), 0);  // sizes read before the gap are reset
+        EXPECT_EQ(p.LoadError(), "00150.wav: cannot open " + broken + "wave/00150.wav");
     }
     test_wave::WriteFile(broken + "wave/00150.wav", test_wave::Wave(test_wave::VoiceData(150), 16, true, 9999));
     {
         CVoicePlayer p(broken, dev);
         EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
+        EXPECT_EQ(p.LoadError(), "00150.wav: byte 49: chunk \"data\" of 9999 bytes runs past the end of the file");
     }
     test_wave::WriteFile(broken + "wave/00004.wav", "RIFF");
     test_wave::WriteFile(broken + "wave/00150.wav", test_wave::Wave(test_wave::VoiceData(150)));
     {
         CVoicePlayer p(broken, dev);
         EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
+        EXPECT_EQ(p.LoadError(), "00004.wav: byte 4: the file ends inside the RIFF length");
     }
+    CSRS2App app(broken);
+    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::VoiceDataIncomplete);
+    EXPECT_EQ(app.VoicePlayer(), nullptr);
+    EXPECT_EQ(app.VoiceLoadError(), "00004.wav: byte 4: the file ends inside the RIFF length");
+    test_wave::WriteFile(broken + "wave/00004.wav", test_wave::Wave(test_wave::VoiceData(4)));
+    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::Ready);
+    EXPECT_EQ(app.VoiceLoadError(), "");
     std::filesystem::remove_all(broken);
 }
 
