@@ -111,94 +111,49 @@ struct BadBmp {
 // info header at 14 (width 18, height 22, bit count 28, compression 30,
 // colours used 46), a core header's width at 18, height 20, bit count 24.
 TEST(Dib, RefusesMalformedFilesKeepsTheOldImageAndSaysWhy) {
-    std::vector<BadBmp> cases;
-    auto add = [&](const char* what, auto change, const char* why) {
-        test_bmp::Spec s;
-        change(s);
-        cases.push_back({what, s, {}, why});
-    };
-    add(
-        "24 bits",
-        [](auto& s) {
-            s.bits = 24;
-            s.table_entries = 0;
-        },
-        "byte 28: bit count 24, only 8 bits per pixel are read");
-    add(
-        "4 bits",
-        [](auto& s) {
-            s.bits = 4;
-            s.table_entries = 16;
-        },
-        "byte 28: bit count 4, only 8 bits per pixel are read");
-    add(
-        "1 bit",
-        [](auto& s) {
-            s.bits = 1;
-            s.table_entries = 2;
-        },
-        "byte 28: bit count 1, only 8 bits per pixel are read");
-    add(
-        "RLE8", [](auto& s) { s.compression = 1; }, "byte 30: compression 1, only uncompressed pictures are read");
-    add(
-        "negative height", [](auto& s) { s.height_field = -3; }, "byte 22: height -3 is outside 1..16384");
-    add(
-        "negative width", [](auto& s) { s.width_field = -5; }, "byte 18: width -5 is outside 1..16384");
-    add(
-        "width beyond the limit", [](auto& s) { s.width_field = 0x10000; }, "byte 18: width 65536 is outside 1..16384");
-    add(
-        "huge width", [](auto& s) { s.width_field = 1 << 30; }, "byte 18: width 1073741824 is outside 1..16384");
-    add(
-        "300 colours", [](auto& s) { s.colours_used = 300; }, "byte 46: colour count 300 is outside 1..256");
-    add(
-        "pixel size below the rows", [](auto& s) { s.size_delta = -1; },
-        "byte 2: file size 1101 less pixel offset 1078 leaves fewer than the 24 bytes of the pixel rows");
-    add(
-        "file cut in the pixels", [](auto& s) { s.cut = 3; },
-        "byte 10: the 24 bytes of pixel rows at offset 1078 run past the end of the file");
-    add(
-        "V5 header size", [](auto& s) { s.header_size = 124; }, "byte 14: header size 124 is neither 40 nor 12");
-    add(
-        "file cut in the colour table",
-        [](auto& s) {
-            s.width = 1;
-            s.height = 1;
-            s.cut = 900;
-        },
-        "byte 10: the 4 bytes of pixel rows at offset 1078 run past the end of the file");
-    add(
-        "core 24 bits",
-        [](auto& s) {
-            s.core = true;
-            s.bits = 24;
-            s.table_entries = 0;
-        },
-        "byte 24: bit count 24, only 8 bits per pixel are read");
-    add(
-        "core zero height",
-        [](auto& s) {
-            s.core = true;
-            s.height_field = 0x10000;
-        },
-        "byte 20: height 0 is outside 1..16384");
     const std::string good = test_bmp::Make({});
-    test_bmp::Spec core;
-    core.core = true;
     // Pixels said to start at 0 lie inside the file, so only the colour
     // table, cut after 100 of its bytes, is short.
     std::string table_cut = good.substr(0, 154);
     std::memset(table_cut.data() + 10, 0, 4);
-    cases.push_back({"not BM", {}, "XM" + good.substr(2), "byte 0: not a BMP file (no \"BM\")"});
-    cases.push_back({"empty", {}, std::string("B"), "byte 0: the file ends inside the 14-byte file header"});
-    cases.push_back(
-        {"cut in the header size", {}, good.substr(0, 16), "byte 14: the file ends inside the bitmap header"});
-    cases.push_back(
-        {"cut in the info header", {}, good.substr(0, 30), "byte 14: the file ends inside the bitmap header"});
-    cases.push_back({"cut in the core header",
-                     {},
-                     test_bmp::Make(core).substr(0, 20),
-                     "byte 14: the file ends inside the 12-byte core header"});
-    cases.push_back({"colour table cut", {}, table_cut, "byte 54: the file ends inside the colour table"});
+    const BadBmp cases[] = {
+        {"24 bits", {.bits = 24, .table_entries = 0}, {}, "byte 28: bit count 24, only 8 bits per pixel are read"},
+        {"4 bits", {.bits = 4, .table_entries = 16}, {}, "byte 28: bit count 4, only 8 bits per pixel are read"},
+        {"1 bit", {.bits = 1, .table_entries = 2}, {}, "byte 28: bit count 1, only 8 bits per pixel are read"},
+        {"RLE8", {.compression = 1}, {}, "byte 30: compression 1, only uncompressed pictures are read"},
+        {"negative height", {.height_field = -3}, {}, "byte 22: height -3 is outside 1..16384"},
+        {"negative width", {.width_field = -5}, {}, "byte 18: width -5 is outside 1..16384"},
+        {"width beyond the limit", {.width_field = 0x10000}, {}, "byte 18: width 65536 is outside 1..16384"},
+        {"huge width", {.width_field = 1 << 30}, {}, "byte 18: width 1073741824 is outside 1..16384"},
+        {"300 colours", {.colours_used = 300}, {}, "byte 46: colour count 300 is outside 1..256"},
+        {"pixel size below the rows",
+         {.size_delta = -1},
+         {},
+         "byte 2: file size 1101 less pixel offset 1078 leaves fewer than the 24 bytes of the pixel rows"},
+        {"file cut in the pixels",
+         {.cut = 3},
+         {},
+         "byte 10: the 24 bytes of pixel rows at offset 1078 run past the end of the file"},
+        {"V5 header size", {.header_size = 124}, {}, "byte 14: header size 124 is neither 40 nor 12"},
+        {"file cut in the colour table",
+         {.width = 1, .height = 1, .cut = 900},
+         {},
+         "byte 10: the 4 bytes of pixel rows at offset 1078 run past the end of the file"},
+        {"core 24 bits",
+         {.bits = 24, .core = true, .table_entries = 0},
+         {},
+         "byte 24: bit count 24, only 8 bits per pixel are read"},
+        {"core zero height", {.core = true, .height_field = 0x10000}, {}, "byte 20: height 0 is outside 1..16384"},
+        {"not BM", {}, "XM" + good.substr(2), "byte 0: not a BMP file (no \"BM\")"},
+        {"empty", {}, "B", "byte 0: the file ends inside the 14-byte file header"},
+        {"cut in the header size", {}, good.substr(0, 16), "byte 14: the file ends inside the bitmap header"},
+        {"cut in the info header", {}, good.substr(0, 30), "byte 14: the file ends inside the bitmap header"},
+        {"cut in the core header",
+         {},
+         test_bmp::Make({.core = true}).substr(0, 20),
+         "byte 14: the file ends inside the 12-byte core header"},
+        {"colour table cut", {}, table_cut, "byte 54: the file ends inside the colour table"},
+    };
     for (const BadBmp& c : cases) {
         CDib d;
         ASSERT_EQ(d.Create(7, 2), 1);
