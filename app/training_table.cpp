@@ -121,7 +121,8 @@ bool TrainingTable::Read(CTagFile& file) {
         last_error_ = platform::LineReason(file.LineNumber(), what);
         return false;
     };
-    // The next "%" line must be the keyword; where says which one is wanted.
+    // The next "%" line must be the keyword; where tells which one is wanted.
+    // The file's own words go into a reason as UTF-8.
     auto keyword = [&](const char* want, const std::string& where = "") {
         if (!file.NextTag()) {
             // The line after the last one is where the keyword was wanted.
@@ -130,13 +131,15 @@ bool TrainingTable::Read(CTagFile& file) {
             return false;
         }
         file.NextToken(token);  // never empty: the line begins with "%"
-        if (token != want) return refuse(std::string("expected ") + want + where + ", found " + token);
+        if (token != want)
+            return refuse(std::string("expected ") + want + where + ", found " + platform::Cp932ToUtf8(token));
         return true;
     };
     // The next value of the current line as an int, named for the reason.
     auto number = [&](const std::string& line_kind, const std::string& what, int& value) {
         if (!file.NextToken(token)) return refuse(line_kind + " ends before " + what);
-        if (!CTagFile::IntOf(token, value)) return refuse(line_kind + ": " + what + " " + token + " is not a number");
+        if (!CTagFile::IntOf(token, value))
+            return refuse(line_kind + ": " + what + " " + platform::Cp932ToUtf8(token) + " is not a number");
         return true;
     };
 
@@ -155,9 +158,9 @@ bool TrainingTable::Read(CTagFile& file) {
     entries_.reserve(static_cast<size_t>(count));
     entry_count_ = 0;
 
-    static const char* const clock_names[] = {"the user's main time",   "the user's byoyomi",
-                                              "the user's periods",     "the computer's main time",
-                                              "the computer's byoyomi", "the computer's periods"};
+    static const char* const ClockNames[] = {"the user's main time",   "the user's byoyomi",
+                                             "the user's periods",     "the computer's main time",
+                                             "the computer's byoyomi", "the computer's periods"};
     for (int e = 0; e < count; ++e) {
         TrainingEntry& entry = entries_.emplace_back();
         const std::string of_entry = " of entry " + std::to_string(e);
@@ -170,10 +173,10 @@ bool TrainingTable::Read(CTagFile& file) {
             int* fields[] = {&row.user_main,     &row.user_byoyomi,     &row.user_periods,
                              &row.computer_main, &row.computer_byoyomi, &row.computer_periods};
             for (int f = 0; f < 6; ++f) {
-                if (!number("%data", clock_names[f], *fields[f])) return false;
+                if (!number("%data", ClockNames[f], *fields[f])) return false;
                 // Clock values are counts of seconds and periods.
                 if (*fields[f] < 0)
-                    return refuse("%data: " + std::string(clock_names[f]) + " " + std::to_string(*fields[f]) +
+                    return refuse("%data: " + std::string(ClockNames[f]) + " " + std::to_string(*fields[f]) +
                                   " is negative");
             }
             if (!file.NextToken(token)) return refuse("%data ends before the handicap");
