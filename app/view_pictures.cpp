@@ -12,10 +12,19 @@ const char MissingLayoutMessage[] =
 const char MissingSheetMessage[] =
     "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。";
 
-std::unique_ptr<CDib> LoadPicture(const std::string& path) {
+// The picture name under the folder; null when it does not load, with why
+// naming the file and the reader's reason.
+std::unique_ptr<CDib> LoadPicture(const std::string& folder, const std::string& name, std::string& why) {
     auto dib = std::make_unique<CDib>();
     platform::DiskInputFile file;
-    if (!file.Open(path) || dib->Read(file) != 1) return nullptr;
+    if (!file.Open(folder + name)) {
+        why = name + ": " + platform::OpenReason(folder + name);
+        return nullptr;
+    }
+    if (dib->Read(file) != 1) {
+        why = name + ": " + dib->LastError();
+        return nullptr;
+    }
     return dib;
 }
 
@@ -56,12 +65,13 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
     if (size_index < 0 || size_index >= DesignData::SizeCount) size_index = 0;
     const DesignLayout& layout = design.current;
     const std::string folder = install_folder + "bitmaps/";
-    board_ = LoadPicture(folder + layout.layout_picture);
+    load_error_.clear();
+    board_ = LoadPicture(folder, layout.layout_picture, load_error_);
     if (!board_) {
         message = MissingLayoutMessage;
         return false;
     }
-    tile_ = LoadPicture(folder + design.background);
+    tile_ = LoadPicture(folder, design.background, load_error_);
     if (!tile_) {
         message = MissingLayoutMessage;
         return false;
@@ -71,13 +81,16 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
     if (set) {
         char size[8];
         std::snprintf(size, sizeof size, "%02d", PieceSize(size_index));
-        piece_ = LoadPicture(folder + *set + size + ".bmp");
+        piece_ = LoadPicture(folder, *set + size + ".bmp", load_error_);
+    } else {
+        load_error_ = "piece set " + std::to_string(piece_set) + " is not in the list of " +
+                      std::to_string(designs.PieceSetCount());
     }
     if (!piece_) {
         message = MissingSheetMessage;
         return false;
     }
-    digit_ = LoadPicture(folder + layout.clock_picture);
+    digit_ = LoadPicture(folder, layout.clock_picture, load_error_);
     if (!digit_) {
         message = MissingSheetMessage;
         return false;
