@@ -211,8 +211,8 @@ void TrainingTable::SelectBySpeed(int speed) {
 }
 
 const std::string& TrainingTable::DojoName(int dojo) const {
-    static const std::string empty;
-    if (dojo < 0 || dojo >= TrainingEntry::DojoCount) return empty;
+    static const std::string NoName;
+    if (dojo < 0 || dojo >= TrainingEntry::DojoCount) return NoName;
     return names_[dojo];
 }
 

@@ -177,7 +177,8 @@ TEST(Dib, ReadStartsAtTheFilePosition) {
     ASSERT_EQ(d.Read(f), 1);
     EXPECT_EQ(At(d, 2, 1), 12);
     // Places in a refusal are counted from the start of the file.
-    platform::MemoryInputFile bad("junk!XM" + test_bmp::Make({}).substr(2));
+    const std::string bad_bytes = "junk!XM" + test_bmp::Make({}).substr(2);
+    platform::MemoryInputFile bad(bad_bytes);
     ASSERT_TRUE(bad.Seek(5));
     EXPECT_EQ(d.Read(bad), 0);
     EXPECT_EQ(d.LastError(), "byte 5: not a BMP file (no \"BM\")");

@@ -401,9 +401,10 @@ TEST_F(GeneratedData, ComposedBoardShowsPiecesAndReadableLabels) {
 
 // Ordering of the handicaps, smallest first.
 int HandicapRank(int code) {
-    static const std::map<int, int> rank = {{0, 0}, {1, 1}, {256, 2}, {512, 3}, {513, 4}, {768, 5}, {771, 6}, {783, 7}};
-    auto it = rank.find(code);
-    return it == rank.end() ? -1 : it->second;
+    static const std::map<int, int> Ranks = {{0, 0},   {1, 1},   {256, 2}, {512, 3},
+                                             {513, 4}, {768, 5}, {771, 6}, {783, 7}};
+    auto it = Ranks.find(code);
+    return it == Ranks.end() ? -1 : it->second;
 }
 
 TEST(GeneratedTraining, TableIsARealLadder) {
