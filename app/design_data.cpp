@@ -10,16 +10,14 @@
 
 namespace {
 
-constexpr size_t kNameBytes = 63;  // a 64-byte field with its terminator
+constexpr size_t NameBytes = 63;  // a 64-byte field with its terminator
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsSpace(char c) { return IsBlank(c) || c == '\v' || c == '\f'; }
 
 // A name from the file: cut to 63 CP932 bytes on a character boundary, then
 // converted to UTF-8.
-std::string NameFromFile(std::string_view cp932) {
-    return platform::Cp932ToUtf8(platform::CutCp932(cp932, kNameBytes));
-}
+std::string NameFromFile(std::string_view cp932) { return platform::Cp932ToUtf8(platform::CutCp932(cp932, NameBytes)); }
 
 // Reads values from a line as sscanf does with "%i" and "%s".
 class Scanner {
@@ -70,18 +68,17 @@ bool StartsWith(const std::string& line, const char* keyword) {
     return line.compare(0, std::strlen(keyword), keyword) == 0;
 }
 
-bool ReadLayout(const std::string& rest, DesignLayout& layout) {
+// Reads the 39 values of a "%data" layout line; on a missing or malformed
+// value, false with its position k.
+bool ReadLayout(const std::string& rest, DesignLayout& layout, int& bad_k) {
     Scanner s(rest);
     int v = 0;
-    if (!s.Int(v)) return false;
-    layout.SetValue(1, v);
-    if (!s.Str(layout.layout_picture)) return false;
-    for (int k = 3; k <= 32; ++k) {
-        if (!s.Int(v)) return false;
-        layout.SetValue(k, v);
-    }
-    if (!s.Str(layout.clock_picture)) return false;
-    for (int k = 34; k <= 39; ++k) {
+    for (int k = 1; k <= 39; ++k) {
+        bad_k = k;
+        if (k == 2 || k == 33) {
+            if (!s.Str(k == 2 ? layout.layout_picture : layout.clock_picture)) return false;
+            continue;
+        }
         if (!s.Int(v)) return false;
         layout.SetValue(k, v);
     }
@@ -156,6 +153,7 @@ void DesignSet::Clear() {
     design_count_ = 0;
     piece_files_.clear();
     piece_names_.clear();
+    last_error_.clear();
 }
 
 const DesignData* DesignSet::Design(int index) const {
@@ -182,7 +180,10 @@ const std::string* DesignSet::PieceSetName(int index) const {
 bool DesignSet::Load(const std::string& path) {
     Clear();
     platform::DiskInputFile file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) {
+        last_error_ = platform::OpenReason(path);
+        return false;
+    }
     return Read(file);
 }
 
@@ -199,21 +200,31 @@ bool DesignSet::Read(platform::InputFile& file) {
     std::vector<std::string> files, names;
     std::string line, rest, token;
 
-    auto fail = [&] { return false; };  // head and the lists go with the locals
+    // A refusal keeps nothing: head and the lists go with the locals.
+    auto refuse = [&](const std::string& what) {
+        last_error_ = platform::LineReason(file.LinesRead(), what);
+        return false;
+    };
+    // The line after the last one is where the missing keyword was wanted.
+    auto ends_before = [&](const std::string& what) {
+        last_error_ = platform::LineReason(file.LinesRead() + 1, "the file ends before " + what);
+        return false;
+    };
 
     // 1. "%total N"
     int total = -1;
     while (total < 0) {
-        if (!file.ReadLine(line)) return fail();
+        if (!file.ReadLine(line)) return ends_before("%total");
         if (!FirstTokenIs(line, rest, "%total")) continue;
-        if (!NextDataInt(rest, total)) return fail();
+        if (!NextDataInt(rest, total)) return refuse("%total needs an unsigned number");
     }
 
     for (int i = 0; i < total; ++i) {
         auto design = std::make_unique<DesignData>();
+        const std::string which = " of design " + std::to_string(i);
         // 2. "%number i BACKGROUND NAME"
         for (;;) {
-            if (!file.ReadLine(line)) return fail();
+            if (!file.ReadLine(line)) return ends_before("%number " + std::to_string(i));
             int n = 0;
             if (!FirstTokenIs(line, rest, "%number") || !NextDataInt(rest, n) || n != i) continue;
             std::string bg = "0", name = "0";
@@ -224,28 +235,32 @@ bool DesignSet::Read(platform::InputFile& file) {
             break;
         }
         // 3. six "%data" layouts
-        for (int size = 0; size < DesignData::kSizeCount;) {
-            if (!file.ReadLine(line)) return fail();
+        for (int size = 0; size < DesignData::SizeCount;) {
+            if (!file.ReadLine(line)) return ends_before("%data line " + std::to_string(size + 1) + which);
             if (!FirstTokenIs(line, rest, "%data")) continue;
-            if (!ReadLayout(rest, design->layouts[size])) return fail();
+            int k = 0;
+            if (!ReadLayout(rest, design->layouts[size], k))
+                return refuse("%data needs 39 values; value " + std::to_string(k) +
+                              (k == 2 || k == 33 ? " (a file name) is missing" : " is missing or not a number"));
             ++size;
         }
         // 4. "%menufile PICTURE WIDTH HEIGHT" from column one
         for (;;) {
-            if (!file.ReadLine(line)) return fail();
+            if (!file.ReadLine(line)) return ends_before("%menufile" + which);
             if (!StartsWith(line, "%menufile")) continue;
             Scanner s(std::string_view(line).substr(9));
             if (!s.Str(design->menu.picture) || !s.Int(design->menu.width) || !s.Int(design->menu.height))
-                return fail();
+                return refuse("%menufile needs a picture name, a width and a height");
             break;
         }
         // 5. 13 "%menuitem L T R B" from column one
-        for (int item = 0; item < StartMenuRecord::kItemCount;) {
-            if (!file.ReadLine(line)) return fail();
+        for (int item = 0; item < StartMenuRecord::ItemCount;) {
+            if (!file.ReadLine(line)) return ends_before("%menuitem " + std::to_string(item) + which);
             if (!StartsWith(line, "%menuitem")) continue;
             Scanner s(std::string_view(line).substr(9));
             DesignRect& r = design->menu.items[item];
-            if (!s.Int(r.left) || !s.Int(r.top) || !s.Int(r.right) || !s.Int(r.bottom)) return fail();
+            if (!s.Int(r.left) || !s.Int(r.top) || !s.Int(r.right) || !s.Int(r.bottom))
+                return refuse("%menuitem needs four numbers");
             ++item;
         }
         DesignData* raw = design.get();
@@ -260,16 +275,19 @@ bool DesignSet::Read(platform::InputFile& file) {
     // 6. "%koma M", then M "%data FILE NAME"
     int pieces = 0;
     for (;;) {
-        if (!file.ReadLine(line)) return fail();
+        if (!file.ReadLine(line)) return ends_before("%koma");
         if (!FirstTokenIs(line, rest, "%koma")) continue;
         if (!NextDataInt(rest, pieces)) pieces = 0;
         break;
     }
     for (int k = 0; k < pieces;) {
-        if (!file.ReadLine(line)) return fail();
+        if (!file.ReadLine(line))
+            return ends_before("the %data line of piece set " + std::to_string(k + 1) + " of " +
+                               std::to_string(pieces));
         if (!FirstTokenIs(line, rest, "%data")) continue;
         std::string f, n;
-        if (!NextDataToken(rest, f) || !NextDataToken(rest, n)) return fail();
+        if (!NextDataToken(rest, f) || !NextDataToken(rest, n))
+            return refuse("%data of a piece set needs a file name and a display name");
         files.push_back(NameFromFile(f));
         names.push_back(NameFromFile(n));
         ++k;

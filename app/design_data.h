@@ -41,12 +41,12 @@ struct DesignRect {
 // One board size's layout.  Values are read by their position k in the
 // "%data" line (the table in the header comment).
 struct DesignLayout {
-    static constexpr int kValueCount = 37;
+    static constexpr int ValueCount = 37;
 
     std::string layout_picture;  // k = 2
     std::string clock_picture;   // k = 33
     // k = 1, then k = 3 .. 32, then k = 34, 35, 36, 38, 37, 39 in this order.
-    int values[kValueCount] = {};
+    int values[ValueCount] = {};
 
     // The integer at position k (1..39, not 2 or 33); 0 for other positions.
     int Value(int k) const;
@@ -56,21 +56,21 @@ struct DesignLayout {
 };
 
 struct StartMenuRecord {
-    static constexpr int kItemCount = 13;
+    static constexpr int ItemCount = 13;
     std::string picture;  // base name: "<picture>0.bmp" and "<picture>3.bmp"
     int width = 0;
     int height = 0;
-    DesignRect items[kItemCount];
+    DesignRect items[ItemCount];
 };
 
 // One design; singly linked in file order.  Each record frees the rest of
 // the chain after it.
 struct DesignData {
-    static constexpr int kSizeCount = 6;  // square 8n + 24 px for n = 0..5
+    static constexpr int SizeCount = 6;  // square 8n + 24 px for n = 0..5
 
     std::string name;
     std::string background;
-    DesignLayout layouts[kSizeCount];
+    DesignLayout layouts[SizeCount];
     DesignLayout current;  // the chosen size as the view adjusts it
     StartMenuRecord menu;
     std::unique_ptr<DesignData> next;
@@ -85,12 +85,18 @@ struct DesignData {
 // them.  Index lookups out of range give null.
 class DesignSet {
 public:
-    // Reads the design file; false on any failure, with nothing kept.
+    // Reads the design file; false on any failure, with nothing kept and
+    // LastError() saying why and at which line.
     bool Load(const std::string& path);
     // The same from the file's bytes.
     bool LoadFromText(std::string_view bytes);
     bool Read(platform::InputFile& file);
+    // Empties the lists and the reason.
     void Clear();
+
+    // Why the last read was refused ("line 7: %menuitem needs four
+    // numbers"); empty after a read that succeeded.
+    const std::string& LastError() const { return last_error_; }
 
     const DesignData* Head() const { return head_.get(); }
     DesignData* Head() { return head_.get(); }
@@ -109,6 +115,7 @@ private:
     int design_count_ = 0;
     std::vector<std::string> piece_files_;
     std::vector<std::string> piece_names_;
+    std::string last_error_;
 };
 
 // Removes leading white space from the line, cuts the leading run of

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t kBmpType = 0x4D42;  // "BM"
+constexpr uint16_t BmpType = 0x4D42;  // "BM"
 
 size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
 
@@ -19,10 +19,10 @@ size_t RowStride(int width) { return static_cast<size_t>((width + 3) & ~3); }
 struct Rgb {
     uint8_t r, g, b;
 };
-constexpr Rgb kLowColours[8] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
-constexpr Rgb kHighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+constexpr Rgb LowColours[8] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                               {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+constexpr Rgb HighColours[8] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void CDib::FreeAll() {
 }
 
 int CDib::Create(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kDibMaxSide || height > kDibMaxSide) return 0;
+    if (width <= 0 || height <= 0 || width > DibMaxSide || height > DibMaxSide) return 0;
     FreeAll();
     auto* header = new (std::nothrow) DibHeaderBlock{};
     if (!header) return 0;
@@ -93,8 +93,7 @@ int CDib::Create(int width, int height) {
 int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size) {
     // A core header is shorter than the fields tested here.
     if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 8 ||
-        header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > kDibMaxSide ||
-        header->biHeight > kDibMaxSide)
+        header->biWidth <= 0 || header->biHeight <= 0 || header->biWidth > DibMaxSide || header->biHeight > DibMaxSide)
         return 0;
     if (bits_size < RowStride(header->biWidth) * static_cast<size_t>(header->biHeight)) return 0;
     auto* block = new (std::nothrow) DibHeaderBlock{};
@@ -113,18 +112,32 @@ int CDib::SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_siz
 }
 
 int CDib::Read(platform::InputFile& file) {
+    last_error_.clear();
     const uint64_t start = file.Tell();
+    // Refusals name the byte of the field at fault, counted from the file's start.
+    auto refuse = [&](uint64_t at, const std::string& what) {
+        last_error_ = platform::ByteReason(start + at, what);
+        return 0;
+    };
     BITMAPFILEHEADER fh;
-    if (file.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != kBmpType) return 0;
+    if (file.Read(&fh, sizeof fh) != sizeof fh) return refuse(0, "the file ends inside the 14-byte file header");
+    if (fh.bfType != BmpType) return refuse(0, "not a BMP file (no \"BM\")");
 
     BITMAPINFOHEADER ih{};
     bool core = false;
-    if (file.Read(&ih, sizeof ih) != sizeof ih || ih.biSize != sizeof(BITMAPINFOHEADER)) {
+    const size_t got_header = file.Read(&ih, sizeof ih);
+    if (got_header != sizeof ih || ih.biSize != sizeof(BITMAPINFOHEADER)) {
         // An old core header: 12 bytes, 16-bit sides.  Other header sizes
         // (V4, V5, damaged) are refused rather than misread.
-        if (ih.biSize != sizeof(BITMAPCOREHEADER)) return 0;
+        if (got_header < sizeof ih.biSize) return refuse(sizeof fh, "the file ends inside the bitmap header");
+        if (ih.biSize != sizeof(BITMAPCOREHEADER)) {
+            if (ih.biSize == sizeof(BITMAPINFOHEADER))
+                return refuse(sizeof fh, "the file ends inside the bitmap header");
+            return refuse(sizeof fh, "header size " + std::to_string(ih.biSize) + " is neither 40 nor 12");
+        }
         BITMAPCOREHEADER ch;
-        if (!file.Seek(start + sizeof fh) || file.Read(&ch, sizeof ch) != sizeof ch) return 0;
+        if (!file.Seek(start + sizeof fh) || file.Read(&ch, sizeof ch) != sizeof ch)
+            return refuse(sizeof fh, "the file ends inside the 12-byte core header");
         ih = BITMAPINFOHEADER{};
         ih.biSize = sizeof(BITMAPINFOHEADER);
         ih.biWidth = ch.bcWidth;
@@ -133,28 +146,48 @@ int CDib::Read(platform::InputFile& file) {
         ih.biBitCount = ch.bcBitCount;
         core = true;
     }
+    // Where a header field stands in the file, by the header's kind.
+    auto field = [&](size_t info_at, size_t core_at) { return sizeof fh + (core ? core_at : info_at); };
 
     // Everything below works on 8-bit, uncompressed, bottom-up pictures;
     // check the sizes the file gives before anything is allocated or copied.
-    if (ih.biBitCount != 8 || ih.biCompression != 0) return 0;
-    if (ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > kDibMaxSide || ih.biHeight > kDibMaxSide) return 0;
+    if (ih.biBitCount != 8)
+        return refuse(field(14, 10), "bit count " + std::to_string(ih.biBitCount) + ", only 8 bits per pixel are read");
+    if (ih.biCompression != 0)
+        return refuse(field(16, 0),
+                      "compression " + std::to_string(ih.biCompression) + ", only uncompressed pictures are read");
+    const std::string sides = " is outside 1.." + std::to_string(DibMaxSide);
+    if (ih.biWidth <= 0 || ih.biWidth > DibMaxSide)
+        return refuse(field(4, 4), "width " + std::to_string(ih.biWidth) + sides);
+    if (ih.biHeight <= 0 || ih.biHeight > DibMaxSide)
+        return refuse(field(8, 6), "height " + std::to_string(ih.biHeight) + sides);
     const int count = DibNumColors(&ih);
-    if (count < 1 || count > 256) return 0;
+    if (count < 1 || count > 256)
+        return refuse(field(32, 0), "colour count " + std::to_string(ih.biClrUsed) + " is outside 1..256");
     const int64_t pixel_size = static_cast<int64_t>(fh.bfSize) - static_cast<int64_t>(fh.bfOffBits);
     const size_t rows_size = RowStride(ih.biWidth) * static_cast<size_t>(ih.biHeight);
-    if (pixel_size < static_cast<int64_t>(rows_size)) return 0;
+    if (pixel_size < static_cast<int64_t>(rows_size))
+        return refuse(2, "file size " + std::to_string(fh.bfSize) + " less pixel offset " +
+                             std::to_string(fh.bfOffBits) + " leaves fewer than the " + std::to_string(rows_size) +
+                             " bytes of the pixel rows");
     // Nor may the header promise more rows than the file holds.
     const uint64_t pixels_at = start + fh.bfOffBits;
-    if (pixels_at > file.Size() || file.Size() - pixels_at < rows_size) return 0;
+    if (pixels_at > file.Size() || file.Size() - pixels_at < rows_size)
+        return refuse(10, "the " + std::to_string(rows_size) + " bytes of pixel rows at offset " +
+                              std::to_string(fh.bfOffBits) + " run past the end of the file");
 
     auto* header = new (std::nothrow) DibHeaderBlock{};
-    if (!header) return 0;
+    if (!header) {
+        last_error_ = "out of memory";
+        return 0;
+    }
     header->header = ih;
+    const uint64_t table_at = file.Tell() - start;
     if (!core) {
         const size_t got = file.Read(header->colors, sizeof header->colors);
         if (got < static_cast<size_t>(count) * sizeof(RGBQUAD)) {
             delete header;
-            return 0;
+            return refuse(table_at, "the file ends inside the colour table");
         }
         std::memset(reinterpret_cast<uint8_t*>(header->colors) + got, 0, sizeof header->colors - got);
     } else {
@@ -162,7 +195,7 @@ int CDib::Read(platform::InputFile& file) {
         for (int i = 0; i < count; ++i) {
             if (file.Read(triple, 3) != 3) {
                 delete header;
-                return 0;
+                return refuse(table_at, "the file ends inside the colour table");
             }
             header->colors[i] = RGBQUAD{triple[0], triple[1], triple[2], 0};
         }
@@ -171,12 +204,13 @@ int CDib::Read(platform::InputFile& file) {
     auto* bits = new (std::nothrow) uint8_t[rows_size];
     if (!bits) {
         delete header;
+        last_error_ = "out of memory";
         return 0;
     }
     if (!file.Seek(start + fh.bfOffBits) || file.Read(bits, rows_size) != rows_size) {
         delete[] bits;
         delete header;
-        return 0;
+        return refuse(fh.bfOffBits, "the file ends inside the pixel rows");
     }
     FreeAll();
     header_ = header;
@@ -195,12 +229,12 @@ int CDib::Open(const std::string& file_name) {
     }
     platform::DiskInputFile file;
     if (!file.Open(name)) {
-        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::kAppTitle, platform::MB_OK);
+        platform::Dialogs().MessageBox(nullptr, "Failed to open file", platform::AppTitle, platform::MB_OK);
         return 0;
     }
     const int result = Read(file);
     file.Close();
-    if (!result) platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::kAppTitle, platform::MB_OK);
+    if (!result) platform::Dialogs().MessageBox(nullptr, "Failed to load file", platform::AppTitle, platform::MB_OK);
     return result;
 }
 
@@ -363,8 +397,8 @@ int CreateIdentityPalette(CPalette& palette, RGBQUAD* table) {
     if (!table) return 0;
     // Displays here have no hardware palette: fix the 16 standard colours.
     for (int i = 0; i < 8; ++i) {
-        table[i] = RGBQUAD{kLowColours[i].b, kLowColours[i].g, kLowColours[i].r, 0};
-        table[248 + i] = RGBQUAD{kHighColours[i].b, kHighColours[i].g, kHighColours[i].r, 0};
+        table[i] = RGBQUAD{LowColours[i].b, LowColours[i].g, LowColours[i].r, 0};
+        table[248 + i] = RGBQUAD{HighColours[i].b, HighColours[i].g, HighColours[i].r, 0};
     }
     for (int i = 0; i < 256; ++i) palette.entries[i] = RGBQUAD{table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0};
     palette.created = true;

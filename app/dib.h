@@ -82,7 +82,7 @@ int DibNumColors(const BITMAPINFOHEADER* header);
 int DibHasInfoHeader(const BITMAPINFOHEADER* header);
 
 // Largest width or height CDib accepts from a file or in Create.
-inline constexpr int kDibMaxSide = 16384;
+inline constexpr int DibMaxSide = 16384;
 
 class CDib {
 public:
@@ -96,14 +96,14 @@ public:
     // caller's block; 0 (leaving the image unchanged) when it is smaller than
     // the rows the header describes, or the header is not 8-bit.
     virtual int SetBits(const BITMAPINFOHEADER* header, uint8_t* bits, size_t bits_size);
-    // 0 when a side is not positive (or above kDibMaxSide); else a zeroed
+    // 0 when a side is not positive (or above DibMaxSide); else a zeroed
     // image with the grey ramp as colour table; 1.
     virtual int Create(int width, int height);
     // Opens and reads a BMP file (UTF-8 path).  An empty name asks with the
     // file dialog; failures are shown in message boxes.  1 or 0.
     virtual int Open(const std::string& file_name);
     // Reads a BMP from the file's current position; 1 on success, 0 leaving
-    // the image unchanged.
+    // the image unchanged and LastError() saying why and at which byte.
     virtual int Read(platform::InputFile& file);
     // Draws part of the image 1:1; returns the number of lines drawn.
     virtual int DrawPart(platform::Canvas& dc, int x, int y, int sx, int sy, int width, int height);
@@ -131,6 +131,9 @@ public:
     const uint8_t* Bits() const { return bits_; }
     size_t BitsSize() const { return bits_size_; }
     bool OwnsBits() const { return owns_bits_ != 0; }
+    // Why the last Read refused its file ("byte 30: compression 1, only
+    // uncompressed pictures are read"); empty after a Read that succeeded.
+    const std::string& LastError() const { return last_error_; }
 
     // Bounds-checked pixel reads (y from the top); false outside the image.
     bool GetPixel(int x, int y, uint8_t& index) const;
@@ -146,6 +149,7 @@ private:
     uint8_t* bits_ = nullptr;
     int owns_bits_ = 0;
     size_t bits_size_ = 0;
+    std::string last_error_;
 };
 
 // The view's palette object: 256 entries, as the display is asked to show

@@ -18,8 +18,9 @@ bool CSRS2App::LoadTrainingTable() { return training_.Load(install_folder_ + "da
 
 int CSRS2App::SetupVoicePlayer(platform::WaveOut& device) {
     voice_player_ = std::make_unique<CVoicePlayer>(install_folder_, device);
-    if (voice_player_->Status() == CVoicePlayer::kReady) voice_player_->TestDevice();
+    voice_load_error_ = voice_player_->LoadError();
+    if (voice_player_->Status() == CVoicePlayer::Ready) voice_player_->TestDevice();
     const int status = voice_player_->Status();
-    if (status != CVoicePlayer::kReady) voice_player_.reset();
+    if (status != CVoicePlayer::Ready) voice_player_.reset();
     return status;
 }

@@ -36,10 +36,14 @@ public:
     // it is ready.  Returns the player's status.
     int SetupVoicePlayer(platform::WaveOut& device);
     CVoicePlayer* VoicePlayer() { return voice_player_.get(); }
+    // Why the voices of the last set-up were incomplete (the player's
+    // LoadError(), kept after the player is gone); empty when all were read.
+    const std::string& VoiceLoadError() const { return voice_load_error_; }
 
 private:
     std::string install_folder_;
     DesignSet designs_;
     TrainingTable training_;
     std::unique_ptr<CVoicePlayer> voice_player_;
+    std::string voice_load_error_;
 };

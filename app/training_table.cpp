@@ -28,7 +28,7 @@ int DecimalPrefix(const std::string& s) {
 }
 
 // Largest entry count read; a count beyond it cannot describe a real table.
-constexpr int kMaxEntries = 1000;
+constexpr int MaxEntries = 1000;
 
 }  // namespace
 
@@ -70,13 +70,16 @@ bool CTagFile::NextToken(std::string& token) {
     return true;
 }
 
-bool CTagFile::NextInt(int& value) {
-    std::string token;
-    if (!NextToken(token)) return false;
+bool CTagFile::IntOf(const std::string& token, int& value) {
     const int v = DecimalPrefix(token);
     if (token != "0" && v == 0) return false;
     value = v;
     return true;
+}
+
+bool CTagFile::NextInt(int& value) {
+    std::string token;
+    return NextToken(token) && IntOf(token, value);
 }
 
 int TrainingTable::HandicapCode(std::string_view keyword) {
@@ -84,9 +87,9 @@ int TrainingTable::HandicapCode(std::string_view keyword) {
         const char* name;
         int code;
     };
-    static constexpr Entry kTable[] = {{"HIRATE", 0},   {"KYOU", 1},   {"KAKU", 256}, {"HISHA", 512},
-                                       {"HIKYOU", 513}, {"2MAI", 768}, {"4MAI", 771}, {"6MAI", 783}};
-    for (const Entry& e : kTable)
+    static constexpr Entry HandicapTable[] = {{"HIRATE", 0},   {"KYOU", 1},   {"KAKU", 256}, {"HISHA", 512},
+                                              {"HIKYOU", 513}, {"2MAI", 768}, {"4MAI", 771}, {"6MAI", 783}};
+    for (const Entry& e : HandicapTable)
         if (keyword == e.name) return e.code;
     return -1;
 }
@@ -97,6 +100,7 @@ bool TrainingTable::Load(const std::string& path) {
         // No table was read: nothing of an earlier one stays current.
         current_ = nullptr;
         loaded_ = false;
+        last_error_ = platform::OpenReason(path);
         return false;
     }
     return Read(file);
@@ -110,39 +114,78 @@ bool TrainingTable::LoadFromText(std::string_view bytes) {
 bool TrainingTable::Read(CTagFile& file) {
     current_ = nullptr;
     loaded_ = false;
+    last_error_.clear();
     std::string token;
-    auto keyword = [&](const char* want) { return file.NextTag() && file.NextToken(token) && token == want; };
+
+    auto refuse = [&](const std::string& what) {
+        last_error_ = platform::LineReason(file.LineNumber(), what);
+        return false;
+    };
+    // The next "%" line must be the keyword; where tells which one is wanted.
+    // The file's own words go into a reason as UTF-8.
+    auto keyword = [&](const char* want, const std::string& where = "") {
+        if (!file.NextTag()) {
+            // The line after the last one is where the keyword was wanted.
+            last_error_ =
+                platform::LineReason(file.LineNumber() + 1, std::string("the file ends before ") + want + where);
+            return false;
+        }
+        file.NextToken(token);  // never empty: the line begins with "%"
+        if (token != want)
+            return refuse(std::string("expected ") + want + where + ", found " + platform::Cp932ToUtf8(token));
+        return true;
+    };
+    // The next value of the current line as an int, named for the reason.
+    auto number = [&](const std::string& line_kind, const std::string& what, int& value) {
+        if (!file.NextToken(token)) return refuse(line_kind + " ends before " + what);
+        if (!CTagFile::IntOf(token, value))
+            return refuse(line_kind + ": " + what + " " + platform::Cp932ToUtf8(token) + " is not a number");
+        return true;
+    };
 
     if (!keyword("%name")) return false;
     for (std::string& name : names_) {
-        if (!file.NextToken(token)) return false;
+        if (!file.NextToken(token)) return refuse("%name needs three dojo names");
         name = platform::Cp932ToUtf8(token);
     }
     int count = 0;
-    if (!keyword("%count") || !file.NextInt(count)) return false;
+    if (!keyword("%count") || !number("%count", "the number of entries", count)) return false;
     // The selection needs an entry; a count beyond any real table is refused
     // before anything is allocated for it.
-    if (count < 1 || count > kMaxEntries) return false;
+    if (count < 1 || count > MaxEntries)
+        return refuse("%count " + std::to_string(count) + " is outside 1.." + std::to_string(MaxEntries));
     entries_.clear();
     entries_.reserve(static_cast<size_t>(count));
     entry_count_ = 0;
 
+    static const char* const ClockNames[] = {"the user's main time",   "the user's byoyomi",
+                                             "the user's periods",     "the computer's main time",
+                                             "the computer's byoyomi", "the computer's periods"};
     for (int e = 0; e < count; ++e) {
         TrainingEntry& entry = entries_.emplace_back();
-        if (!keyword("%time") || !file.NextInt(entry.speed_threshold)) return false;
-        for (TrainingRow& row : entry.rows) {
-            if (!keyword("%data")) return false;
+        const std::string of_entry = " of entry " + std::to_string(e);
+        if (!keyword("%time", of_entry) || !number("%time", "the speed threshold", entry.speed_threshold)) return false;
+        for (int r = 0; r < TrainingEntry::RowCount; ++r) {
+            TrainingRow& row = entry.rows[r];
+            const std::string where = " for dojo " + std::to_string(r / TrainingEntry::RankCount) + " rank " +
+                                      std::to_string(r % TrainingEntry::RankCount) + of_entry;
+            if (!keyword("%data", where)) return false;
             int* fields[] = {&row.user_main,     &row.user_byoyomi,     &row.user_periods,
                              &row.computer_main, &row.computer_byoyomi, &row.computer_periods};
-            for (int* f : fields) {
+            for (int f = 0; f < 6; ++f) {
+                if (!number("%data", ClockNames[f], *fields[f])) return false;
                 // Clock values are counts of seconds and periods.
-                if (!file.NextInt(*f) || *f < 0) return false;
+                if (*fields[f] < 0)
+                    return refuse("%data: " + std::string(ClockNames[f]) + " " + std::to_string(*fields[f]) +
+                                  " is negative");
             }
-            if (!file.NextToken(token)) return false;
+            if (!file.NextToken(token)) return refuse("%data ends before the handicap");
             row.handicap = HandicapCode(token);
-            if (row.handicap < 0) return false;
+            if (row.handicap < 0) return refuse("%data: unknown handicap " + platform::Cp932ToUtf8(token));
+            if (!number("%data", "the user's side", row.user_side)) return false;
             // The side picks a player slot later: only 0, 1 and 2 mean anything.
-            if (!file.NextInt(row.user_side) || row.user_side < 0 || row.user_side > 2) return false;
+            if (row.user_side < 0 || row.user_side > 2)
+                return refuse("%data: the user's side " + std::to_string(row.user_side) + " is not 0, 1 or 2");
         }
         entry_count_ = static_cast<int>(entries_.size());
     }
@@ -168,8 +211,8 @@ void TrainingTable::SelectBySpeed(int speed) {
 }
 
 const std::string& TrainingTable::DojoName(int dojo) const {
-    static const std::string empty;
-    if (dojo < 0 || dojo >= TrainingEntry::kDojoCount) return empty;
+    static const std::string NoName;
+    if (dojo < 0 || dojo >= TrainingEntry::DojoCount) return NoName;
     return names_[dojo];
 }
 
@@ -179,7 +222,7 @@ const TrainingEntry* TrainingTable::Entry(int index) const {
 }
 
 const TrainingRow* TrainingTable::Row(int dojo, int rank) const {
-    if (!current_ || dojo < 0 || dojo >= TrainingEntry::kDojoCount || rank < 0 || rank >= TrainingEntry::kRankCount)
+    if (!current_ || dojo < 0 || dojo >= TrainingEntry::DojoCount || rank < 0 || rank >= TrainingEntry::RankCount)
         return nullptr;
-    return &current_->rows[dojo * TrainingEntry::kRankCount + rank];
+    return &current_->rows[dojo * TrainingEntry::RankCount + rank];
 }

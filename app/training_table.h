@@ -39,10 +39,10 @@ struct TrainingRow {
 };
 
 struct TrainingEntry {
-    static constexpr int kDojoCount = 3;
-    static constexpr int kRankCount = 14;
-    static constexpr int kRowCount = kDojoCount * kRankCount;
-    TrainingRow rows[kRowCount];  // dojo * 14 + rank
+    static constexpr int DojoCount = 3;
+    static constexpr int RankCount = 14;
+    static constexpr int RowCount = DojoCount * RankCount;
+    TrainingRow rows[RowCount];  // dojo * 14 + rank
     int speed_threshold = 0;
 };
 
@@ -63,8 +63,13 @@ public:
     // exactly "0" or converts to a non-zero value (the token is consumed
     // either way).
     bool NextInt(int& value);
+    // The conversion NextInt makes of a token.
+    static bool IntOf(const std::string& token, int& value);
 
     const std::string& Line() const { return line_; }
+    // Number of the file's line that NextTag made current (from 1); 0
+    // before the first.
+    int LineNumber() const { return file_ ? file_->LinesRead() : 0; }
 
 private:
     std::unique_ptr<platform::InputFile> file_;
@@ -76,10 +81,16 @@ public:
     // Teaiwari code of a handicap keyword, or -1.
     static int HandicapCode(std::string_view keyword);
 
+    // Reads the table; false on a structural error, with no entry current
+    // and LastError() saying why and at which line.
     bool Load(const std::string& path);
     bool LoadFromText(std::string_view bytes);
     bool Read(CTagFile& file);
     void SelectBySpeed(int speed);
+
+    // Why the last read was refused ("line 9: unknown handicap 8MAI"); empty
+    // after a read that succeeded.
+    const std::string& LastError() const { return last_error_; }
 
     const std::string& DojoName(int dojo) const;  // UTF-8; empty out of range
     int EntryCount() const { return entry_count_; }
@@ -89,9 +100,10 @@ public:
     const TrainingRow* Row(int dojo, int rank) const;
 
 private:
-    std::string names_[TrainingEntry::kDojoCount];
+    std::string names_[TrainingEntry::DojoCount];
     int entry_count_ = 0;
     const TrainingEntry* current_ = nullptr;
     bool loaded_ = false;  // SelectBySpeed chooses only from a complete table
     std::vector<TrainingEntry> entries_;
+    std::string last_error_;
 };

@@ -7,15 +7,24 @@
 
 namespace {
 
-const char kMissingLayout[] =
+const char MissingLayoutMessage[] =
     "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。";
-const char kMissingSheet[] =
+const char MissingSheetMessage[] =
     "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。";
 
-std::unique_ptr<CDib> LoadPicture(const std::string& path) {
+// The picture name under the folder; null when it does not load, with why
+// naming the file and the reader's reason.
+std::unique_ptr<CDib> LoadPicture(const std::string& folder, const std::string& name, std::string& why) {
     auto dib = std::make_unique<CDib>();
     platform::DiskInputFile file;
-    if (!file.Open(path) || dib->Read(file) != 1) return nullptr;
+    if (!file.Open(folder + name)) {
+        why = name + ": " + platform::OpenReason(folder + name);
+        return nullptr;
+    }
+    if (dib->Read(file) != 1) {
+        why = name + ": " + dib->LastError();
+        return nullptr;
+    }
     return dib;
 }
 
@@ -35,7 +44,7 @@ DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, 
     }
     if (!d) return nullptr;
     size_index = 0;
-    for (int n = DesignData::kSizeCount - 1; n >= 0; --n) {
+    for (int n = DesignData::SizeCount - 1; n >= 0; --n) {
         if (d->layouts[n].Value(5) <= width && d->layouts[n].Value(6) <= height) {
             size_index = n;
             break;
@@ -53,17 +62,18 @@ DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, 
 
 bool ViewPictures::Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design,
                         int piece_set, int size_index, std::string& message) {
-    if (size_index < 0 || size_index >= DesignData::kSizeCount) size_index = 0;
+    if (size_index < 0 || size_index >= DesignData::SizeCount) size_index = 0;
     const DesignLayout& layout = design.current;
     const std::string folder = install_folder + "bitmaps/";
-    board_ = LoadPicture(folder + layout.layout_picture);
+    load_error_.clear();
+    board_ = LoadPicture(folder, layout.layout_picture, load_error_);
     if (!board_) {
-        message = kMissingLayout;
+        message = MissingLayoutMessage;
         return false;
     }
-    tile_ = LoadPicture(folder + design.background);
+    tile_ = LoadPicture(folder, design.background, load_error_);
     if (!tile_) {
-        message = kMissingLayout;
+        message = MissingLayoutMessage;
         return false;
     }
     const std::string* set = designs.PieceSetFile(piece_set);
@@ -71,25 +81,28 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
     if (set) {
         char size[8];
         std::snprintf(size, sizeof size, "%02d", PieceSize(size_index));
-        piece_ = LoadPicture(folder + *set + size + ".bmp");
+        piece_ = LoadPicture(folder, *set + size + ".bmp", load_error_);
+    } else {
+        load_error_ = "piece set " + std::to_string(piece_set) + " is not in the list of " +
+                      std::to_string(designs.PieceSetCount());
     }
     if (!piece_) {
-        message = kMissingSheet;
+        message = MissingSheetMessage;
         return false;
     }
-    digit_ = LoadPicture(folder + layout.clock_picture);
+    digit_ = LoadPicture(folder, layout.clock_picture, load_error_);
     if (!digit_) {
-        message = kMissingSheet;
+        message = MissingSheetMessage;
         return false;
     }
 
     // The merge, in the order the slots are given out.
-    int next = MergeDibPalette(color_table_, *piece_, kFirstSlot, kSlotCount, 0);
+    int next = MergeDibPalette(color_table_, *piece_, FirstSlot, SlotCount, 0);
     piece_->ReplaceColor(0, 0, 0, 15);
     piece_->ReplaceColor(136, 255, 8, 0);
-    next = MergeDibPalette(color_table_, *board_, kFirstSlot, kSlotCount, next - kFirstSlot);
-    next = MergeDibPalette(color_table_, *tile_, kFirstSlot, kSlotCount, next - kFirstSlot);
-    MergeDibPalette(color_table_, *digit_, kFirstSlot, kSlotCount, next - kFirstSlot);
+    next = MergeDibPalette(color_table_, *board_, FirstSlot, SlotCount, next - FirstSlot);
+    next = MergeDibPalette(color_table_, *tile_, FirstSlot, SlotCount, next - FirstSlot);
+    MergeDibPalette(color_table_, *digit_, FirstSlot, SlotCount, next - FirstSlot);
     digit_->ReplaceColor(0, 0, 0, 15);
     digit_->ReplaceColor(192, 192, 192, 0);
 

@@ -22,8 +22,8 @@ struct StandRect {
 
 class ViewPictures {
 public:
-    static constexpr int kFirstSlot = 16;
-    static constexpr int kSlotCount = 224;
+    static constexpr int FirstSlot = 16;
+    static constexpr int SlotCount = 224;
 
     // Piece size of board size n: 8n + 24.
     static int PieceSize(int size_index) { return 8 * size_index + 24; }
@@ -36,11 +36,14 @@ public:
     static DesignData* ChooseLayout(DesignSet& designs, int& design_setting, int width, int height, int& size_index);
 
     // Loads the four pictures of the design's current size and merges their
-    // colours.  On failure message holds the text to show and the picture
-    // that failed is null.  A piece set outside the list counts as a missing
-    // piece sheet.
+    // colours.  On failure message holds the text to show, the picture that
+    // failed is null and LoadError() says which file and why.  A piece set
+    // outside the list counts as a missing piece sheet.
     bool Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design, int piece_set,
               int size_index, std::string& message);
+    // Why the last Load failed ("tile.bmp: byte 0: not a BMP file (no
+    // \"BM\")"); empty after a Load that succeeded.
+    const std::string& LoadError() const { return load_error_; }
 
     const RGBQUAD* ColorTable() const { return color_table_; }
     RGBQUAD* ColorTable() { return color_table_; }
@@ -52,6 +55,7 @@ public:
 private:
     std::unique_ptr<CDib> board_, tile_, piece_, digit_;
     RGBQUAD color_table_[256] = {};
+    std::string load_error_;
 };
 
 // The stand rectangles of the current layout (index side * 8: [0] the whole

@@ -15,6 +15,7 @@ bool InputFile::ReadLine(std::string& line) {
         line.push_back(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (any) ++lines_read_;
     return any;
 }
 
@@ -73,5 +74,15 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     out.resize(static_cast<size_t>(f.Size()));
     return f.Read(out.data(), out.size()) == out.size();
 }
+
+std::string LineReason(int line, std::string_view what) {
+    return "line " + std::to_string(line) + ": " + std::string(what);
+}
+
+std::string ByteReason(uint64_t offset, std::string_view what) {
+    return "byte " + std::to_string(offset) + ": " + std::string(what);
+}
+
+std::string OpenReason(std::string_view path) { return "cannot open " + std::string(path); }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 // Byte sources for the file readers: a file on disk or a block in memory,
 // with the few calls the readers need (read, seek, tell, size).  Readers
 // never trust a length from the data: every read reports how much it got.
+//
+// A reader that refuses its input says why and where, in one text the caller
+// may show or log: "line 7: %menuitem needs four numbers" for the text
+// formats, "byte 12: no "fmt " chunk after "WAVE"" for the binary ones.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +27,11 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads one line without its "\n" (and a "\r" before it); false at the end.
     bool ReadLine(std::string& line);
+    // Lines ReadLine has returned so far: the number of the last one read.
+    int LinesRead() const { return lines_read_; }
+
+private:
+    int lines_read_ = 0;
 };
 
 class MemoryInputFile : public InputFile {
@@ -61,5 +70,12 @@ private:
 
 // Whole file into memory; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// A refusal's reason with its place: "line 7: what" (lines from 1) and
+// "byte 12: what" (offsets from the start of the file).
+std::string LineReason(int line, std::string_view what);
+std::string ByteReason(uint64_t offset, std::string_view what);
+// The reason for a file that cannot be opened: "cannot open PATH".
+std::string OpenReason(std::string_view path);
 
 }  // namespace platform

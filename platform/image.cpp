@@ -95,9 +95,9 @@ void DrawTextIndexed(const IndexedImageRef& image, const QRect& rect, const std:
         p.setFont(font);
         p.setPen(Qt::white);
         p.setRenderHint(QPainter::TextAntialiasing, false);
-        int align = (flags & kTextCenter) ? Qt::AlignHCenter : (flags & kTextRight) ? Qt::AlignRight : Qt::AlignLeft;
-        align |= (flags & kTextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
-        if (!(flags & kTextSingleLine)) align |= Qt::TextWordWrap;
+        int align = (flags & TextCenter) ? Qt::AlignHCenter : (flags & TextRight) ? Qt::AlignRight : Qt::AlignLeft;
+        align |= (flags & TextVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+        if (!(flags & TextSingleLine)) align |= Qt::TextWordWrap;
         p.drawText(QRect(QPoint(0, 0), rect.size()), align, QString::fromStdString(text));
     }
     for (int y = clip.top(); y <= clip.bottom(); ++y) {

@@ -44,11 +44,11 @@ private:
 
 // Text placement flags (the subset the program uses).
 enum TextFlags : unsigned {
-    kTextLeft = 0,
-    kTextCenter = 1,
-    kTextRight = 2,
-    kTextVCenter = 4,
-    kTextSingleLine = 8,
+    TextLeft = 0,
+    TextCenter = 1,
+    TextRight = 2,
+    TextVCenter = 4,
+    TextSingleLine = 8,
 };
 
 // Draws UTF-8 text into the indexed picture within rect, in one colour index,

@@ -19,8 +19,8 @@ QString Key(const std::string& section, const std::string& entry) {
 }  // namespace
 
 Profile::Profile()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(kCompany),
-                                            QString::fromUtf8(kAppTitle))) {}
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(CompanyName),
+                                            QString::fromUtf8(AppTitle))) {}
 
 Profile::Profile(const std::string& ini_path)
     : settings_(std::make_unique<QSettings>(QString::fromStdString(ini_path), QSettings::IniFormat)) {}

@@ -12,8 +12,8 @@ class QSettings;
 
 namespace platform {
 
-inline constexpr const char* kCompany = "MZN";
-inline constexpr const char* kAppTitle = "翠嶺将棋２Olva段位戦記";
+inline constexpr const char* CompanyName = "MZN";
+inline constexpr const char* AppTitle = "翠嶺将棋２Olva段位戦記";
 
 class Profile {
 public:

@@ -12,44 +12,44 @@ namespace platform {
 
 int RecordingWaveOut::Open(const WaveFormat& format, Window* notify) {
     calls.push_back("open");
-    if (open_result != kWaveOk) return open_result;
-    if (is_open) return kWaveError;  // one buffer at a time, as the device allows
+    if (open_result != WaveOk) return open_result;
+    if (is_open) return WaveError;  // one buffer at a time, as the device allows
     last_format = format;
     notify_ = notify;
     is_open = true;
-    return kWaveOk;
+    return WaveOk;
 }
 
 int RecordingWaveOut::Prepare(WaveHeader& header) {
     calls.push_back("prepare");
-    if (!is_open) return kWaveBadDevice;
-    if (prepare_result != kWaveOk) return prepare_result;
+    if (!is_open) return WaveBadDevice;
+    if (prepare_result != WaveOk) return prepare_result;
     header.prepared = true;
-    return kWaveOk;
+    return WaveOk;
 }
 
 int RecordingWaveOut::Write(WaveHeader& header) {
     calls.push_back("write");
-    if (!is_open || !header.prepared) return kWaveBadDevice;
-    if (write_result != kWaveOk) return write_result;
+    if (!is_open || !header.prepared) return WaveBadDevice;
+    if (write_result != WaveOk) return write_result;
     played.emplace_back(header.data, header.data + header.length);
     pending_ = true;
     if (automatic_) Finish();
-    return kWaveOk;
+    return WaveOk;
 }
 
 int RecordingWaveOut::Unprepare(WaveHeader& header) {
     calls.push_back("unprepare");
     header.prepared = false;
-    return kWaveOk;
+    return WaveOk;
 }
 
 int RecordingWaveOut::Close() {
     calls.push_back("close");
-    if (!is_open) return kWaveBadDevice;
+    if (!is_open) return WaveBadDevice;
     is_open = false;
     pending_ = false;
-    return kWaveOk;
+    return WaveOk;
 }
 
 bool RecordingWaveOut::Finish() {
@@ -65,8 +65,8 @@ public:
     ~QtWaveOut() override { Close(); }
 
     int Open(const WaveFormat& format, Window* notify) override {
-        if (sink_) return kWaveError;
-        if (format.wFormatTag != kWaveFormatPcm || format.nChannels == 0) return kWaveBadFormat;
+        if (sink_) return WaveError;
+        if (format.wFormatTag != WaveFormatPcm || format.nChannels == 0) return WaveBadFormat;
         QAudioFormat f;
         f.setSampleRate(static_cast<int>(format.nSamplesPerSec));
         f.setChannelCount(format.nChannels);
@@ -74,11 +74,11 @@ public:
         case 8: f.setSampleFormat(QAudioFormat::UInt8); break;
         case 16: f.setSampleFormat(QAudioFormat::Int16); break;
         case 32: f.setSampleFormat(QAudioFormat::Int32); break;
-        default: return kWaveBadFormat;
+        default: return WaveBadFormat;
         }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return kWaveNoDriver;
-        if (!device.isFormatSupported(f)) return kWaveBadFormat;
+        if (device.isNull()) return WaveNoDriver;
+        if (!device.isFormatSupported(f)) return WaveBadFormat;
         sink_ = new QAudioSink(device, f);
         notify_ = notify;
         QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State s) {
@@ -89,17 +89,17 @@ public:
                 if (notify_) notify_->PostMessage(MM_WOM_DONE);
             }
         });
-        return kWaveOk;
+        return WaveOk;
     }
 
     int Prepare(WaveHeader& header) override {
-        if (!sink_) return kWaveBadDevice;
+        if (!sink_) return WaveBadDevice;
         header.prepared = true;
-        return kWaveOk;
+        return WaveOk;
     }
 
     int Write(WaveHeader& header) override {
-        if (!sink_ || !header.prepared) return kWaveBadDevice;
+        if (!sink_ || !header.prepared) return WaveBadDevice;
         buffer_.close();
         buffer_.setData(reinterpret_cast<const char*>(header.data), static_cast<qsizetype>(header.length));
         buffer_.open(QIODevice::ReadOnly);
@@ -107,24 +107,24 @@ public:
         sink_->start(&buffer_);
         if (sink_->error() != QAudio::NoError) {
             playing_ = false;
-            return kWaveError;
+            return WaveError;
         }
-        return kWaveOk;
+        return WaveOk;
     }
 
     int Unprepare(WaveHeader& header) override {
         header.prepared = false;
-        return kWaveOk;
+        return WaveOk;
     }
 
     int Close() override {
-        if (!sink_) return kWaveBadDevice;
+        if (!sink_) return WaveBadDevice;
         playing_ = false;
         sink_->stop();
         delete sink_;
         sink_ = nullptr;
         buffer_.close();
-        return kWaveOk;
+        return WaveOk;
     }
 
 private:

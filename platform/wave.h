@@ -28,15 +28,15 @@ struct WaveFormat {
 #pragma pack(pop)
 static_assert(sizeof(WaveFormat) == 18);
 
-inline constexpr uint16_t kWaveFormatPcm = 1;
+inline constexpr uint16_t WaveFormatPcm = 1;
 
 // Results of the wave calls.
 enum WaveResult : int {
-    kWaveOk = 0,
-    kWaveError = 1,
-    kWaveBadDevice = 2,
-    kWaveNoDriver = 6,
-    kWaveBadFormat = 32,
+    WaveOk = 0,
+    WaveError = 1,
+    WaveBadDevice = 2,
+    WaveNoDriver = 6,
+    WaveBadFormat = 32,
 };
 
 // The buffer of one write.
@@ -60,14 +60,14 @@ public:
     virtual int Close() = 0;
 };
 
-// No sound card: every open fails with kWaveNoDriver.
+// No sound card: every open fails with WaveNoDriver.
 class NullWaveOut : public WaveOut {
 public:
-    int Open(const WaveFormat&, Window*) override { return kWaveNoDriver; }
-    int Prepare(WaveHeader&) override { return kWaveBadDevice; }
-    int Write(WaveHeader&) override { return kWaveBadDevice; }
-    int Unprepare(WaveHeader&) override { return kWaveBadDevice; }
-    int Close() override { return kWaveBadDevice; }
+    int Open(const WaveFormat&, Window*) override { return WaveNoDriver; }
+    int Prepare(WaveHeader&) override { return WaveBadDevice; }
+    int Write(WaveHeader&) override { return WaveBadDevice; }
+    int Unprepare(WaveHeader&) override { return WaveBadDevice; }
+    int Close() override { return WaveBadDevice; }
 };
 
 // Records every call and every buffer written.  In automatic mode a write is
@@ -88,9 +88,9 @@ public:
     std::vector<std::string> calls;            // "open", "prepare", "write", ...
     WaveFormat last_format{};
     bool is_open = false;
-    int open_result = kWaveOk;  // scripted results
-    int prepare_result = kWaveOk;
-    int write_result = kWaveOk;
+    int open_result = WaveOk;  // scripted results
+    int prepare_result = WaveOk;
+    int write_result = WaveOk;
 
 private:
     bool automatic_;

@@ -7,11 +7,11 @@
 namespace platform {
 namespace {
 
-const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type MessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t m, uintptr_t w, intptr_t l) : QEvent(kMessageEvent), message(m), wparam(w), lparam(l) {}
+    MessageEvent(uint32_t m, uintptr_t w, intptr_t l) : QEvent(MessageEventType), message(m), wparam(w), lparam(l) {}
     uint32_t message;
     uintptr_t wparam;
     intptr_t lparam;
@@ -54,7 +54,7 @@ intptr_t Window::OnMessage(uint32_t, uintptr_t, intptr_t) { return 0; }
 void Window::OnTimer(uintptr_t) {}
 
 bool Window::event(QEvent* e) {
-    if (e->type() == kMessageEvent) {
+    if (e->type() == MessageEventType) {
         auto* m = static_cast<MessageEvent*>(e);
         OnMessage(m->message, m->wparam, m->lparam);
         return true;

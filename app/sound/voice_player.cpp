@@ -11,12 +11,12 @@
 namespace {
 
 // Voice numbers.
-constexpr int kSecondsVoice[10] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // 1..9 -> 2..10
-constexpr int kSideVoice = 61;                                      // 61 先手, 62 後手, 63 上手, 64 下手
-constexpr int kSameSquare = 84;                                     // 同
-constexpr int kFirstSquare = 95;                                    // file 1 rank 1
-constexpr int kFirstPhrase = 176;
-constexpr int kPhraseCount = 15;
+constexpr int SecondsVoice[10] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // 1..9 -> 2..10
+constexpr int SideVoice = 61;                                      // 61 先手, 62 後手, 63 上手, 64 下手
+constexpr int SameSquareVoice = 84;                                // 同
+constexpr int FirstSquareVoice = 95;                               // file 1 rank 1
+constexpr int FirstPhraseVoice = 176;
+constexpr int PhraseCount = 15;
 
 // Splits UTF-8 text into characters.
 std::vector<std::string_view> Characters(std::string_view s) {
@@ -74,14 +74,24 @@ void CVoicePlayer::FreePreloaded() {
 
 void CVoicePlayer::LoadVoices() {
     bool complete = true;
-    for (int i = 0; i < kVoiceCount; ++i) {
+    load_error_.clear();
+    for (int i = 0; i < VoiceCount; ++i) {
         const std::string file = VoiceFile(i);
-        uint32_t size = ReadWaveFormat(file, i == 0 ? &format_ : nullptr);
-        if (size > 0 && i < kPreloaded) {
+        std::string why;
+        uint32_t size = ReadWaveFormat(file, i == 0 ? &format_ : nullptr, &why);
+        if (size > 0 && i < PreloadedCount) {
             preloaded_[i] = new (std::nothrow) uint8_t[size];
-            if (!preloaded_[i] || ReadWaveData(file, preloaded_[i], size) != size) size = 0;
+            if (!preloaded_[i]) {
+                why = "out of memory";
+                size = 0;
+            } else if (ReadWaveData(file, preloaded_[i], size, &why) != size) {
+                if (why.empty()) why = "the data changed while it was read";
+                size = 0;
+            }
         }
         if (size == 0) {
+            // Named by the file, not the folder: "00005.wav: byte 0: ...".
+            load_error_ = file.substr(voice_folder_.size()) + ": " + why;
             complete = false;
             break;
         }
@@ -92,17 +102,17 @@ void CVoicePlayer::LoadVoices() {
         FreePreloaded();
     }
     playing_flag_.store(0);
-    status_ = complete ? kReady : kVoiceDataIncomplete;
+    status_ = complete ? Ready : VoiceDataIncomplete;
 }
 
-int CVoicePlayer::VoiceSize(int voice) const { return voice >= 0 && voice < kVoiceCount ? sizes_[voice] : 0; }
+int CVoicePlayer::VoiceSize(int voice) const { return voice >= 0 && voice < VoiceCount ? sizes_[voice] : 0; }
 
 int CVoicePlayer::TestDevice() {
     const int result = device_.Open(format_, this);
-    if (result == platform::kWaveOk)
+    if (result == platform::WaveOk)
         device_.Close();
     else
-        status_ = kNoWaveDevice;
+        status_ = NoWaveDevice;
     return result;
 }
 
@@ -117,7 +127,7 @@ int CVoicePlayer::SaySequence(std::span<const int> voices) {
     for (int v : voices) {
         const int size = VoiceSize(v);
         if (size <= 0) continue;  // numbers outside the table add nothing
-        if (v < kPreloaded && preloaded_[v]) {
+        if (v < PreloadedCount && preloaded_[v]) {
             std::memcpy(buffer + at, preloaded_[v], static_cast<size_t>(size));
             at += static_cast<size_t>(size);
         } else {
@@ -140,7 +150,7 @@ int CVoicePlayer::PlayPieceSound(int flag) {
 
 int CVoicePlayer::SaySeconds(int s) {
     if (Busy()) return 1;
-    if (s >= 1 && s <= 9) return Say(kSecondsVoice[s]);
+    if (s >= 1 && s <= 9) return Say(SecondsVoice[s]);
     switch (s) {
     case 10: return Say(14);
     case 20: return Say(17);
@@ -167,10 +177,10 @@ int CVoicePlayer::SayByoyomi(int e, int L, int p) {
     struct Mark {
         int e, L, voice;
     };
-    static constexpr Mark kMarks[] = {{5, 10, 12},   {8, 10, 13},  {10, 20, 14},  {15, 20, 15}, {18, 20, 16},
-                                      {20, 30, 17},  {25, 30, 18}, {28, 30, 19},  {30, 40, 20}, {35, 40, 35},
-                                      {38, 40, 191}, {40, 50, 21}, {45, 50, 193}, {48, 50, 194}};
-    for (const Mark& m : kMarks)
+    static constexpr Mark Marks[] = {{5, 10, 12},   {8, 10, 13},  {10, 20, 14},  {15, 20, 15}, {18, 20, 16},
+                                     {20, 30, 17},  {25, 30, 18}, {28, 30, 19},  {30, 40, 20}, {35, 40, 35},
+                                     {38, 40, 191}, {40, 50, 21}, {45, 50, 193}, {48, 50, 194}};
+    for (const Mark& m : Marks)
         if (m.e == e && m.L == L) return Say(m.voice);
     if (e == 50) return Say(22);
     if (e == 55) return Say(23);
@@ -196,13 +206,13 @@ int CVoicePlayer::SayTime(int L, int n) {
 
 int CVoicePlayer::SayRemaining(int a, int b, int c) {
     if (a < 0 || a > 9 || b < 1 || b > 10 || c < 0 || c > 3) return 0;
-    if (a > 0) return SaySequence({kSideVoice + c, b - a + 24, a + 35});
-    return SaySequence({kSideVoice + c, 34});
+    if (a > 0) return SaySequence({SideVoice + c, b - a + 24, a + 35});
+    return SaySequence({SideVoice + c, 34});
 }
 
 int CVoicePlayer::SayPhrase(int i) {
-    if (i < 0 || i >= kPhraseCount) return 0;
-    return Say(kFirstPhrase + i);
+    if (i < 0 || i >= PhraseCount) return 0;
+    return Say(FirstPhraseVoice + i);
 }
 
 std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
@@ -223,14 +233,14 @@ std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
     if (i >= ch.size()) return {};
     const int file = IndexOf(ch[i], {"１", "２", "３", "４", "５", "６", "７", "８", "９"});
     if (ch[i] == "同") {
-        v.push_back(kSameSquare);
+        v.push_back(SameSquareVoice);
         i += 2;
     } else if (file >= 0) {
         ++i;
         if (i >= ch.size()) return {};
         const int rank = IndexOf(ch[i], {"一", "二", "三", "四", "五", "六", "七", "八", "九"});
         if (rank < 0) return {};
-        v.push_back(kFirstSquare + 9 * file + rank);
+        v.push_back(FirstSquareVoice + 9 * file + rank);
         ++i;
     } else {
         return {};
@@ -240,8 +250,8 @@ std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
     static constexpr struct {
         const char* name;
         int voice;
-    } kPieces[] = {{"玉", 66}, {"飛", 67}, {"角", 69}, {"金", 70}, {"銀", 71}, {"桂", 72}, {"香", 74}, {"歩", 76},
-                   {"竜", 77}, {"龍", 77}, {"馬", 78}, {"全", 79}, {"圭", 80}, {"杏", 81}, {"と", 83}};
+    } PieceVoices[] = {{"玉", 66}, {"飛", 67}, {"角", 69}, {"金", 70}, {"銀", 71}, {"桂", 72}, {"香", 74}, {"歩", 76},
+                       {"竜", 77}, {"龍", 77}, {"馬", 78}, {"全", 79}, {"圭", 80}, {"杏", 81}, {"と", 83}};
     int piece = -1;
     if (ch[i] == "成" && i + 1 < ch.size()) {
         const int k = IndexOf(ch[i + 1], {"銀", "桂", "香"});
@@ -251,7 +261,7 @@ std::vector<int> CVoicePlayer::MoveVoices(std::string_view text, int teaiwari) {
         }
     }
     if (piece < 0) {
-        for (const auto& p : kPieces)
+        for (const auto& p : PieceVoices)
             if (ch[i] == p.name) piece = p.voice;
         if (piece < 0) return {};
         ++i;
@@ -306,7 +316,7 @@ void CVoicePlayer::OnPlayNext() {
             continue;
         }
         playing_.PushNode(node);
-        if (device_.Open(format_, this) != platform::kWaveOk) {
+        if (device_.Open(format_, this) != platform::WaveOk) {
             pending_.Clear();
             SoundQueue::FreeNode(playing_.Pop());
             playing_flag_.store(0);
@@ -317,7 +327,7 @@ void CVoicePlayer::OnPlayNext() {
         header_ = platform::WaveHeader{};
         header_.data = node->buffer;
         header_.length = static_cast<uint32_t>(node->size);
-        if (device_.Prepare(header_) != platform::kWaveOk || device_.Write(header_) != platform::kWaveOk)
+        if (device_.Prepare(header_) != platform::WaveOk || device_.Write(header_) != platform::WaveOk)
             PostMessage(platform::MM_WOM_DONE);
         return;
     }

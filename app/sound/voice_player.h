@@ -21,11 +21,11 @@
 
 class CVoicePlayer : public platform::Window {
 public:
-    static constexpr int kVoiceCount = 197;
-    static constexpr int kPreloaded = 11;  // voices 0..10 stay in memory
+    static constexpr int VoiceCount = 197;
+    static constexpr int PreloadedCount = 11;  // voices 0..10 stay in memory
     static constexpr uint32_t WM_PLAYNEXT = platform::WM_USER + 0x88;
 
-    enum Status : int { kVoiceDataIncomplete = 0, kNoWaveDevice = 1, kReady = 2 };
+    enum Status : int { VoiceDataIncomplete = 0, NoWaveDevice = 1, Ready = 2 };
 
     // Loads the voices from install_folder + "wave/" and sets the status.
     // The device is not owned and must outlive the player.
@@ -33,9 +33,13 @@ public:
     ~CVoicePlayer() override;
 
     // Opens and closes the device once; on failure the status becomes
-    // kNoWaveDevice.  Returns the device's result.
+    // NoWaveDevice.  Returns the device's result.
     int TestDevice();
     int Status() const { return status_; }
+    // Why the voices are incomplete: the first voice file that failed and
+    // its reason ("00005.wav: byte 8: not a wave file (no \"WAVE\")");
+    // empty when all were read.
+    const std::string& LoadError() const { return load_error_; }
 
     int Say(int voice);
     int SaySequence(std::span<const int> voices);
@@ -78,10 +82,11 @@ private:
     SoundQueue pending_;
     SoundQueue playing_;
     std::string voice_folder_;
-    int sizes_[kVoiceCount] = {};
-    uint8_t* preloaded_[kPreloaded] = {};
+    int sizes_[VoiceCount] = {};
+    uint8_t* preloaded_[PreloadedCount] = {};
     platform::WaveFormat format_{};
-    int status_ = kVoiceDataIncomplete;
+    int status_ = VoiceDataIncomplete;
+    std::string load_error_;
     std::atomic<int> playing_flag_{0};
     platform::CriticalSection lock_;
     platform::WaveHeader header_;

@@ -19,11 +19,14 @@ class InputFile;
 }
 
 // Byte length of the "data" chunk, or 0.  With a format, the "fmt " chunk is
-// kept there (zero-filled beyond its length).
-uint32_t ReadWaveFormat(const std::string& file_name, platform::WaveFormat* format);
-uint32_t ReadWaveFormat(platform::InputFile& file, platform::WaveFormat* format);
+// kept there (zero-filled beyond its length).  With why, a 0 says there why
+// and at which byte ("byte 12: no \"fmt \" chunk after \"WAVE\""); a
+// length leaves it empty.
+uint32_t ReadWaveFormat(const std::string& file_name, platform::WaveFormat* format, std::string* why = nullptr);
+uint32_t ReadWaveFormat(platform::InputFile& file, platform::WaveFormat* format, std::string* why = nullptr);
 
 // Copies the "data" chunk into the buffer and returns its length; 0 when the
-// file is malformed or its data does not fit in buffer_size bytes.
-uint32_t ReadWaveData(const std::string& file_name, uint8_t* buffer, size_t buffer_size);
-uint32_t ReadWaveData(platform::InputFile& file, uint8_t* buffer, size_t buffer_size);
+// file is malformed or its data does not fit in buffer_size bytes, with the
+// reason in why as above.
+uint32_t ReadWaveData(const std::string& file_name, uint8_t* buffer, size_t buffer_size, std::string* why = nullptr);
+uint32_t ReadWaveData(platform::InputFile& file, uint8_t* buffer, size_t buffer_size, std::string* why = nullptr);

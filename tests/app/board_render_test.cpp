@@ -217,12 +217,21 @@ TEST_F(BoardRender, MissingPicturesAndPieceSetsOutOfRangeFail) {
     EXPECT_FALSE(p.Load(folder_, designs_, *d, 1, n, message));  // only one piece set
     EXPECT_EQ(message,
               "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
+    EXPECT_EQ(p.LoadError(), "piece set 1 is not in the list of 1");
     EXPECT_EQ(p.Pieces(), nullptr);
     EXPECT_FALSE(p.Load(folder_, designs_, *d, -1, n, message));
+    EXPECT_EQ(p.LoadError(), "piece set -1 is not in the list of 1");
+    // The reason names the picture and what its reader found.
+    std::ofstream(dir_ / "bitmaps" / "clock.bmp", std::ios::binary) << "GIF89a, a picture of another kind";
+    EXPECT_FALSE(p.Load(folder_, designs_, *d, 0, n, message));
+    EXPECT_EQ(message,
+              "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
+    EXPECT_EQ(p.LoadError(), "clock.bmp: byte 0: not a BMP file (no \"BM\")");
     fs::remove(dir_ / "bitmaps" / "tile.bmp");
     EXPECT_FALSE(p.Load(folder_, designs_, *d, 0, n, message));
     EXPECT_EQ(message,
               "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。");
+    EXPECT_EQ(p.LoadError(), "tile.bmp: cannot open " + folder_ + "bitmaps/tile.bmp");
 }
 
 TEST_F(BoardRender, BoardColoursComeFromTheLayoutPicture) {
@@ -347,7 +356,7 @@ TEST(GeneratedBoardRender, EveryDesignAndSizeShowsTheStartPosition) {
     ASSERT_GE(designs.DesignCount(), 1);
     const std::vector<uint8_t> ban = EvenStart();
     for (int i = 0; i < designs.DesignCount(); ++i) {
-        for (int target = 0; target < DesignData::kSizeCount; ++target) {
+        for (int target = 0; target < DesignData::SizeCount; ++target) {
             const DesignLayout& want = designs.Design(i)->layouts[target];
             // A window a little larger than this size asks for.
             const int W = want.Value(5) + 30, H = want.Value(6) + 20;

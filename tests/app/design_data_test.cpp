@@ -94,68 +94,73 @@ TEST(DesignData, IndexesOutOfRangeGiveNothing) {
     EXPECT_EQ(set.Design(0)->layouts[0].Value(33), 0);
 }
 
-TEST(DesignData, FormatEdgeCases) {
+// Replaces the first from in text by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Each design takes 21 lines: "%number" (its first), six "%data" lines, the
+// "%menufile" line (its 8th) and 13 "%menuitem" lines.  The reasons name the
+// line at fault, or the line after the last when the file ends too soon.
+TEST(DesignData, FormatEdgeCasesAndTheReasonsOfRefusals) {
     struct Case {
         const char* what;
         std::string text;
-        bool ok;
+        const char* why;  // empty: the file loads
     };
     const std::string one = "%total 1\n" + Design(0);
+    const std::string short_data = [] {
+        std::string d = Design(0);
+        const size_t at = d.find("clock2.bmp");
+        d.erase(d.find('\n', at) - 4, 4);  // drop the last value
+        return d;
+    }();
+    const std::string five_items = [] {
+        std::string d = Design(0);
+        return d.substr(0, d.find("%menuitem 5 "));
+    }();
     const Case cases[] = {
-        {"designs out of order", "%total 2\n" + Design(1) + Design(0) + Pieces(), false},
-        {"comments everywhere", "x\n%total 1\nfoo\n" + Design(0, "comment\n") + "bar\n" + Pieces(), true},
-        {"no designs", "%total 0\n" + Pieces(), true},
-        {"no designs, no piece sets", "%total 0\n", false},
-        {"piece count 0", one + "%koma 0\n", true},
-        {"piece count missing", one + "%koma\n", true},
-        {"piece set line short", one + "%koma 1\n%data onlyfile\n", false},
-        {"piece sets cut short", one + "%koma 3\n%data a b\n", false},
-        {"total without number", "%total\n" + Design(0) + Pieces(), false},
-        {"total signed", "%total +1\n" + Design(0) + Pieces(), false},
-        {"menufile not in column one",
-         "%total 1\n" +
-             [] {
-                 std::string d = Design(0);
-                 d.replace(d.find("%menufile"), 1, " %");
-                 return d;
-             }() +
-             Pieces(),
-         false},
-        {"menufile without size",
-         "%total 1\n" +
-             [] {
-                 std::string d = Design(0);
-                 d.replace(d.find(" 640 480"), 8, " 640");
-                 return d;
-             }() +
-             Pieces(),
-         false},
+        {"designs out of order", "%total 2\n" + Design(1) + Design(0) + Pieces(),
+         "line 47: the file ends before %number 1"},
+        {"comments everywhere", "x\n%total 1\nfoo\n" + Design(0, "comment\n") + "bar\n" + Pieces(), ""},
+        {"no designs", "%total 0\n" + Pieces(), ""},
+        {"no designs, no piece sets", "%total 0\n", "line 2: the file ends before %koma"},
+        {"piece count 0", one + "%koma 0\n", ""},
+        {"piece count missing", one + "%koma\n", ""},
+        {"piece set line short", one + "%koma 1\n%data onlyfile\n",
+         "line 24: %data of a piece set needs a file name and a display name"},
+        {"piece sets cut short", one + "%koma 3\n%data a b\n",
+         "line 25: the file ends before the %data line of piece set 2 of 3"},
+        {"total without number", "%total\n" + Design(0) + Pieces(), "line 1: %total needs an unsigned number"},
+        {"total signed", "%total +1\n" + Design(0) + Pieces(), "line 1: %total needs an unsigned number"},
+        {"menufile not in column one", "%total 1\n" + Replaced(Design(0), "%menufile", " %menufile") + Pieces(),
+         "line 26: the file ends before %menufile of design 0"},
+        {"menufile without size", "%total 1\n" + Replaced(Design(0), " 640 480", " 640") + Pieces(),
+         "line 9: %menufile needs a picture name, a width and a height"},
         {"menuitem with three numbers",
-         "%total 1\n" +
-             [] {
-                 std::string d = Design(0);
-                 d.replace(d.find("%menuitem 3 30 53 70"), 20, "%menuitem 3 30 53");
-                 return d;
-             }() +
-             Pieces(),
-         false},
-        {"data line short",
-         "%total 1\n" +
-             [] {
-                 std::string d = Design(0);
-                 const size_t at = d.find("clock2.bmp");
-                 d.erase(d.find('\n', at) - 4, 4);  // drop the last value
-                 return d;
-             }() +
-             Pieces(),
-         false},
-        {"empty file", "", false},
-        {"keywords are case-sensitive", "%TOTAL 1\n" + Design(0) + Pieces(), false},
+         "%total 1\n" + Replaced(Design(0), "%menuitem 3 30 53 70", "%menuitem 3 30 53") + Pieces(),
+         "line 13: %menuitem needs four numbers"},
+        {"menuitems cut short", "%total 1\n" + five_items, "line 15: the file ends before %menuitem 5 of design 0"},
+        {"data line short", "%total 1\n" + short_data + Pieces(),
+         "line 5: %data needs 39 values; value 39 is missing or not a number"},
+        {"data value not a number", "%total 1\n" + Replaced(Design(0), " 105 ", " x ") + Pieces(),
+         "line 4: %data needs 39 values; value 5 is missing or not a number"},
+        {"data without its picture", "%total 1\n%number 0 a b\n%data 1\n",
+         "line 3: %data needs 39 values; value 2 (a file name) is missing"},
+        {"layouts cut short", "%total 1\n%number 0 a b\n" + LayoutLine(0, "p", "c"),
+         "line 4: the file ends before %data line 2 of design 0"},
+        {"empty file", "", "line 1: the file ends before %total"},
+        {"keywords are case-sensitive", "%TOTAL 1\n" + Design(0) + Pieces(), "line 26: the file ends before %total"},
     };
     for (const Case& c : cases) {
         DesignSet set;
-        EXPECT_EQ(set.LoadFromText(c.text), c.ok) << c.what;
-        if (!c.ok) {
+        const bool ok = *c.why == '\0';
+        EXPECT_EQ(set.LoadFromText(c.text), ok) << c.what;
+        EXPECT_EQ(set.LastError(), c.why) << c.what;
+        if (!ok) {
             EXPECT_EQ(set.DesignCount(), 0) << c.what;
             EXPECT_EQ(set.Head(), nullptr) << c.what;
             EXPECT_EQ(set.PieceSetCount(), 0) << c.what;
@@ -214,6 +219,10 @@ TEST(DesignData, FailedReadKeepsNothingOfTheNewList) {
     EXPECT_EQ(set.DesignCount(), 0);
     EXPECT_EQ(set.Head(), nullptr);
     EXPECT_EQ(set.PieceSetCount(), 0);
+    EXPECT_EQ(set.LastError(), "line 48: the file ends before the %data line of piece set 2 of 2");
+    // A read that succeeds leaves no reason behind.
+    ASSERT_TRUE(set.LoadFromText(GoodFile()));
+    EXPECT_EQ(set.LastError(), "");
 }
 
 TEST(DesignData, LongChainsAreFreedWithoutRecursion) {
@@ -274,6 +283,7 @@ TEST(DesignData, ApplicationLoadsFromItsInstallFolder) {
     std::filesystem::create_directories(dir / "data");
     CSRS2App app(dir.string() + "/");
     EXPECT_FALSE(app.LoadDesignData());  // no file yet
+    EXPECT_EQ(app.Designs().LastError(), "cannot open " + dir.string() + "/data/configV5.dat");
     {
         std::ofstream out(dir / "data" / "configV5.dat", std::ios::binary);
         out << GoodFile();

@@ -102,60 +102,70 @@ struct BadBmp {
     const char* what;
     test_bmp::Spec spec;
     std::string bytes;  // used when not empty
+    const char* why;
 };
 
-TEST(Dib, RefusesMalformedFilesAndKeepsTheOldImage) {
-    std::vector<BadBmp> cases;
-    auto add = [&](const char* what, auto change) {
-        test_bmp::Spec s;
-        change(s);
-        cases.push_back({what, s, {}});
+// The default picture is 5 x 3 (rows of 8 bytes, 24 in all) with 256
+// colours, its pixels at offset 1078.  The reasons name the byte of the
+// field at fault: the file header's size at 2 and pixel offset at 10, the
+// info header at 14 (width 18, height 22, bit count 28, compression 30,
+// colours used 46), a core header's width at 18, height 20, bit count 24.
+TEST(Dib, RefusesMalformedFilesKeepsTheOldImageAndSaysWhy) {
+    const std::string good = test_bmp::Make({});
+    // Pixels said to start at 0 lie inside the file, so only the colour
+    // table, cut after 100 of its bytes, is short.
+    std::string table_cut = good.substr(0, 154);
+    std::memset(table_cut.data() + 10, 0, 4);
+    const BadBmp cases[] = {
+        {"24 bits", {.bits = 24, .table_entries = 0}, {}, "byte 28: bit count 24, only 8 bits per pixel are read"},
+        {"4 bits", {.bits = 4, .table_entries = 16}, {}, "byte 28: bit count 4, only 8 bits per pixel are read"},
+        {"1 bit", {.bits = 1, .table_entries = 2}, {}, "byte 28: bit count 1, only 8 bits per pixel are read"},
+        {"RLE8", {.compression = 1}, {}, "byte 30: compression 1, only uncompressed pictures are read"},
+        {"negative height", {.height_field = -3}, {}, "byte 22: height -3 is outside 1..16384"},
+        {"negative width", {.width_field = -5}, {}, "byte 18: width -5 is outside 1..16384"},
+        {"width beyond the limit", {.width_field = 0x10000}, {}, "byte 18: width 65536 is outside 1..16384"},
+        {"huge width", {.width_field = 1 << 30}, {}, "byte 18: width 1073741824 is outside 1..16384"},
+        {"300 colours", {.colours_used = 300}, {}, "byte 46: colour count 300 is outside 1..256"},
+        {"pixel size below the rows",
+         {.size_delta = -1},
+         {},
+         "byte 2: file size 1101 less pixel offset 1078 leaves fewer than the 24 bytes of the pixel rows"},
+        {"file cut in the pixels",
+         {.cut = 3},
+         {},
+         "byte 10: the 24 bytes of pixel rows at offset 1078 run past the end of the file"},
+        {"V5 header size", {.header_size = 124}, {}, "byte 14: header size 124 is neither 40 nor 12"},
+        {"file cut in the colour table",
+         {.width = 1, .height = 1, .cut = 900},
+         {},
+         "byte 10: the 4 bytes of pixel rows at offset 1078 run past the end of the file"},
+        {"core 24 bits",
+         {.bits = 24, .core = true, .table_entries = 0},
+         {},
+         "byte 24: bit count 24, only 8 bits per pixel are read"},
+        {"core zero height", {.core = true, .height_field = 0x10000}, {}, "byte 20: height 0 is outside 1..16384"},
+        {"not BM", {}, "XM" + good.substr(2), "byte 0: not a BMP file (no \"BM\")"},
+        {"empty", {}, "B", "byte 0: the file ends inside the 14-byte file header"},
+        {"cut in the header size", {}, good.substr(0, 16), "byte 14: the file ends inside the bitmap header"},
+        {"cut in the info header", {}, good.substr(0, 30), "byte 14: the file ends inside the bitmap header"},
+        {"cut in the core header",
+         {},
+         test_bmp::Make({.core = true}).substr(0, 20),
+         "byte 14: the file ends inside the 12-byte core header"},
+        {"colour table cut", {}, table_cut, "byte 54: the file ends inside the colour table"},
     };
-    add("24 bits", [](auto& s) {
-        s.bits = 24;
-        s.table_entries = 0;
-    });
-    add("4 bits", [](auto& s) {
-        s.bits = 4;
-        s.table_entries = 16;
-    });
-    add("1 bit", [](auto& s) {
-        s.bits = 1;
-        s.table_entries = 2;
-    });
-    add("RLE8", [](auto& s) { s.compression = 1; });
-    add("negative height", [](auto& s) { s.height_field = -3; });
-    add("negative width", [](auto& s) { s.width_field = -5; });
-    add("width beyond the limit", [](auto& s) { s.width_field = 0x10000; });
-    add("huge width", [](auto& s) { s.width_field = 1 << 30; });
-    add("300 colours", [](auto& s) { s.colours_used = 300; });
-    add("pixel size below the rows", [](auto& s) { s.size_delta = -1; });
-    add("file cut in the pixels", [](auto& s) { s.cut = 3; });
-    add("V5 header size", [](auto& s) { s.header_size = 124; });
-    add("colour table cut", [](auto& s) {
-        s.width = 1;
-        s.height = 1;
-        s.cut = 900;
-    });
-    add("core 24 bits", [](auto& s) {
-        s.core = true;
-        s.bits = 24;
-        s.table_entries = 0;
-    });
-    add("core zero height", [](auto& s) {
-        s.core = true;
-        s.height_field = 0x10000;
-    });
-    cases.push_back({"not BM", {}, "XM" + test_bmp::Make({}).substr(2)});
-    cases.push_back({"empty", {}, std::string("B")});
     for (const BadBmp& c : cases) {
         CDib d;
         ASSERT_EQ(d.Create(7, 2), 1);
         d.Row(1)[3] = 99;
         const std::string bytes = c.bytes.empty() ? test_bmp::Make(c.spec) : c.bytes;
         EXPECT_FALSE(ReadBmp(d, bytes)) << c.what;
+        EXPECT_EQ(d.LastError(), c.why) << c.what;
         EXPECT_EQ(d.Width(), 7) << c.what;
         EXPECT_EQ(At(d, 3, 1), 99) << c.what;
+        // A good file read after it leaves no reason behind.
+        EXPECT_TRUE(ReadBmp(d, good)) << c.what;
+        EXPECT_EQ(d.LastError(), "") << c.what;
     }
 }
 
@@ -166,6 +176,12 @@ TEST(Dib, ReadStartsAtTheFilePosition) {
     CDib d;
     ASSERT_EQ(d.Read(f), 1);
     EXPECT_EQ(At(d, 2, 1), 12);
+    // Places in a refusal are counted from the start of the file.
+    const std::string bad_bytes = "junk!XM" + test_bmp::Make({}).substr(2);
+    platform::MemoryInputFile bad(bad_bytes);
+    ASSERT_TRUE(bad.Seek(5));
+    EXPECT_EQ(d.Read(bad), 0);
+    EXPECT_EQ(d.LastError(), "byte 5: not a BMP file (no \"BM\")");
 }
 
 TEST(Dib, NumColorsAndInfoHeader) {
@@ -221,7 +237,7 @@ TEST(Dib, CopiesWithExtremeCoordinatesStayInsideBothImages) {
     CDib src, tile, dst;
     Fill(src, 4, 4, [](int x, int y) { return 1 + x + 4 * y; });
     Fill(tile, 2, 2, [](int x, int y) { return 20 + x + 2 * y; });
-    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    constexpr int IntMin = std::numeric_limits<int>::min(), IntMax = std::numeric_limits<int>::max();
     auto clear = [&] { Fill(dst, 4, 4, [](int, int) { return 0; }); };
     auto count = [&](int value) {
         int n = 0;
@@ -231,30 +247,30 @@ TEST(Dib, CopiesWithExtremeCoordinatesStayInsideBothImages) {
     };
     // Nothing to copy.
     clear();
-    dst.Blt(kMin, 0, 4, 4, src, 0, 0);
-    dst.Blt(0, kMin, kMax, kMax, src, 0, 0);
-    dst.Blt(0, 0, 4, 4, src, kMin, kMin);
-    dst.Blt(2, 2, kMin, kMin, src, 0, 0);
-    dst.Blt(kMax, kMax, kMax, kMax, src, kMax, kMax);
-    dst.TransBlt(kMin, kMin, kMin, kMin, src, kMin, kMin);
-    dst.TransBlt(-5, 0, kMax, 4, src, kMax, 0);
-    dst.TileBlt(kMax, kMax, kMax, kMax, tile);
-    dst.TileBlt(kMin, 0, kMax, 4, tile);  // ends at -1
-    dst.FillRect(kMax, 0, kMax, 4, 9);
-    dst.FillRect(kMin, kMin, kMax, kMax, 9);  // ends at -1, -1
+    dst.Blt(IntMin, 0, 4, 4, src, 0, 0);
+    dst.Blt(0, IntMin, IntMax, IntMax, src, 0, 0);
+    dst.Blt(0, 0, 4, 4, src, IntMin, IntMin);
+    dst.Blt(2, 2, IntMin, IntMin, src, 0, 0);
+    dst.Blt(IntMax, IntMax, IntMax, IntMax, src, IntMax, IntMax);
+    dst.TransBlt(IntMin, IntMin, IntMin, IntMin, src, IntMin, IntMin);
+    dst.TransBlt(-5, 0, IntMax, 4, src, IntMax, 0);
+    dst.TileBlt(IntMax, IntMax, IntMax, IntMax, tile);
+    dst.TileBlt(IntMin, 0, IntMax, 4, tile);  // ends at -1
+    dst.FillRect(IntMax, 0, IntMax, 4, 9);
+    dst.FillRect(IntMin, IntMin, IntMax, IntMax, 9);  // ends at -1, -1
     EXPECT_EQ(count(0), 16);
     // Rectangles reaching to the far end of the coordinates are cut.
-    dst.Blt(-1, -1, kMax, kMax, src, 0, 0);  // source from (1, 1) on
+    dst.Blt(-1, -1, IntMax, IntMax, src, 0, 0);  // source from (1, 1) on
     EXPECT_EQ(At(dst, 0, 0), 1 + 1 + 4);
     EXPECT_EQ(At(dst, 2, 2), 1 + 3 + 12);
     EXPECT_EQ(At(dst, 3, 3), 0);
     clear();
-    dst.TileBlt(1, 1, kMax, kMax, tile);
+    dst.TileBlt(1, 1, IntMax, IntMax, tile);
     EXPECT_EQ(At(dst, 1, 1), 20);
     EXPECT_EQ(At(dst, 3, 2), 20 + 2);
     EXPECT_EQ(At(dst, 0, 3), 0);
     clear();
-    dst.FillRect(1, 2, kMax, kMax, 9);
+    dst.FillRect(1, 2, IntMax, IntMax, 9);
     EXPECT_EQ(count(9), 6);
     EXPECT_EQ(At(dst, 3, 3), 9);
 }

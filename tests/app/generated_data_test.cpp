@@ -31,12 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBin = SR_BIN_DIR;
-const std::string kBitmaps = kBin + "/bitmaps/";
+const std::string BinDir = SR_BIN_DIR;
+const std::string BitmapsDir = BinDir + "/bitmaps/";
 
 bool DataBuilt() {
-    return fs::exists(kBin + "/data/configV5.dat") && fs::exists(kBin + "/data/training.dat") &&
-           fs::exists(kBin + "/wave/00196.wav");
+    return fs::exists(BinDir + "/data/configV5.dat") && fs::exists(BinDir + "/data/training.dat") &&
+           fs::exists(BinDir + "/wave/00196.wav");
 }
 
 #define REQUIRE_DATA()                                                                      \
@@ -47,7 +47,7 @@ bool DataBuilt() {
 std::unique_ptr<CDib> LoadDib(const std::string& name) {
     auto dib = std::make_unique<CDib>();
     platform::DiskInputFile file;
-    if (!file.Open(kBitmaps + name) || dib->Read(file) != 1) return nullptr;
+    if (!file.Open(BitmapsDir + name) || dib->Read(file) != 1) return nullptr;
     return dib;
 }
 
@@ -60,13 +60,14 @@ RGBQUAD Rgb(int r, int g, int b) {
 // The view's shared table before a merge: black, with the 16 standard
 // colours a display without a palette puts into slots 0..7 and 248..255.
 void StandardTable(RGBQUAD* t) {
-    static const int kStd[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    static const int StandardColours[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                               {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                               {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                               {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
     for (int i = 0; i < 256; ++i) t[i] = Rgb(0, 0, 0);
-    for (int i = 0; i < 8; ++i) t[i] = Rgb(kStd[i][0], kStd[i][1], kStd[i][2]);
-    for (int i = 0; i < 8; ++i) t[248 + i] = Rgb(kStd[8 + i][0], kStd[8 + i][1], kStd[8 + i][2]);
+    for (int i = 0; i < 8; ++i) t[i] = Rgb(StandardColours[i][0], StandardColours[i][1], StandardColours[i][2]);
+    for (int i = 0; i < 8; ++i)
+        t[248 + i] = Rgb(StandardColours[8 + i][0], StandardColours[8 + i][1], StandardColours[8 + i][2]);
 }
 
 // Colours of the picture's pixels, before any merge.
@@ -81,7 +82,7 @@ class GeneratedData : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!DataBuilt()) GTEST_SKIP() << "data folders not generated (SR_BUILD_DATA=OFF)";
-        ASSERT_TRUE(designs_.Load(kBin + "/data/configV5.dat"));
+        ASSERT_TRUE(designs_.Load(BinDir + "/data/configV5.dat"));
     }
     DesignSet designs_;
 };
@@ -109,7 +110,7 @@ TEST_F(GeneratedData, EveryLayoutAgreesWithItsPictures) {
         auto tile = LoadDib(d->background);
         ASSERT_NE(tile, nullptr) << d->background;
         int last_w = 0;
-        for (int n = 0; n < DesignData::kSizeCount; ++n) {
+        for (int n = 0; n < DesignData::SizeCount; ++n) {
             const DesignLayout& l = d->layouts[n];
             SCOPED_TRACE(l.layout_picture);
             const int g = 8 * n + 24;
@@ -171,7 +172,7 @@ TEST_F(GeneratedData, EveryLayoutAgreesWithItsPictures) {
 
 TEST_F(GeneratedData, EveryPieceSheetHasUprightAndTurnedPieces) {
     for (int s = 0; s < designs_.PieceSetCount(); ++s) {
-        for (int n = 0; n < DesignData::kSizeCount; ++n) {
+        for (int n = 0; n < DesignData::SizeCount; ++n) {
             const int g = 8 * n + 24;
             char name[128];
             std::snprintf(name, sizeof name, "%s%02d.bmp", designs_.PieceSetFile(s)->c_str(), g);
@@ -233,7 +234,7 @@ TEST_F(GeneratedData, ColourBudgetsHoldForEveryDesignPieceSetAndSize) {
     for (int i = 0; i < designs_.DesignCount(); ++i) {
         const DesignData* d = designs_.Design(i);
         for (int s = 0; s < designs_.PieceSetCount(); ++s) {
-            for (int n = 0; n < DesignData::kSizeCount; ++n) {
+            for (int n = 0; n < DesignData::SizeCount; ++n) {
                 const DesignLayout& l = d->layouts[n];
                 char name[128];
                 std::snprintf(name, sizeof name, "%s%02d.bmp", designs_.PieceSetFile(s)->c_str(), 8 * n + 24);
@@ -309,7 +310,7 @@ TEST_F(GeneratedData, ColourBudgetsHoldForEveryDesignPieceSetAndSize) {
 TEST_F(GeneratedData, ComposedBoardShowsPiecesAndReadableLabels) {
     for (int i = 0; i < designs_.DesignCount(); ++i) {
         const DesignData* d = designs_.Design(i);
-        for (int n = 0; n < DesignData::kSizeCount; ++n) {
+        for (int n = 0; n < DesignData::SizeCount; ++n) {
             const DesignLayout& l = d->layouts[n];
             SCOPED_TRACE(l.layout_picture);
             const int g = 8 * n + 24, w = l.Value(7), h = l.Value(8), X = l.Value(9), Y = l.Value(10);
@@ -400,15 +401,16 @@ TEST_F(GeneratedData, ComposedBoardShowsPiecesAndReadableLabels) {
 
 // Ordering of the handicaps, smallest first.
 int HandicapRank(int code) {
-    static const std::map<int, int> rank = {{0, 0}, {1, 1}, {256, 2}, {512, 3}, {513, 4}, {768, 5}, {771, 6}, {783, 7}};
-    auto it = rank.find(code);
-    return it == rank.end() ? -1 : it->second;
+    static const std::map<int, int> Ranks = {{0, 0},   {1, 1},   {256, 2}, {512, 3},
+                                             {513, 4}, {768, 5}, {771, 6}, {783, 7}};
+    auto it = Ranks.find(code);
+    return it == Ranks.end() ? -1 : it->second;
 }
 
 TEST(GeneratedTraining, TableIsARealLadder) {
     REQUIRE_DATA();
     TrainingTable t;
-    ASSERT_TRUE(t.Load(kBin + "/data/training.dat"));
+    ASSERT_TRUE(t.Load(BinDir + "/data/training.dat"));
     ASSERT_GE(t.EntryCount(), 3);
     EXPECT_EQ(t.DojoName(0), "梅の道場");
     for (int d = 0; d < 3; ++d) EXPECT_FALSE(t.DojoName(d).empty());
@@ -459,17 +461,17 @@ TEST(GeneratedTraining, TableIsARealLadder) {
     EXPECT_EQ(t.Entry(t.EntryCount() - 1)->speed_threshold, 0) << "the last entry serves every fast machine";
     // A slower machine gives the computer at least as much time.
     for (int e = 1; e < t.EntryCount(); ++e)
-        for (int k = 0; k < TrainingEntry::kRowCount; ++k)
+        for (int k = 0; k < TrainingEntry::RowCount; ++k)
             EXPECT_LE(t.Entry(e)->rows[k].computer_byoyomi, t.Entry(e - 1)->rows[k].computer_byoyomi);
 }
 
 TEST(GeneratedVoices, AllVoicesShareOnePcmFormat) {
     REQUIRE_DATA();
     platform::WaveFormat first{};
-    for (int i = 0; i < CVoicePlayer::kVoiceCount; ++i) {
+    for (int i = 0; i < CVoicePlayer::VoiceCount; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/wave/%05d.wav", i);
-        const std::string path = kBin + name;
+        const std::string path = BinDir + name;
         SCOPED_TRACE(path);
         platform::WaveFormat format{};
         const uint32_t size = ReadWaveFormat(path, &format);
@@ -478,7 +480,7 @@ TEST(GeneratedVoices, AllVoicesShareOnePcmFormat) {
         EXPECT_LT(size, fs::file_size(path));
         if (i == 0) {
             first = format;
-            EXPECT_EQ(format.wFormatTag, platform::kWaveFormatPcm);
+            EXPECT_EQ(format.wFormatTag, platform::WaveFormatPcm);
             EXPECT_EQ(format.nChannels, 1);
             EXPECT_EQ(format.nSamplesPerSec, 22050u);
             EXPECT_EQ(format.wBitsPerSample, 16);
@@ -602,16 +604,16 @@ TEST(GeneratedVoices, ReadingsFollowTheVoiceNumbers) {
 TEST(GeneratedVoices, VoicePlayerLoadsEveryVoice) {
     REQUIRE_DATA();
     platform::RecordingWaveOut device;
-    CVoicePlayer player(kBin + "/", device);
-    EXPECT_EQ(player.Status(), CVoicePlayer::kReady);
-    for (int i = 0; i < CVoicePlayer::kVoiceCount; ++i) EXPECT_GT(player.VoiceSize(i), 0) << i;
+    CVoicePlayer player(BinDir + "/", device);
+    EXPECT_EQ(player.Status(), CVoicePlayer::Ready);
+    for (int i = 0; i < CVoicePlayer::VoiceCount; ++i) EXPECT_GT(player.VoiceSize(i), 0) << i;
     EXPECT_EQ(player.Format().nSamplesPerSec, 22050u);
 }
 
 TEST(GeneratedHelp, HelpPageIsThere) {
     REQUIRE_DATA();
     std::string page;
-    ASSERT_TRUE(platform::ReadWholeFile(kBin + "/html/sr2QHelp.html", page));
+    ASSERT_TRUE(platform::ReadWholeFile(BinDir + "/html/sr2QHelp.html", page));
     EXPECT_NE(page.find("<html"), std::string::npos);
     EXPECT_NE(page.find("charset=\"utf-8\""), std::string::npos);
     EXPECT_NE(page.find("道場"), std::string::npos);

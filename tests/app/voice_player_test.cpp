@@ -42,20 +42,21 @@ std::string* VoicePlayerTest::folder_ = nullptr;
 TEST_F(VoicePlayerTest, LoadsAllVoicesAndTestsTheDevice) {
     platform::RecordingWaveOut dev;
     CVoicePlayer p(*folder_, dev);
-    EXPECT_EQ(p.Status(), CVoicePlayer::kReady);
+    EXPECT_EQ(p.Status(), CVoicePlayer::Ready);
+    EXPECT_EQ(p.LoadError(), "");
     EXPECT_EQ(p.VoiceSize(0), 2);
     EXPECT_EQ(p.VoiceSize(196), 2 + 2 * (196 % 3));
     EXPECT_EQ(p.Format().nSamplesPerSec, 8000u);
-    EXPECT_EQ(p.TestDevice(), platform::kWaveOk);
-    EXPECT_EQ(p.Status(), CVoicePlayer::kReady);
+    EXPECT_EQ(p.TestDevice(), platform::WaveOk);
+    EXPECT_EQ(p.Status(), CVoicePlayer::Ready);
     EXPECT_EQ(dev.calls, (std::vector<std::string>{"open", "close"}));
 }
 
 TEST_F(VoicePlayerTest, WithoutASoundDeviceTheStatusSaysSoAndNothingBreaks) {
     platform::NullWaveOut none;
     CVoicePlayer p(*folder_, none);
-    EXPECT_EQ(p.TestDevice(), platform::kWaveNoDriver);
-    EXPECT_EQ(p.Status(), CVoicePlayer::kNoWaveDevice);
+    EXPECT_EQ(p.TestDevice(), platform::WaveNoDriver);
+    EXPECT_EQ(p.Status(), CVoicePlayer::NoWaveDevice);
     // Requests still go through: the open fails, the queue is dropped.
     p.SayMove("▲７六歩", 0);
     p.SayTime(30, 0);
@@ -64,33 +65,45 @@ TEST_F(VoicePlayerTest, WithoutASoundDeviceTheStatusSaysSoAndNothingBreaks) {
 
     // The application keeps no player then.
     CSRS2App app(*folder_);
-    EXPECT_EQ(app.SetupVoicePlayer(none), CVoicePlayer::kNoWaveDevice);
+    EXPECT_EQ(app.SetupVoicePlayer(none), CVoicePlayer::NoWaveDevice);
     EXPECT_EQ(app.VoicePlayer(), nullptr);
     platform::RecordingWaveOut dev;
-    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::kReady);
+    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::Ready);
     EXPECT_NE(app.VoicePlayer(), nullptr);
 }
 
-TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncomplete) {
+// The reason names the first voice file that failed, and what is wrong with
+// it; the application keeps it after dropping the player.
+TEST_F(VoicePlayerTest, MissingOrMalformedVoicesLeaveTheDataIncompleteAndSayWhich) {
     const std::string broken = test_wave::MakeVoiceFolder("voices_broken");
     std::filesystem::remove(broken + "wave/00150.wav");
     platform::RecordingWaveOut dev;
     {
         CVoicePlayer p(broken, dev);
-        EXPECT_EQ(p.Status(), CVoicePlayer::kVoiceDataIncomplete);
+        EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
         EXPECT_EQ(p.VoiceSize(3), 0);  // sizes read before the gap are reset
+        EXPECT_EQ(p.LoadError(), "00150.wav: cannot open " + broken + "wave/00150.wav");
     }
     test_wave::WriteFile(broken + "wave/00150.wav", test_wave::Wave(test_wave::VoiceData(150), 16, true, 9999));
     {
         CVoicePlayer p(broken, dev);
-        EXPECT_EQ(p.Status(), CVoicePlayer::kVoiceDataIncomplete);
+        EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
+        EXPECT_EQ(p.LoadError(), "00150.wav: byte 49: chunk \"data\" of 9999 bytes runs past the end of the file");
     }
     test_wave::WriteFile(broken + "wave/00004.wav", "RIFF");
     test_wave::WriteFile(broken + "wave/00150.wav", test_wave::Wave(test_wave::VoiceData(150)));
     {
         CVoicePlayer p(broken, dev);
-        EXPECT_EQ(p.Status(), CVoicePlayer::kVoiceDataIncomplete);
+        EXPECT_EQ(p.Status(), CVoicePlayer::VoiceDataIncomplete);
+        EXPECT_EQ(p.LoadError(), "00004.wav: byte 4: the file ends inside the RIFF length");
     }
+    CSRS2App app(broken);
+    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::VoiceDataIncomplete);
+    EXPECT_EQ(app.VoicePlayer(), nullptr);
+    EXPECT_EQ(app.VoiceLoadError(), "00004.wav: byte 4: the file ends inside the RIFF length");
+    test_wave::WriteFile(broken + "wave/00004.wav", test_wave::Wave(test_wave::VoiceData(4)));
+    EXPECT_EQ(app.SetupVoicePlayer(dev), CVoicePlayer::Ready);
+    EXPECT_EQ(app.VoiceLoadError(), "");
     std::filesystem::remove_all(broken);
 }
 
@@ -272,20 +285,20 @@ TEST_F(VoicePlayerTest, DeviceFailuresDropOrEndBuffers) {
     platform::RecordingWaveOut dev;
     CVoicePlayer p(*folder_, dev);
     // A write that fails ends the buffer as if it had played; the next goes on.
-    dev.write_result = platform::kWaveError;
+    dev.write_result = platform::WaveError;
     p.SayPhrase(4);
     p.SayPhrase(5);
     Drain(p);
     EXPECT_TRUE(dev.played.empty());
     EXPECT_FALSE(dev.is_open);
-    dev.write_result = platform::kWaveOk;
+    dev.write_result = platform::WaveOk;
     // An open that fails drops everything pending.
-    dev.open_result = platform::kWaveNoDriver;
+    dev.open_result = platform::WaveNoDriver;
     p.SayPhrase(6);
     p.SayPhrase(7);
     Drain(p);
     EXPECT_EQ(p.PendingCount(), 0);
-    dev.open_result = platform::kWaveOk;
+    dev.open_result = platform::WaveOk;
     p.SayPhrase(8);
     Drain(p);
     EXPECT_EQ(Played(dev), (std::vector<Voices>{{184}}));
@@ -294,12 +307,12 @@ TEST_F(VoicePlayerTest, DeviceFailuresDropOrEndBuffers) {
 TEST_F(VoicePlayerTest, AHeaderThatCannotBePreparedEndsItsBufferAndTheNextPlays) {
     platform::RecordingWaveOut dev;
     CVoicePlayer p(*folder_, dev);
-    dev.prepare_result = platform::kWaveError;
+    dev.prepare_result = platform::WaveError;
     p.SayPhrase(10);
     ASSERT_TRUE(platform::PumpUntil([&] { return !p.Busy(); }, 2000));
     EXPECT_TRUE(dev.played.empty());
     EXPECT_FALSE(dev.is_open);  // closed again at the done message
-    dev.prepare_result = platform::kWaveOk;
+    dev.prepare_result = platform::WaveOk;
     p.SayPhrase(11);
     Drain(p);
     EXPECT_EQ(Played(dev), (std::vector<Voices>{{187}}));

@@ -1,6 +1,6 @@
 // BMP reader: any bytes either load as an 8-bit picture whose every row can
 // be copied, tiled, filled and merged without leaving its blocks, or are
-// refused with the image left as it was.
+// refused with the image left as it was and a reason given.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::MemoryInputFile file(std::string_view(reinterpret_cast<const char*>(data), size));
     CDib dib;
     if (!dib.Read(file)) {
-        if (dib.Width() != 16 || dib.Height() != 16) __builtin_trap();
+        if (dib.Width() != 16 || dib.Height() != 16 || dib.LastError().empty()) __builtin_trap();
         return 0;
     }
+    if (!dib.LastError().empty()) __builtin_trap();
     if (dib.BitsSize() < static_cast<size_t>(dib.Stride()) * static_cast<size_t>(dib.Height())) __builtin_trap();
     CDib target;
     target.Create(40, 30);

@@ -1,5 +1,6 @@
 // Dojo table reader: any text loads a complete table or is refused with no
-// entry current; rows are read only inside the current entry.
+// entry current and a reason given; rows are read only inside the current
+// entry.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TrainingTable t;
     const bool ok = t.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!ok && t.Current()) __builtin_trap();
+    if (ok != t.LastError().empty()) __builtin_trap();
     for (int speed : {-1, 0, 100, 1 << 30}) {
         t.SelectBySpeed(speed);
         if (!ok && t.Current()) __builtin_trap();
