@@ -5,6 +5,8 @@
 #include "records/cp932.h"
 #include "records/csa_format.h"
 #include "records/game_data.h"
+#include "records/notation.h"
+#include "records/record_reading.h"
 #include "records/record_text.h"
 
 namespace {
@@ -31,6 +33,7 @@ public:
                 if (!in_.ReadLine(buf, sizeof buf)) return false;
                 line_ = buf;
                 pos_ = 0;
+                ++line_number_;
                 // A line longer than the buffer (a long comment) is still one
                 // line: its tail must not be read as a line of its own.
                 auto cut = [&] { return std::strlen(buf) == sizeof buf - 1 && buf[sizeof buf - 2] != '\n'; };
@@ -57,12 +60,16 @@ public:
         }
     }
 
+    // The line of the last token (the last line at the end of the file).
+    int line() const { return line_number_; }
+
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
     static constexpr size_t kMaxLine = 65536;  // beyond this a line's rest is dropped
     KifuInStream& in_;
     std::string line_;
     size_t pos_ = 0;
+    int line_number_ = 0;
 };
 
 bool Digit19(char c) { return c >= '1' && c <= '9'; }
@@ -196,7 +203,7 @@ int GameData::WriteCsa(KifuOutStream& out, int position_only) const {
     return out.HasError() ? 0 : 1;
 }
 
-int GameData::ReadCsa(KifuInStream& in) {
+int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
     std::string names[2];
@@ -207,6 +214,8 @@ int GameData::ReadCsa(KifuInStream& in) {
     CsaTokens tokens(in);
     std::string token;
 
+    int position_line = 0;  // the last P line
+    auto refuse_position = [&]() { return RefuseRecord(error, position_line, PositionFault(*pos)); };
     // A position read from P lines must be one the set can make before any
     // move is generated on it.
     auto check_position = [&]() {
@@ -233,6 +242,7 @@ int GameData::ReadCsa(KifuInStream& in) {
             }
         } else if (c == 'P' && phase <= 1) {
             phase = 1;
+            position_line = tokens.line();
             if (token.size() >= 2 && token[1] >= '1' && token[1] <= '9') {
                 const int rank = token[1] - '0';
                 for (int j = 0; j < 9; ++j) {
@@ -251,7 +261,13 @@ int GameData::ReadCsa(KifuInStream& in) {
                     const int kind = CsaKomaCode(token.c_str() + at + 2);
                     if (f == '0' && r == '0' && kind >= kFu && kind <= kHi) {
                         // More than the set holds cannot be in a hand.
-                        if (pos->hand(side, kind) >= kSetCount[kind]) return 0;
+                        if (pos->hand(side, kind) >= kSetCount[kind]) {
+                            std::string name;
+                            KomaName(name, kind);
+                            return RefuseRecord(
+                                error, tokens.line(),
+                                "more " + name + " in a hand than a set has (" + std::to_string(kSetCount[kind]) + ")");
+                        }
                         ++pos->hand(side, kind);
                     } else if (Digit19(f) && Digit19(r) && kind) {
                         pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * kGoteBit);
@@ -272,12 +288,12 @@ int GameData::ReadCsa(KifuInStream& in) {
             if (phase <= 1) {
                 pos->set_side(c == '-' ? 1 : 0);
                 phase = 2;
-                if (!check_position()) return 0;
+                if (!check_position()) return refuse_position();
             }
             KifuMove m;
             if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == kNodeMove) {
                 const bool in_hand = !m.IsDrop() || pos->hand(OwnerOf(m.piece), m.from_rank) > 0;
-                if (in_hand && pos->IsLegalMove(m, 1)) {
+                if (in_hand && pos->IsLegalMove(m, 1) && !CapturesKing(m)) {
                     record->Append(m, *pos, 0);
                     if (!pos->DoMove(m, 1)) delete record->RemoveLast();
                 } else {
@@ -287,7 +303,7 @@ int GameData::ReadCsa(KifuInStream& in) {
         } else if (c == '%') {
             if (phase <= 1) {
                 phase = 2;
-                if (!check_position()) return 0;
+                if (!check_position()) return refuse_position();
             }
             KifuMove m;
             if (ParseCsaMove(token.c_str(), *pos, m)) {
@@ -298,14 +314,18 @@ int GameData::ReadCsa(KifuInStream& in) {
             // The end of a game in a file of several: only the first is read.
             phase = 4;
         } else if (c == 'T' && phase == 2 && record->count() > 1) {
-            int secs = 0;
-            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-                if (secs < 100000000) secs = secs * 10 + (token[i] - '0');
-            }
-            record->tail()->seconds = secs;
+            long long secs = 0;
+            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+                if (secs <= MaxMoveSeconds) secs = secs * 10 + (token[i] - '0');
+            if (secs > MaxMoveSeconds)
+                return RefuseRecord(error, tokens.line(),
+                                    "a move time of " + Cp932ToUtf8(Cp932Prefix(token, 24)) +
+                                        (token.size() > 24 ? "..." : "") + " is longer than a record keeps");
+            record->tail()->seconds = static_cast<int>(secs);
         }
     }
-    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
+    if (!pos->IsPlausible()) return refuse_position();
+    pos->DetectHandicap();
     ReplaceGame(std::move(record), std::move(pos));
     for (int s = 0; s < 2; ++s) {
         player[s] = kinds[s];

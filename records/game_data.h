@@ -12,6 +12,7 @@
 #include "records/banmen.h"
 #include "records/kifu_list.h"
 #include "records/kifu_stream.h"
+#include "records/record_error.h"
 
 // Seven ints of one side's clock.
 struct ClockState {
@@ -58,16 +59,18 @@ public:
     int GoToEnd();
 
     // Record files by extension.  Load: 1 read (format set), 0 refused with
-    // the block unchanged.  Save: 1 written; 0 with any old file intact.
-    int Load(const char* path, int* format);
+    // the block unchanged and, when error is given, the reason in it.  Save:
+    // 1 written; 0 with any old file intact.
+    int Load(const char* path, int* format, RecordError* error = nullptr);
     int Save(const char* path, int position_only, int* format) const;
 
-    // The formats on streams.  Readers: 1 read, 0 refused (block unchanged).
-    // Writers: 1 written, 0 when the stream reported a failed write.
-    int ReadKif(KifuInStream& in);
-    int ReadCsa(KifuInStream& in);
-    int ReadQkr(KifuInStream& in);
-    int ReadVer1(KifuInStream& in);
+    // The formats on streams.  Readers: 1 read, 0 refused (block unchanged;
+    // the line and the reason in error when it is given).  Writers: 1
+    // written, 0 when the stream reported a failed write.
+    int ReadKif(KifuInStream& in, RecordError* error = nullptr);
+    int ReadCsa(KifuInStream& in, RecordError* error = nullptr);
+    int ReadQkr(KifuInStream& in, RecordError* error = nullptr);
+    int ReadVer1(KifuInStream& in, RecordError* error = nullptr);
     int WriteKif(KifuOutStream& out, int position_only) const;
     int WriteCsa(KifuOutStream& out, int position_only) const;
     int WriteQkr(KifuOutStream& out, int position_only) const;

@@ -9,6 +9,7 @@
 #include "records/game_data.h"
 #include "records/kif_format.h"
 #include "records/notation.h"
+#include "records/record_reading.h"
 #include "records/record_text.h"
 
 namespace {
@@ -71,6 +72,27 @@ const char* ResultWord(int type) {
     case kNodeJishogi: return "持将棋";
     default: return "";
     }
+}
+
+// The name after "手合割：" as the file has it, for a refusal.
+std::string HandicapNameOf(std::string_view rest) {
+    std::string name(rest);
+    TrimLineEnd(name.data());
+    name.resize(std::strlen(name.c_str()));
+    while (name.size() >= 2 && name.compare(name.size() - 2, 2, Sj("　")) == 0) name.resize(name.size() - 2);
+    return Cp932ToUtf8(name);
+}
+
+const char* HandicapRead(int code) {
+    for (const HandicapName& h : kHandicaps)
+        if (h.code == code) return h.read;
+    return "";
+}
+
+// A run of digits for a message, its middle left out when it is long.
+std::string ShortDigits(std::string_view digits) {
+    if (digits.size() <= 16) return std::string(digits);
+    return std::string(digits.substr(0, 8)) + "..." + std::string(digits.substr(digits.size() - 4));
 }
 
 bool IsDigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
@@ -143,7 +165,7 @@ void ParseKifHands(std::string_view line, Banmen& b, int side) {
     }
 }
 
-int ReadKifLine(KifuInStream& in, char* buffer, int size) {
+int ReadKifLine(KifuInStream& in, char* buffer, int size, int* line) {
     // The rest of a line longer than the buffer is dropped: read as a line
     // of its own it could pass for a move.
     auto cut = [](const char* b, int n) {
@@ -152,6 +174,7 @@ int ReadKifLine(KifuInStream& in, char* buffer, int size) {
     };
     for (;;) {
         if (!in.ReadLine(buffer, size)) return 0;
+        if (line) ++*line;
         if (cut(buffer, size)) {
             char rest[256];
             while (in.ReadLine(rest, sizeof rest) && cut(rest, sizeof rest)) {}
@@ -162,41 +185,48 @@ int ReadKifLine(KifuInStream& in, char* buffer, int size) {
 
 namespace {
 
-// Reads the position block; the buffer holds the gote hand line.  On return
-// the buffer holds the line after the block, or is empty at the end of file.
-bool ReadKifBoard(KifuInStream& in, char* buf, Banmen& b) {
+// Reads the position block; the buffer holds the gote hand line and line its
+// number.  On return the buffer holds the line after the block, or is empty
+// at the end of file; 0 when the block is malformed (the reason in error).
+int ReadKifBoard(KifuInStream& in, char* buf, Banmen& b, int& line, RecordError* error) {
+    auto next = [&] { return ReadKifLine(in, buf, kLineSize, &line); };
+    auto ends = [&] { return RefuseRecord(error, line, "the file ends inside the position diagram"); };
     ParseKifHands(buf, b, 1);
     // The file-number header and the top border.
     for (int i = 0; i < 2; ++i)
-        if (!ReadKifLine(in, buf, kLineSize)) return false;
+        if (!next()) return ends();
     for (int rank = 1; rank <= 9; ++rank) {
-        if (!ReadKifLine(in, buf, kLineSize)) return false;
-        std::string_view line(buf);
-        if (line.size() < 29 || line[0] != '|') return false;
+        if (!next()) return ends();
+        std::string_view row(buf);
+        std::string rank_name;
+        KanjiRank(rank_name, rank);
+        if (row.size() < 29 || row[0] != '|')
+            return RefuseRecord(error, line, "diagram row " + rank_name + " is no row of nine squares");
         for (int j = 1; j <= 9; ++j) {
             const size_t at = static_cast<size_t>(3 * j - 1);
             int kind;
-            if (ParseKifKoma(line.substr(at), kind) != 2 || kind < 0 || kind == 13) return false;
-            const bool gote = line[at - 1] == 'v';
+            if (ParseKifKoma(row.substr(at), kind) != 2 || kind < 0 || kind == 13)
+                return RefuseRecord(error, line, "no piece name at " + SquareName(10 - j, rank) + " in the diagram");
+            const bool gote = row[at - 1] == 'v';
             b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? kGoteBit : 0));
         }
     }
-    if (!ReadKifLine(in, buf, kLineSize)) return false;  // bottom border
-    if (!ReadKifLine(in, buf, kLineSize)) return false;  // sente's hand
+    if (!next()) return ends();  // bottom border
+    if (!next()) return ends();  // sente's hand
     ParseKifHands(buf, b, 0);
-    if (!ReadKifLine(in, buf, kLineSize)) {
+    if (!next()) {
         buf[0] = 0;
-        return true;
+        return 1;
     }
-    std::string_view line(buf);
-    if (StartsWithSj(line, "先手番") || StartsWithSj(line, "下手番")) {
+    std::string_view side_line(buf);
+    if (StartsWithSj(side_line, "先手番") || StartsWithSj(side_line, "下手番")) {
         b.set_side(0);
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
-    } else if (StartsWithSj(line, "後手番") || StartsWithSj(line, "上手番")) {
+        if (!next()) buf[0] = 0;
+    } else if (StartsWithSj(side_line, "後手番") || StartsWithSj(side_line, "上手番")) {
         b.set_side(1);
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+        if (!next()) buf[0] = 0;
     }
-    return true;
+    return 1;
 }
 
 bool IsHandLine(std::string_view line, bool& even_labels) {
@@ -307,19 +337,23 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
     return out.HasError() ? 0 : 1;
 }
 
-int GameData::ReadKif(KifuInStream& in) {
+int GameData::ReadKif(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
     char buf[kLineSize];
     std::string names[2];
+    int line_number = 0;  // of the line in buf
+    auto next = [&] { return ReadKifLine(in, buf, kLineSize, &line_number); };
+    auto refuse = [&](std::string reason) { return RefuseRecord(error, line_number, std::move(reason)); };
 
     // The handicap line, or (for an edited position saved without one) the
     // diagram's first hand line.
     int declared = -1;
     bool even_labels = true;
     bool board_read = false;
+    int position_line = 0;  // where the start position was set up
     for (;;) {
-        if (!ReadKifLine(in, buf, kLineSize)) return 0;
+        if (!next()) return refuse(line_number ? "the file ends with no 手合割 line" : "the file is empty");
         std::string_view line(buf);
         if (StartsWithSj(line, "手合割：")) {
             std::string_view rest = line.substr(Sj("手合割：").size());
@@ -328,10 +362,11 @@ int GameData::ReadKif(KifuInStream& in) {
                     declared = h.code;
                     break;
                 }
-            if (declared < 0) return 0;
+            if (declared < 0) return refuse("unknown handicap " + HandicapNameOf(rest));
             pos->Init(declared);
             even_labels = EvenLabels(declared);
-            if (!ReadKifLine(in, buf, kLineSize)) return 0;
+            position_line = line_number;
+            if (!next()) return refuse("the file ends after the 手合割 line");
             break;
         }
         if (IsHandLine(line, even_labels)) {
@@ -339,18 +374,19 @@ int GameData::ReadKif(KifuInStream& in) {
             pos->Init(0);
             break;
         }
-        if (StartsWithSj(line, "手数")) return 0;
+        if (StartsWithSj(line, "手数")) return refuse("the moves begin with no 手合割 line before them");
     }
 
     // Header lines up to "手数": the diagram and the names (other software
     // writes other lines here, or no names at all).
     for (;;) {
         std::string_view line(buf);
-        if (buf[0] == 0) return 0;  // end of file inside the header
+        if (buf[0] == 0) return refuse("the file ends with no 手数 line");
         if (StartsWithSj(line, "手数")) break;
         bool labels;
         if (!board_read && IsHandLine(line, labels)) {
-            if (!ReadKifBoard(in, buf, *pos)) return 0;
+            position_line = line_number;
+            if (!ReadKifBoard(in, buf, *pos, line_number, error)) return 0;
             board_read = true;
             continue;
         }
@@ -359,18 +395,21 @@ int GameData::ReadKif(KifuInStream& in) {
         } else if (StartsWithSj(line, "後手：") || StartsWithSj(line, "上手：")) {
             names[1] = NameFrom(buf);
         }
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+        if (!next()) buf[0] = 0;
     }
     (void)even_labels;
 
-    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
-    if (declared != kOtherPosition && pos->code() != declared && pos->code() == kOtherPosition) return 0;
+    if (const std::string fault = PositionFault(*pos); !fault.empty()) return RefuseRecord(error, position_line, fault);
+    pos->DetectHandicap();
+    if (declared != kOtherPosition && pos->code() != declared && pos->code() == kOtherPosition)
+        return RefuseRecord(error, position_line,
+                            std::string("the diagram is no ") + HandicapRead(declared) + " position");
 
     // Move lines.
     int expected = 1;
     KifuMove previous{};
     bool have_previous = false;
-    while (ReadKifLine(in, buf, kLineSize)) {
+    while (next()) {
         TrimLineEnd(buf);
         std::string_view line(buf);
         // Branches follow the main line and number their moves again.
@@ -454,7 +493,8 @@ int GameData::ReadKif(KifuInStream& in) {
             break;
         }
         while (p < line.size() && line[p] == ' ') ++p;
-        int seconds = 0;
+        long long seconds = 0;
+        std::string_view minute_digits;
         if (p < line.size() && line[p] == '(') {
             auto at = [&](size_t k) { return p + k < line.size() ? DigitValue(line[p + k]) : 0; };
             seconds = at(1) * 600 + at(2) * 60 + at(4) * 10 + at(5);
@@ -462,19 +502,22 @@ int GameData::ReadKif(KifuInStream& in) {
             // digits ("(100:00/"): count the minutes up to the colon.
             size_t q = p + 1;
             while (q < line.size() && line[q] == ' ') ++q;
+            const size_t first_digit = q;
             long long minutes = 0;
-            int digits = 0;
-            for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q, ++digits)
-                if (minutes <= INT_MAX) minutes = minutes * 10 + (line[q] - '0');
-            if (digits > 2 && q < line.size() && line[q] == ':') {
+            for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q)
+                if (minutes <= MaxMoveSeconds) minutes = minutes * 10 + (line[q] - '0');
+            if (q - first_digit > 2 && q < line.size() && line[q] == ':') {
                 auto sec = [&](size_t k) { return q + k < line.size() ? DigitValue(line[q + k]) : 0; };
-                seconds = static_cast<int>(std::min<long long>(minutes * 60 + sec(1) * 10 + sec(2), INT_MAX));
+                seconds = minutes * 60 + sec(1) * 10 + sec(2);
+                minute_digits = line.substr(first_digit, q - first_digit);
             }
         }
         m.captured = pos->square(m.to_file, m.to_rank);
         m.type = kNodeMove;
-        if (!pos->IsLegalMove(m, 1)) break;
-        record->Append(m, *pos, seconds);
+        if (!pos->IsLegalMove(m, 1) || CapturesKing(m)) break;
+        if (seconds > MaxMoveSeconds)
+            return refuse("a move time of " + ShortDigits(minute_digits) + " minutes is longer than a record keeps");
+        record->Append(m, *pos, static_cast<int>(seconds));
         if (!pos->DoMove(m, 1)) {
             delete record->RemoveLast();
             break;

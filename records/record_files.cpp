@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,17 +38,17 @@ int FormatOf(const char* path, bool for_save) {
 
 }  // namespace
 
-int GameData::Load(const char* path, int* format) {
+int GameData::Load(const char* path, int* format, RecordError* error) {
     const int f = FormatOf(path, false);
-    if (f < 0) return 0;
+    if (f < 0) return RefuseRecord(error, 0, "the name ends in no record extension (kif, csa, qkr, dat or srs)");
     KifuFileInStream in;
-    if (!in.Open(path)) return 0;
+    if (!in.Open(path)) return RefuseRecord(error, 0, std::string("cannot open the file: ") + std::strerror(errno));
     int r = 0;
     switch (f) {
-    case kFormatKif: r = ReadKif(in); break;
-    case kFormatCsa: r = ReadCsa(in); break;
-    case kFormatQkr: r = ReadQkr(in); break;
-    case kFormatVer1: r = ReadVer1(in); break;
+    case kFormatKif: r = ReadKif(in, error); break;
+    case kFormatCsa: r = ReadCsa(in, error); break;
+    case kFormatQkr: r = ReadQkr(in, error); break;
+    case kFormatVer1: r = ReadVer1(in, error); break;
     }
     in.Close();
     if (format) *format = f;

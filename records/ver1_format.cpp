@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/game_data.h"
+#include "records/record_reading.h"
 
 namespace {
 
@@ -71,12 +72,17 @@ int ReadVer1Move(KifuInStream& in, KifuMove& out) {
     return r.seconds;
 }
 
-int GameData::ReadVer1(KifuInStream& in) {
+int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
+    // A binary file has no lines: the reasons name the field or the record.
+    auto refuse = [&](std::string reason) { return RefuseRecord(error, 0, std::move(reason)); };
+    auto refuse_record = [&](int i, const std::string& what) {
+        return refuse("move record " + std::to_string(i + 1) + " " + what);
+    };
 
     unsigned char fixed[46];
-    if (!ReadExact(in, fixed, 46)) return 0;
+    if (!ReadExact(in, fixed, 46)) return refuse("the file ends inside its header (46 bytes)");
     const int players[2] = {Le16(fixed + 32), Le16(fixed + 34)};
     const int levels[2] = {Le16(fixed + 36), Le16(fixed + 38)};
     const int side = Le16(fixed + 42);
@@ -85,42 +91,52 @@ int GameData::ReadVer1(KifuInStream& in) {
     pos->set_side(side ? 1 : 0);
 
     unsigned char board[kBoardBytes];
-    if (!ReadExact(in, board, kBoardBytes)) return 0;
+    if (!ReadExact(in, board, kBoardBytes)) return refuse("the file ends inside the stored board");
     // Squares must hold piece codes, hands and box counts the set can make;
     // the border is ours, whatever the file says.
     for (int r = 1; r <= 9; ++r)
         for (int f = 1; f <= 9; ++f) {
             const int c = board[r * 16 + f];
-            if (c != 0 && !IsPieceCode(c)) return 0;
+            if (c != 0 && !IsPieceCode(c))
+                return refuse("the stored board holds the code " + std::to_string(c) + " at " + SquareName(f, r) +
+                              ", no piece");
             pos->square(f, r) = static_cast<std::uint8_t>(c);
         }
     for (int k = 1; k <= 8; ++k)
         for (int s = 0; s < 2; ++s) pos->hand(s, k) = board[k * 16 + 11 + s];
-    if (!pos->IsPlausible() || !pos->FillKomaBox()) return 0;
+    if (const std::string fault = PositionFault(*pos); !fault.empty()) return refuse(fault);
+    pos->FillKomaBox();
 
     unsigned char counts[16];
-    if (!ReadExact(in, counts, 16)) return 0;
+    if (!ReadExact(in, counts, 16)) return refuse("the file ends inside the move counts");
     const int n = Le32(counts);
     const int total = Le32(counts + 12);
-    if (n < 0 || total < 0 || n > total) return 0;
+    if (n < 0) return refuse("the count of moves before the stored board is " + std::to_string(n));
+    if (total < 0) return refuse("the count of move records is " + std::to_string(total));
+    if (n > total)
+        return refuse(std::to_string(n) + " moves lead to the stored board, but the file has " + std::to_string(total) +
+                      " move records");
 
     // The counts are not trusted: records are read one by one and the file
     // must really hold them.
+    auto ends = [&](int i) {
+        return refuse("the file ends inside move record " + std::to_string(i + 1) + " of " + std::to_string(total));
+    };
     std::vector<Ver1Record> before;
     for (int i = 0; i < n; ++i) {
         Ver1Record r;
-        if (!ReadRecord(in, r)) return 0;
-        if (r.move.type == kNodeMove && !WellFormedMove(r.move)) return 0;
+        if (!ReadRecord(in, r)) return ends(i);
+        if (r.move.type == kNodeMove && !WellFormedMove(r.move)) return refuse_record(i, "is no move");
         before.push_back(r);
     }
     // Back to the start position.
     for (int i = n - 1; i >= 0; --i) {
         const KifuMove& m = before[static_cast<size_t>(i)].move;
         if (m.type != kNodeMove) {
-            if (i != n - 1) return 0;
+            if (i != n - 1) return refuse_record(i, "is a result before the last record");
             continue;
         }
-        if (!pos->UndoMove(m)) return 0;
+        if (!pos->UndoMove(m)) return refuse_record(i, "does not lead to the stored board");
     }
     // Forward again, building the record; a refused move fails the load.  A
     // result stored last of all (the file was saved at the end of a finished
@@ -135,25 +151,28 @@ int GameData::ReadVer1(KifuInStream& in) {
             }
             continue;
         }
+        if (CapturesKing(r.move)) return refuse_record(i, "takes a king");
         record->Append(r.move, *pos, r.seconds);
-        if (!pos->DoMove(r.move, 1)) return 0;
+        if (!pos->DoMove(r.move, 1)) return refuse_record(i, "is no legal move");
     }
     for (int i = n; i < total; ++i) {
         Ver1Record r;
-        if (!ReadRecord(in, r)) return 0;
+        if (!ReadRecord(in, r)) return ends(i);
         if (r.move.type != kNodeMove) {
             KifuMove m = r.move;
             m.Set(0, 0, 0, 0, m.piece, 0, 0, m.type);
             record->Append(m, *pos, r.seconds);
-            if (i != total - 1) return 0;
+            if (i != total - 1) return refuse_record(i, "is a result before the last record");
             break;
         }
         KifuMove m = r.move;
-        if (!WellFormedMove(m)) return 0;
-        if (pos->square(m.to_file, m.to_rank) != m.captured) return 0;
-        if (!pos->IsLegalMove(m, 1)) return 0;
+        if (!WellFormedMove(m)) return refuse_record(i, "is no move");
+        if (pos->square(m.to_file, m.to_rank) != m.captured)
+            return refuse_record(i, "takes a piece that is not on " + SquareName(m.to_file, m.to_rank));
+        if (CapturesKing(m)) return refuse_record(i, "takes a king");
+        if (!pos->IsLegalMove(m, 1)) return refuse_record(i, "is no legal move");
         record->Append(m, *pos, r.seconds);
-        if (!pos->DoMove(m, 1)) return 0;
+        if (!pos->DoMove(m, 1)) return refuse_record(i, "is no legal move");
     }
 
     ReplaceGame(std::move(record), std::move(pos));

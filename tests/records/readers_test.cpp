@@ -16,13 +16,13 @@ namespace {
 
 enum Reader { kKif, kCsa, kQkr, kVer1 };
 
-int RunReader(GameData& g, Reader r, const std::string& bytes) {
+int RunReader(GameData& g, Reader r, const std::string& bytes, RecordError* error = nullptr) {
     KifuMemoryInStream in(bytes);
     switch (r) {
-    case kKif: return g.ReadKif(in);
-    case kCsa: return g.ReadCsa(in);
-    case kQkr: return g.ReadQkr(in);
-    case kVer1: return g.ReadVer1(in);
+    case kKif: return g.ReadKif(in, error);
+    case kCsa: return g.ReadCsa(in, error);
+    case kQkr: return g.ReadQkr(in, error);
+    case kVer1: return g.ReadVer1(in, error);
     }
     return -1;
 }
@@ -53,6 +53,9 @@ struct Case {
     std::string bytes;  // CP932 (or binary)
     int result;
     int moves;  // nodes in the record after a successful load
+    // A refusal's line and reason.
+    int line = 0;
+    const char* reason = "";
 };
 
 std::string Ver1File(int side, int code, const Banmen& board, int n, int total,
@@ -99,10 +102,13 @@ std::array<unsigned char, 16> Rec(int ff, int fr, int tf, int tr, int piece, int
 std::vector<Case> Cases() {
     std::vector<Case> c;
     // KIF
-    c.push_back({"kif: empty", kKif, "", 0, 0});
-    c.push_back({"kif: no handicap line", kKif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0});
-    c.push_back({"kif: unknown handicap", kKif, Sj("手合割：九枚落ち\n先手：a\n後手：b\n手数--\n"), 0, 0});
-    c.push_back({"kif: no 手数 line", kKif, Sj("手合割：平手\n先手：a\n後手：b\n"), 0, 0});
+    c.push_back({"kif: empty", kKif, "", 0, 0, 0, "the file is empty"});
+    c.push_back({"kif: no handicap line", kKif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0, 3,
+                 "the moves begin with no 手合割 line before them"});
+    c.push_back({"kif: unknown handicap", kKif, Sj("# c\n手合割：九枚落ち　\n先手：a\n後手：b\n手数--\n"), 0, 0, 2,
+                 "unknown handicap 九枚落ち"});
+    c.push_back({"kif: no 手数 line", kKif, Sj("手合割：平手\n先手：a\n後手：b\n"), 0, 0, 3,
+                 "the file ends with no 手数 line"});
     c.push_back({"kif: two moves", kKif,
                  Sj(kKifHeader + "   1 ７六歩(77)   ( 0:01/00:00:01)\n   2 ３四歩(33)   ( 0:02/00:00:02)\n"), 1, 2});
     c.push_back({"kif: lines beginning with # are ignored", kKif,
@@ -120,7 +126,8 @@ std::vector<Case> Cases() {
     c.push_back({"kif: a lone lead byte in the names", kKif,
                  Sj("手合割：平手\n先手：") + "\x81\n" + Sj("後手：b\n手数\n"), 1, 0});
     c.push_back({"kif: a diagram cut short", kKif,
-                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0});
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0, 5,
+                 "diagram row 一 is no row of nine squares"});
     c.push_back({"kif: a diagram with too many pieces", kKif,
                  Sj("後手の持駒：飛十八\n  ９\n+--\n"
                     "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
@@ -128,7 +135,7 @@ std::vector<Case> Cases() {
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
                     "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n手数\n"),
-                 0, 0});
+                 0, 0, 1, "the position has 18 飛 (a set has 2)"});
     c.push_back({"kif: a diagram whose handicap does not match", kKif,
                  Sj("手合割：平手\n後手の持駒：なし\n  ９\n+--\n"
                     "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
@@ -136,8 +143,18 @@ std::vector<Case> Cases() {
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
                     "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n先手：\n後手：\n手数\n"),
-                 0, 0});
-    c.push_back({"kif: 1000 bytes of one line", kKif, std::string(1000, 'x'), 0, 0});
+                 0, 0, 2, "the diagram is no 平手 position"});
+    c.push_back(
+        {"kif: 1000 bytes of one line", kKif, std::string(1000, 'x'), 0, 0, 1, "the file ends with no 手合割 line"});
+    c.push_back({"kif: the file ends after the handicap", kKif, Sj("手合割：平手\n"), 0, 0, 1,
+                 "the file ends after the 手合割 line"});
+    c.push_back({"kif: the file ends inside the diagram", kKif,
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n"
+                    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n"),
+                 0, 0, 5, "the file ends inside the position diagram"});
+    c.push_back({"kif: no piece name in the diagram", kKif,
+                 Sj("後手の持駒：なし\n  ９\n+--\n| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ xx ・ ・|二\n"),
+                 0, 0, 5, "no piece name at ３二 in the diagram"});
     c.push_back({"kif: NUL bytes", kKif, Sj("手合割：平手") + std::string(5, '\0') + Sj("\n手数\n"), 1, 0});
     // CSA
     c.push_back({"csa: empty file is the even start", kCsa, "", 1, 0});
@@ -154,62 +171,103 @@ std::vector<Case> Cases() {
                          return s;
                      }() +
                      "\n+\n+0055FU\n",
-                 0, 0});
+                 0, 0, 1, "more 歩 in a hand than a set has (18)"});
     c.push_back({"csa: a board with too many pieces", kCsa,
-                 "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0});
+                 "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0, 2,
+                 "the position has 5 飛 (a set has 2)"});
     c.push_back({"csa: a board crowded with gote rooks", kCsa,
-                 "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0});
+                 "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0, 2,
+                 "the position has 19 飛 (a set has 2)"});
     c.push_back({"csa: after the end nothing is read", kCsa, "+\n%TORYO\n+7776FU\n", 1, 1});
     c.push_back({"csa: a P line of odd length", kCsa, "P1-KY-K\n+\n", 1, 0});
-    c.push_back({"csa: T with a huge number", kCsa, "+\n+7776FU\nT99999999999999999999\n", 1, 1});
+    c.push_back({"csa: T with a huge number", kCsa, "+\n+7776FU\nT99999999999999999999\n", 0, 0, 3,
+                 "a move time of T99999999999999999999 is longer than a record keeps"});
     // QKR
     c.push_back({"qkr: only teban", kQkr, "<teban>gote</teban>\n", 1, 0});
     c.push_back({"qkr: a skip to the end of the file", kQkr, "[ never closed", 1, 0});
     c.push_back({"qkr: a $ skip to the end", kQkr, "<teban>sente</teban>$ open", 1, 0});
     c.push_back({"qkr: a # line at the end", kQkr, "# comment without a line end", 1, 0});
-    c.push_back({"qkr: king in hand", kQkr, "<mochi-gote> OU 1 </mochi-gote>", 0, 0});
-    c.push_back({"qkr: number outside a block", kQkr, "12", 0, 0});
-    c.push_back({"qkr: piece outside a block", kQkr, "FU", 0, 0});
+    c.push_back({"qkr: king in hand", kQkr, "\n<mochi-gote> OU 1 </mochi-gote>", 0, 0, 2,
+                 "<mochi-gote> holds OU where a piece of a hand belongs"});
+    c.push_back({"qkr: number outside a block", kQkr, "12", 0, 0, 1, "12 outside a block"});
+    c.push_back({"qkr: piece outside a block", kQkr, "# FU\n[a\nb] FU", 0, 0, 3, "FU outside a block"});
     c.push_back({"qkr: stray words are skipped", kQkr, "hello <teban>sente</teban> world", 1, 0});
-    c.push_back({"qkr: ban cut short", kQkr, "<ban> ky ke", 0, 0});
-    c.push_back({"qkr: too many pawns in hand", kQkr, "<mochi-sente> FU 200 </mochi-sente>", 0, 0});
+    c.push_back({"qkr: ban cut short", kQkr, "<ban> ky ke\n", 0, 0, 1, "the file ends inside <ban>"});
+    c.push_back({"qkr: too many pawns in hand", kQkr, "<mochi-sente> FU 200 </mochi-sente>", 0, 0, 1,
+                 "the position has 218 歩 (a set has 18)"});
     c.push_back({"qkr: a 300-byte word", kQkr, std::string(300, 'a'), 1, 0});
-    c.push_back({"qkr: unclosed teban", kQkr, "<teban>sente", 0, 0});
+    c.push_back({"qkr: teban names no side", kQkr, "<teban>\nhi</teban>", 0, 0, 2,
+                 "<teban> holds hi where sente or gote belongs"});
+    c.push_back({"qkr: teban closed by another tag", kQkr, "<teban>gote</ban>", 0, 0, 1,
+                 "<teban> holds </ban> where </teban> belongs"});
+    c.push_back({"qkr: a hand piece without a count", kQkr, "<mochi-sente> FU KY 2 </mochi-sente>", 0, 0, 1,
+                 "<mochi-sente> holds KY where a count belongs"});
+    c.push_back({"qkr: a number on a square", kQkr, "<ban>\n -- -- 7", 0, 0, 2,
+                 "<ban> holds 7 where the piece of ７一 belongs"});
+    c.push_back({"qkr: ban not closed", kQkr,
+                 "<ban>" +
+                     [] {
+                         std::string cells;
+                         for (int i = 0; i < 81; ++i) cells += i % 9 ? " --" : "\n--";
+                         return cells;
+                     }() +
+                     "\n<teban>",
+                 0, 0, 11, "<ban> holds <teban> where </ban> belongs"});
+    c.push_back({"qkr: unclosed teban", kQkr, "<teban>sente", 0, 0, 1, "the file ends inside <teban>"});
     // First version
     Banmen even;
-    c.push_back({"ver1: empty", kVer1, "", 0, 0});
-    c.push_back({"ver1: header only", kVer1, std::string(40, '\0'), 0, 0});
+    c.push_back({"ver1: empty", kVer1, "", 0, 0, 0, "the file ends inside its header (46 bytes)"});
+    c.push_back({"ver1: header only", kVer1, std::string(46, '\0'), 0, 0, 0, "the file ends inside the stored board"});
     c.push_back({"ver1: n = total = 0", kVer1, Ver1File(0, 0, even, 0, 0, {}), 1, 0});
-    c.push_back({"ver1: negative n", kVer1, Ver1File(0, 0, even, -1, 0, {}), 0, 0});
-    c.push_back({"ver1: n above total", kVer1, Ver1File(0, 0, even, 2, 1, {}), 0, 0});
-    c.push_back({"ver1: total beyond the file", kVer1, Ver1File(0, 0, even, 0, 1000000, {}), 0, 0});
+    c.push_back({"ver1: negative n", kVer1, Ver1File(0, 0, even, -1, 0, {}), 0, 0, 0,
+                 "the count of moves before the stored board is -1"});
+    c.push_back({"ver1: n above total", kVer1, Ver1File(0, 0, even, 2, 1, {}), 0, 0, 0,
+                 "2 moves lead to the stored board, but the file has 1 move records"});
+    c.push_back({"ver1: total beyond the file", kVer1, Ver1File(0, 0, even, 0, 1000000, {}), 0, 0, 0,
+                 "the file ends inside move record 1 of 1000000"});
     c.push_back({"ver1: a move after the stored position", kVer1,
                  Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 1, 1});
     c.push_back({"ver1: an illegal move after the stored position", kVer1,
-                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
-    c.push_back(
-        {"ver1: coordinates off the board", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: a bad piece code", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0});
+                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0, 0, "move record 1 is no legal move"});
+    c.push_back({"ver1: coordinates off the board", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}),
+                 0, 0, 0, "move record 1 is no move"});
+    c.push_back({"ver1: a bad piece code", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is no move"});
     c.push_back({"ver1: a result in the middle", kVer1,
-                 Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+                 Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is a result before the last record"});
     c.push_back({"ver1: a result at the end", kVer1,
                  Ver1File(0, 0, even, 0, 2, {Rec(7, 7, 7, 6, 1, 0, 0, 0), Rec(0, 0, 0, 0, 0x18, 0, 0, 9)}), 1, 2});
     Banmen bad_board;
     bad_board.square(5, 5) = 0x4d;
-    c.push_back({"ver1: a board with a bad code", kVer1, Ver1File(0, 0, bad_board, 0, 0, {}), 0, 0});
+    c.push_back({"ver1: a board with a bad code", kVer1, Ver1File(0, 0, bad_board, 0, 0, {}), 0, 0, 0,
+                 "the stored board holds the code 77 at ５五, no piece"});
     Banmen many;
     many.hand(0, kHi) = 200;
-    c.push_back({"ver1: a hand of 200 rooks", kVer1, Ver1File(0, 0, many, 0, 0, {}), 0, 0});
+    c.push_back({"ver1: a hand of 200 rooks", kVer1, Ver1File(0, 0, many, 0, 0, {}), 0, 0, 0,
+                 "the position has 202 飛 (a set has 2)"});
     // A stored move of an impossible shape undoes but cannot be replayed.
     Banmen after_jump;
     after_jump.square(7, 7) = 0;
     after_jump.square(7, 5) = kFu;
     after_jump.set_side(1);
     c.push_back({"ver1: a stored move that cannot be replayed", kVer1,
-                 Ver1File(1, 0, after_jump, 1, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
+                 Ver1File(1, 0, after_jump, 1, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is no legal move"});
     // Undoing onto a square that is occupied.
     c.push_back({"ver1: an undo that does not fit the board", kVer1,
-                 Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+                 Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 does not lead to the stored board"});
+    // Gote's rook takes sente's king.
+    Banmen king_open;
+    for (int r = 1; r <= 9; ++r)
+        for (int f = 1; f <= 9; ++f) king_open.square(f, r) = 0;
+    king_open.square(5, 1) = kOu + kGoteBit;
+    king_open.square(5, 5) = kHi + kGoteBit;
+    king_open.square(5, 9) = kOu;
+    c.push_back({"ver1: a move that takes a king", kVer1,
+                 Ver1File(1, 0, king_open, 0, 1, {Rec(5, 5, 5, 9, kHi + kGoteBit, kOu, 0, 0)}), 0, 0, 0,
+                 "move record 1 takes a king"});
     return c;
 }
 
@@ -217,15 +275,47 @@ TEST(Readers, CraftedCases) {
     for (const Case& c : Cases()) {
         GameData g;
         Seed(g);
-        const int r = RunReader(g, c.reader, c.bytes);
+        RecordError error;
+        const int r = RunReader(g, c.reader, c.bytes, &error);
         EXPECT_EQ(r, c.result) << c.what;
         if (r == 0) {
             ExpectUnchanged(g);
+            EXPECT_EQ(error.line, c.line) << c.what;
+            EXPECT_EQ(error.reason, c.reason) << c.what;
         } else {
             EXPECT_EQ(g.record().count() - 1, c.moves) << c.what;
             EXPECT_EQ(g.index(), g.record().count() - 1) << c.what;
         }
     }
+}
+
+// The load by file name passes the reader's reason on, and names its own.
+TEST(Readers, LoadPassesTheReasonOn) {
+    const std::string dir = rt::TempDir();
+    {
+        std::ofstream f(dir + "/bad.qkr", std::ios::binary);
+        f << "<teban>sente</teban>\n\n<ban> FU";
+    }
+    const struct {
+        std::string path;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {dir + "/bad.qkr", 3, "the file ends inside <ban>"},
+        {dir + "/bad.dat", 0, "cannot open the file: No such file or directory"},
+        {dir + "/bad", 0, "the name ends in no record extension (kif, csa, qkr, dat or srs)"},
+    };
+    for (const auto& c : cases) {
+        GameData g;
+        Seed(g);
+        RecordError error;
+        int format = -1;
+        EXPECT_EQ(g.Load(c.path.c_str(), &format, &error), 0) << c.path;
+        EXPECT_EQ(error.line, c.line) << c.path;
+        EXPECT_EQ(error.reason, c.reason) << c.path;
+        ExpectUnchanged(g);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Readers, EveryTruncationEndsCleanly) {

@@ -11,6 +11,7 @@
 
 #include "engine/search/joseki_key_table.h"
 #include "record_test_util.h"
+#include "records/cp932.h"
 
 namespace {
 
@@ -99,6 +100,35 @@ TEST(Srtool, ConvertWritesByExtensionAndLeavesOutAloneOnFailure) {
     EXPECT_NE(stat((dir + "/keep.srs").c_str(), &st), 0);
     Shell(kSrtool + " convert 2>/dev/null", &status);
     EXPECT_EQ(status, 2);
+    std::system(("rm -rf " + dir).c_str());
+}
+// A refusal names the file and says why, on stderr, with status 1.
+TEST(Srtool, RefusalsSayWhy) {
+    const std::string dir = rt::TempDir();
+    {
+        std::ofstream bad(dir + "/bad.kif", std::ios::binary);
+        bad << Utf8ToCp932("# 棋譜\n手合割：右香落ち\n");
+    }
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {dir + "/bad.kif", "line 2: unknown handicap 右香落ち"},
+        {dir + "/missing.kif", "cannot open the file: No such file or directory"},
+        {dir + "/bad.kifu", "the name ends in no record extension (kif, csa, qkr, dat or srs)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"record", "convert"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.file);
+            const std::string out = std::string(command) == "record" ? "" : " " + dir + "/out.csa";
+            int status = -1;
+            const std::string err = Shell(kSrtool + " " + command + " " + c.file + out + " 2>&1 >/dev/null", &status);
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, "srtool " + std::string(command) + ": cannot read '" + c.file + "': " + c.reason + "\n");
+        }
+    }
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.csa").c_str(), &st), 0);
     std::system(("rm -rf " + dir).c_str());
 }
 #else

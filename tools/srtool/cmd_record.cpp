@@ -16,8 +16,9 @@ int RunRecord(int argc, char** argv) {
     }
     GameData game;
     int format = -1;
-    if (!game.Load(argv[1], &format)) {
-        std::fprintf(stderr, "srtool record: cannot read '%s' as a record file\n", argv[1]);
+    RecordError error;
+    if (!game.Load(argv[1], &format, &error)) {
+        std::fprintf(stderr, "srtool record: cannot read '%s': %s\n", argv[1], error.Text().c_str());
         return 1;
     }
     std::string line = "position sfen " + ToSfen(game.StartPosition());
