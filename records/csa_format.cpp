@@ -11,13 +11,13 @@
 
 namespace {
 
-const char* const kCsaKomaNames[16] = {"* ", "FU", "KY", "KE", "GI", "KI", "KA", "HI",
-                                       "OU", "TO", "NY", "NK", "NG", "* ", "UM", "RY"};
+const char* const CsaKomaNames[16] = {"* ", "FU", "KY", "KE", "GI", "KI", "KA", "HI",
+                                      "OU", "TO", "NY", "NK", "NG", "* ", "UM", "RY"};
 
 std::string CsaCell(int code) {
     code &= 0x1f;
     if (!IsPieceCode(code)) return " * ";
-    return std::string(OwnerOf(code) ? "-" : "+") + kCsaKomaNames[code & 0xf];
+    return std::string(OwnerOf(code) ? "-" : "+") + CsaKomaNames[code & 0xf];
 }
 
 // The reader's token source: one 256-byte line kept between calls.
@@ -38,7 +38,7 @@ public:
                 // line: its tail must not be read as a line of its own.
                 auto cut = [&] { return std::strlen(buf) == sizeof buf - 1 && buf[sizeof buf - 2] != '\n'; };
                 for (bool more = cut(); more && in_.ReadLine(buf, sizeof buf); more = cut())
-                    if (line_.size() < kMaxLine) line_ += buf;
+                    if (line_.size() < MaxLine) line_ += buf;
             }
             while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) continue;
@@ -65,7 +65,7 @@ public:
 
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-    static constexpr size_t kMaxLine = 65536;  // beyond this a line's rest is dropped
+    static constexpr size_t MaxLine = 65536;  // beyond this a line's rest is dropped
     KifuInStream& in_;
     std::string line_;
     size_t pos_ = 0;
@@ -79,7 +79,7 @@ bool Digit19(char c) { return c >= '1' && c <= '9'; }
 int CsaKomaCode(const char* l) {
     if (!l || !l[0] || !l[1]) return 0;
     for (int k = 1; k < 16; ++k)
-        if (k != 13 && l[0] == kCsaKomaNames[k][0] && l[1] == kCsaKomaNames[k][1]) return k;
+        if (k != 13 && l[0] == CsaKomaNames[k][0] && l[1] == CsaKomaNames[k][1]) return k;
     return 0;
 }
 
@@ -89,11 +89,11 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (token[0] == '%') {
         const int side = b.side() & 1;
         if (std::strncmp(token, "%CHUDAN", 7) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeChudan);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeChudan);
         else if (std::strncmp(token, "%TORYO", 6) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeToryo);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeToryo);
         else if (std::strncmp(token, "%SENNICHITE", 11) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeSennichite);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeSennichite);
         else
             return 0;
         return 1;
@@ -106,10 +106,10 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (letters == 0) return 0;
     int piece;
     if (ff == '0' && fr == '0') {
-        if (letters < kFu || letters > kHi) return 0;
+        if (letters < Fu || letters > Hi) return 0;
         m.from_file = static_cast<std::uint8_t>(11 + side);
         m.from_rank = static_cast<std::uint8_t>(letters);
-        piece = letters + side * kGoteBit;
+        piece = letters + side * GoteBit;
     } else {
         if (!Digit19(ff) || !Digit19(fr)) return 0;
         m.from_file = static_cast<std::uint8_t>(ff - '0');
@@ -131,7 +131,7 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (target != 0 && OwnerOf(target) == side) return 0;
     m.piece = static_cast<std::uint8_t>(piece);
     m.captured = static_cast<std::uint8_t>(target);
-    m.type = kNodeMove;
+    m.type = NodeMove;
     return 1;
 }
 
@@ -139,7 +139,7 @@ std::string CsaNodeLine(const KifuNode& node) {
     const KifuMove& m = node.move;
     const bool gote = OwnerOf(m.piece) == 1;
     switch (m.type) {
-    case kNodeMove: {
+    case NodeMove: {
         std::string s = gote ? "-" : "+";
         if (m.IsDrop()) {
             s += "00";
@@ -149,21 +149,21 @@ std::string CsaNodeLine(const KifuNode& node) {
         }
         s += static_cast<char>('0' + m.to_file % 10);
         s += static_cast<char>('0' + m.to_rank % 10);
-        s += kCsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
+        s += CsaKomaNames[(m.piece + (m.promote ? PromoteStep : 0)) & 0xf];
         s += ",T" + std::to_string(node.seconds) + "\n";
         return s;
     }
-    case kNodeChudan: return "%CHUDAN\n";
-    case kNodeToryo: return "%TORYO\n";
-    case kNodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
-    case kNodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
-    case kNodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
-    case kNodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
-    case kNodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
-    case kNodeSennichite: return "%SENNICHITE,'引き分け\n";
-    case kNodeJishogi: return "'%CHUDAN,'持将棋\n";
-    case kNodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
-    case kNodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
+    case NodeChudan: return "%CHUDAN\n";
+    case NodeToryo: return "%TORYO\n";
+    case NodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
+    case NodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
+    case NodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
+    case NodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
+    case NodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
+    case NodeSennichite: return "%SENNICHITE,'引き分け\n";
+    case NodeJishogi: return "'%CHUDAN,'持将棋\n";
+    case NodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
+    case NodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
     default: return "";
     }
 }
@@ -177,11 +177,11 @@ void Banmen::WriteCsa(KifuOutStream& out) const {
         out.PutString(line.c_str());
     }
     for (int side = 0; side < 2; ++side)
-        for (int k = kFu; k <= kHi; ++k) {
+        for (int k = Fu; k <= Hi; ++k) {
             const int n = b.hand(side, k);
             if (n <= 0) continue;
             std::string line = side ? "P-" : "P+";
-            for (int i = 0; i < n; ++i) line += std::string("00") + kCsaKomaNames[k];
+            for (int i = 0; i < n; ++i) line += std::string("00") + CsaKomaNames[k];
             line += "\n";
             out.PutString(line.c_str());
         }
@@ -230,7 +230,7 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
             if (token.size() >= 2 && (token[1] == '+' || token[1] == '-')) {
                 const int side = token[1] == '-' ? 1 : 0;
                 std::string raw = token.substr(2);
-                std::string n = Cp932ToUtf8(Cp932Prefix(raw, kNameLimit));
+                std::string n = Cp932ToUtf8(Cp932Prefix(raw, NameLimit));
                 names[side] = n;
                 if (raw.rfind("SRSHOGI-Lv", 0) == 0) {
                     kinds[side] = 1;
@@ -250,7 +250,7 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
                     int code = 0;
                     if (at + 3 <= token.size() && (token[at] == '+' || token[at] == '-')) {
                         const int kind = CsaKomaCode(token.c_str() + at + 1);
-                        code = kind ? kind + (token[at] == '-' ? kGoteBit : 0) : 0;
+                        code = kind ? kind + (token[at] == '-' ? GoteBit : 0) : 0;
                     }
                     pos->square(9 - j, rank) = static_cast<std::uint8_t>(code);
                 }
@@ -259,18 +259,18 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
                 for (size_t at = 2; at + 4 <= token.size(); at += 4) {
                     const char f = token[at], r = token[at + 1];
                     const int kind = CsaKomaCode(token.c_str() + at + 2);
-                    if (f == '0' && r == '0' && kind >= kFu && kind <= kHi) {
+                    if (f == '0' && r == '0' && kind >= Fu && kind <= Hi) {
                         // More than the set holds cannot be in a hand.
-                        if (pos->hand(side, kind) >= kSetCount[kind]) {
+                        if (pos->hand(side, kind) >= SetCount[kind]) {
                             std::string name;
                             KomaName(name, kind);
                             return RefuseRecord(
                                 error, tokens.line(),
-                                "more " + name + " in a hand than a set has (" + std::to_string(kSetCount[kind]) + ")");
+                                "more " + name + " in a hand than a set has (" + std::to_string(SetCount[kind]) + ")");
                         }
                         ++pos->hand(side, kind);
                     } else if (Digit19(f) && Digit19(r) && kind) {
-                        pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * kGoteBit);
+                        pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * GoteBit);
                     } else {
                         break;
                     }
@@ -291,7 +291,7 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
                 if (!check_position()) return refuse_position();
             }
             KifuMove m;
-            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == kNodeMove) {
+            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == NodeMove) {
                 const bool in_hand = !m.IsDrop() || pos->hand(OwnerOf(m.piece), m.from_rank) > 0;
                 if (in_hand && pos->IsLegalMove(m, 1) && !CapturesKing(m)) {
                     record->Append(m, *pos, 0);

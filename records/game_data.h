@@ -26,10 +26,10 @@ struct ClockState {
 };
 
 // Low four bits of the GameMode word.
-enum GameModeKind : int { kModeViewing = 0, kModeEdit = 1, kModeGame = 2, kModeTsume = 3 };
+enum GameModeKind : int { ModeViewing = 0, ModeEdit = 1, ModeGame = 2, ModeTsume = 3 };
 
 // Record file formats of Load and Save.
-enum RecordFormat : int { kFormatKif = 0, kFormatCsa = 1, kFormatQkr = 2, kFormatVer1 = 3 };
+enum RecordFormat : int { FormatKif = 0, FormatCsa = 1, FormatQkr = 2, FormatVer1 = 3 };
 
 // The writers' source of the present local time.
 using RecordClock = std::function<std::tm()>;
@@ -40,7 +40,7 @@ std::tm LocalNow();
 int ReadVer1Move(KifuInStream& in, KifuMove& out);
 
 // Names are kept to this many CP932 bytes.
-inline constexpr int kNameLimit = 63;
+inline constexpr int NameLimit = 63;
 
 class GameData {
 public:
@@ -79,7 +79,7 @@ public:
     // up to the current index taken back.
     Banmen StartPosition() const;
 
-    // Sets a name, cut to kNameLimit CP932 bytes.
+    // Sets a name, cut to NameLimit CP932 bytes.
     void SetName(int side, const std::string& name);
 
     // Replaces record and position (and puts the current place at the end).

@@ -14,22 +14,22 @@
 
 namespace {
 
-constexpr int kLineSize = 256;
+constexpr int LineSize = 256;
 
-const char* const kDiagramCells[32] = {
+const char* const DiagramCells[32] = {
     " ・", " 歩", " 香", " 桂", " 銀", " 金", " 角", " 飛", " 玉", " と", " 杏", " 圭", " 全", " ・", " 馬", " 龍",
     " ・", "v歩", "v香", "v桂", "v銀", "v金", "v角", "v飛", "v玉", "vと", "v杏", "v圭", "v全", " ・", "v馬", "v龍",
 };
-const char* const kMovePieceNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
-                                         "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
-const char* const kCountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+const char* const MovePieceNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
+                                        "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
+const char* const CountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 struct HandicapName {
     int code;
     const char* written;
     const char* read;
 };
-constexpr HandicapName kHandicaps[] = {
+constexpr HandicapName Handicaps[] = {
     {0, "手合割：平手　　", "平手"},       {1, "手合割：香落ち　", "香落ち"},
     {256, "手合割：角落ち　", "角落ち"},   {512, "手合割：飛車落ち", "飛車落ち"},
     {513, "手合割：飛香落ち", "飛香落ち"}, {768, "手合割：二枚落ち", "二枚落ち"},
@@ -38,19 +38,19 @@ constexpr HandicapName kHandicaps[] = {
     {1024, "手合割：詰将棋", "詰将棋"},
 };
 
-bool EvenLabels(int code) { return code == 0 || code == kTsumeShogi; }
+bool EvenLabels(int code) { return code == 0 || code == TsumeShogi; }
 
 std::string HandText(const Banmen& b, int side) {
     std::string s;
-    for (int k = kHi; k >= kFu; --k) {
+    for (int k = Hi; k >= Fu; --k) {
         int n = b.hand(side, k);
         if (n <= 0) continue;
-        s += kMovePieceNames[k];
+        s += MovePieceNames[k];
         if (n <= 10) {
-            s += kCountNames[n];
+            s += CountNames[n];
         } else {
             s += "十";
-            s += kCountNames[n - 10 <= 9 ? n - 10 : 9];
+            s += CountNames[n - 10 <= 9 ? n - 10 : 9];
         }
         s += "　";
     }
@@ -59,17 +59,17 @@ std::string HandText(const Banmen& b, int side) {
 
 const char* ResultWord(int type) {
     switch (type) {
-    case kNodeChudan: return "中断";
-    case kNodeToryo: return "投了";
-    case kNodeTimeUp: return "切れ負け";
-    case kNodeFoulLose: return "反則負け";
-    case kNodeFoulWin: return "反則勝ち";
-    case kNodeLose: return "負け";
-    case kNodeWin: return "勝ち";
-    case kNodeSennichite:
-    case kNodeSenteOute:
-    case kNodeGoteOute: return "千日手";
-    case kNodeJishogi: return "持将棋";
+    case NodeChudan: return "中断";
+    case NodeToryo: return "投了";
+    case NodeTimeUp: return "切れ負け";
+    case NodeFoulLose: return "反則負け";
+    case NodeFoulWin: return "反則勝ち";
+    case NodeLose: return "負け";
+    case NodeWin: return "勝ち";
+    case NodeSennichite:
+    case NodeSenteOute:
+    case NodeGoteOute: return "千日手";
+    case NodeJishogi: return "持将棋";
     default: return "";
     }
 }
@@ -84,7 +84,7 @@ std::string HandicapNameOf(std::string_view rest) {
 }
 
 const char* HandicapRead(int code) {
-    for (const HandicapName& h : kHandicaps)
+    for (const HandicapName& h : Handicaps)
         if (h.code == code) return h.read;
     return "";
 }
@@ -105,16 +105,16 @@ int ParseKifKoma(std::string_view t, int& kind) {
         const char* name;
         int kind;
     };
-    static constexpr Name kFour[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
-    static constexpr Name kTwo[] = {{"・", 0},  {"歩", 1},  {"香", 2},  {"桂", 3},  {"銀", 4}, {"金", 5},
-                                    {"角", 6},  {"飛", 7},  {"玉", 8},  {"王", 8},  {"と", 9}, {"杏", 10},
-                                    {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
-    for (const Name& n : kFour)
+    static constexpr Name FourByteNames[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
+    static constexpr Name TwoByteNames[] = {{"・", 0},  {"歩", 1},  {"香", 2},  {"桂", 3},  {"銀", 4}, {"金", 5},
+                                            {"角", 6},  {"飛", 7},  {"玉", 8},  {"王", 8},  {"と", 9}, {"杏", 10},
+                                            {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
+    for (const Name& n : FourByteNames)
         if (StartsWithSj(t, n.name)) {
             kind = n.kind;
             return 4;
         }
-    for (const Name& n : kTwo)
+    for (const Name& n : TwoByteNames)
         if (StartsWithSj(t, n.name)) {
             kind = n.kind;
             return 2;
@@ -124,10 +124,10 @@ int ParseKifKoma(std::string_view t, int& kind) {
 }
 
 int ParseKanjiDigit(std::string_view t) {
-    static const char* const kKanji[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
-    static const char* const kWide[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    static const char* const KanjiDigits[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char* const WideDigits[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int i = 0; i < 9; ++i)
-        if (StartsWithSj(t, kKanji[i]) || StartsWithSj(t, kWide[i])) return i + 1;
+        if (StartsWithSj(t, KanjiDigits[i]) || StartsWithSj(t, WideDigits[i])) return i + 1;
     return 0;
 }
 
@@ -142,7 +142,7 @@ void ParseKifHands(std::string_view line, Banmen& b, int side) {
         }
         int kind;
         int n = ParseKifKoma(line.substr(i), kind);
-        if (n != 2 || kind < kFu || kind > kHi) {
+        if (n != 2 || kind < Fu || kind > Hi) {
             i += 2;
             continue;
         }
@@ -189,7 +189,7 @@ namespace {
 // number.  On return the buffer holds the line after the block, or is empty
 // at the end of file; 0 when the block is malformed (the reason in error).
 int ReadKifBoard(KifuInStream& in, char* buf, Banmen& b, int& line, RecordError* error) {
-    auto next = [&] { return ReadKifLine(in, buf, kLineSize, &line); };
+    auto next = [&] { return ReadKifLine(in, buf, LineSize, &line); };
     auto ends = [&] { return RefuseRecord(error, line, "the file ends inside the position diagram"); };
     ParseKifHands(buf, b, 1);
     // The file-number header and the top border.
@@ -208,7 +208,7 @@ int ReadKifBoard(KifuInStream& in, char* buf, Banmen& b, int& line, RecordError*
             if (ParseKifKoma(row.substr(at), kind) != 2 || kind < 0 || kind == 13)
                 return RefuseRecord(error, line, "no piece name at " + SquareName(10 - j, rank) + " in the diagram");
             const bool gote = row[at - 1] == 'v';
-            b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? kGoteBit : 0));
+            b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? GoteBit : 0));
         }
     }
     if (!next()) return ends();  // bottom border
@@ -245,7 +245,7 @@ std::string NameFrom(char* buf) {
     TrimLineEnd(buf);
     std::string_view line(buf);
     if (line.size() <= 6) return std::string();
-    return Cp932ToUtf8(Cp932Prefix(line.substr(6), kNameLimit));
+    return Cp932ToUtf8(Cp932Prefix(line.substr(6), NameLimit));
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void Banmen::WriteKif(KifuOutStream& out) const {
     // that the diagram contradicts.
     Banmen shown = b;
     const bool is_setup = shown.DetectHandicap() && shown.code() == b.code();
-    for (const HandicapName& h : kHandicaps)
+    for (const HandicapName& h : Handicaps)
         if (is_setup && h.code == b.code()) {
             PutText(out, h.written);
             out.PutString("\n");
@@ -265,12 +265,12 @@ void Banmen::WriteKif(KifuOutStream& out) const {
     const bool even = EvenLabels(b.code());
     PutText(out, std::string(even ? "後手の持駒：" : "上手の持駒：") + HandText(b, 1) + "\n");
     PutText(out, "  ９ ８ ７ ６ ５ ４ ３ ２ １\n+---------------------------+\n");
-    static const char* const kRanks[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char* const RankNumerals[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     for (int r = 1; r <= 9; ++r) {
         std::string line = "|";
-        for (int f = 9; f >= 1; --f) line += kDiagramCells[b.square(f, r) & 0x1f];
+        for (int f = 9; f >= 1; --f) line += DiagramCells[b.square(f, r) & 0x1f];
         line += "|";
-        line += kRanks[r];
+        line += RankNumerals[r];
         line += "\n";
         PutText(out, line);
     }
@@ -297,18 +297,18 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
         const KifuMove* previous = nullptr;
         for (const KifuNode* p = record().head()->next; p; p = p->next) {
             const KifuMove& m = p->move;
-            if (m.type == kNodeMatta || m.type == kNodeHead || m.type == kNodeTsumi) continue;
+            if (m.type == NodeMatta || m.type == NodeHead || m.type == NodeTsumi) continue;
             ++number;
             std::string text;
-            if (m.type == kNodeMove) {
-                if (previous && previous->type == kNodeMove && previous->to_file == m.to_file &&
+            if (m.type == NodeMove) {
+                if (previous && previous->type == NodeMove && previous->to_file == m.to_file &&
                     previous->to_rank == m.to_rank) {
                     text = "同　";
                 } else {
                     ZenkakuFile(text, m.to_file);
                     KanjiRank(text, m.to_rank);
                 }
-                text += kMovePieceNames[m.piece & 0xf];
+                text += MovePieceNames[m.piece & 0xf];
                 if (m.promote) text += "成";
                 if (m.from_file >= 1 && m.from_file <= 9) {
                     char origin[16];
@@ -340,10 +340,10 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
 int GameData::ReadKif(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
-    char buf[kLineSize];
+    char buf[LineSize];
     std::string names[2];
     int line_number = 0;  // of the line in buf
-    auto next = [&] { return ReadKifLine(in, buf, kLineSize, &line_number); };
+    auto next = [&] { return ReadKifLine(in, buf, LineSize, &line_number); };
     auto refuse = [&](std::string reason) { return RefuseRecord(error, line_number, std::move(reason)); };
 
     // The handicap line, or (for an edited position saved without one) the
@@ -357,7 +357,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
         std::string_view line(buf);
         if (StartsWithSj(line, "手合割：")) {
             std::string_view rest = line.substr(Sj("手合割：").size());
-            for (const HandicapName& h : kHandicaps)
+            for (const HandicapName& h : Handicaps)
                 if (StartsWithSj(rest, h.read)) {
                     declared = h.code;
                     break;
@@ -370,7 +370,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
             break;
         }
         if (IsHandLine(line, even_labels)) {
-            declared = kOtherPosition;
+            declared = OtherPosition;
             pos->Init(0);
             break;
         }
@@ -401,7 +401,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
 
     if (const std::string fault = PositionFault(*pos); !fault.empty()) return RefuseRecord(error, position_line, fault);
     pos->DetectHandicap();
-    if (declared != kOtherPosition && pos->code() != declared && pos->code() == kOtherPosition)
+    if (declared != OtherPosition && pos->code() != declared && pos->code() == OtherPosition)
         return RefuseRecord(error, position_line,
                             std::string("the diagram is no ") + HandicapRead(declared) + " position");
 
@@ -429,14 +429,14 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
             int type;
             bool sided;
         };
-        static constexpr Result kResults[] = {
-            {"中断", kNodeChudan, true},       {"投了", kNodeToryo, true},        {"時間切れ負け", kNodeTimeUp, true},
-            {"切れ負け", kNodeTimeUp, true},   {"反則負け", kNodeFoulLose, true}, {"反則勝ち", kNodeFoulWin, true},
-            {"負け", kNodeLose, true},         {"勝ち", kNodeWin, true},          {"千日手", kNodeSennichite, false},
-            {"引き分け", kNodeJishogi, false}, {"持将棋", kNodeJishogi, false},   {"詰み", kNodeTsumi, true},
+        static constexpr Result ResultWords[] = {
+            {"中断", NodeChudan, true},       {"投了", NodeToryo, true},        {"時間切れ負け", NodeTimeUp, true},
+            {"切れ負け", NodeTimeUp, true},   {"反則負け", NodeFoulLose, true}, {"反則勝ち", NodeFoulWin, true},
+            {"負け", NodeLose, true},         {"勝ち", NodeWin, true},          {"千日手", NodeSennichite, false},
+            {"引き分け", NodeJishogi, false}, {"持将棋", NodeJishogi, false},   {"詰み", NodeTsumi, true},
         };
         bool ended = false;
-        for (const Result& r : kResults) {
+        for (const Result& r : ResultWords) {
             if (!HasAt(line, 5, r.word)) continue;
             KifuMove m;
             m.Set(0, 0, 0, 0, r.sided ? stm * 16 + 8 : 0, 0, 0, r.type);
@@ -472,7 +472,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
         } else if (HasAt(line, p, "不成")) {
             p += 4;
         }
-        m.piece = static_cast<std::uint8_t>(kind + stm * kGoteBit);
+        m.piece = static_cast<std::uint8_t>(kind + stm * GoteBit);
         if (p < line.size() && line[p] == '(') {
             if (p + 3 >= line.size() || line[p + 3] != ')') break;
             const int ff = line[p + 1] - '0', fr = line[p + 2] - '0';
@@ -483,7 +483,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
             // The origin must hold the named piece.
             if (pos->square(ff, fr) != m.piece) break;
         } else if (HasAt(line, p, "打")) {
-            if (kind > kHi || m.promote) break;
+            if (kind > Hi || m.promote) break;
             m.from_file = static_cast<std::uint8_t>(11 + stm);
             m.from_rank = static_cast<std::uint8_t>(kind);
             p += 2;
@@ -513,7 +513,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
             }
         }
         m.captured = pos->square(m.to_file, m.to_rank);
-        m.type = kNodeMove;
+        m.type = NodeMove;
         if (!pos->IsLegalMove(m, 1) || CapturesKing(m)) break;
         if (seconds > MaxMoveSeconds)
             return refuse("a move time of " + ShortDigits(minute_digits) + " minutes is longer than a record keeps");

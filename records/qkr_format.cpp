@@ -12,11 +12,11 @@
 
 namespace {
 
-const char* const kQkrWords[32] = {
+const char* const QkrWords[32] = {
     "--", "FU", "KY", "KE", "GI", "KI", "KA", "HI", "OU", "TO", "NY", "NK", "NG", "--", "UM", "RY",
     "--", "fu", "ky", "ke", "gi", "ki", "ka", "hi", "ou", "to", "ny", "nk", "ng", "--", "um", "ry",
 };
-const char* const kHandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
+const char* const HandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
 
 enum QkrToken : int {
     TebanOpen = 256,
@@ -36,7 +36,7 @@ struct Keyword {
     const char* word;
     int code;
 };
-constexpr Keyword kKeywords[] = {
+constexpr Keyword QkrKeywordTable[] = {
     {"<teban>", TebanOpen},       {"</teban>", TebanClose},
     {"<mochi-sente>", SenteOpen}, {"</mochi-sente>", SenteClose},
     {"<mochi-gote>", GoteOpen},   {"</mochi-gote>", GoteClose},
@@ -47,14 +47,14 @@ constexpr Keyword kKeywords[] = {
 int LookUpPiece(const std::string& w) {
     for (int code = 0; code < 32; ++code) {
         if (code == 13 || code == 16 || code == 29) continue;
-        if (w == kQkrWords[code]) return code;
+        if (w == QkrWords[code]) return code;
     }
     static const struct {
         const char* word;
         int code;
-    } kStarred[] = {{"FU*", 9},  {"KY*", 10}, {"KE*", 11}, {"GI*", 12}, {"KA*", 14}, {"HI*", 15},
-                    {"fu*", 25}, {"ky*", 26}, {"ke*", 27}, {"gi*", 28}, {"ka*", 30}, {"hi*", 31}};
-    for (const auto& s : kStarred)
+    } StarredWords[] = {{"FU*", 9},  {"KY*", 10}, {"KE*", 11}, {"GI*", 12}, {"KA*", 14}, {"HI*", 15},
+                        {"fu*", 25}, {"ky*", 26}, {"ke*", 27}, {"gi*", 28}, {"ka*", 30}, {"hi*", 31}};
+    for (const auto& s : StarredWords)
         if (w == s.word) return s.code;
     return -1;
 }
@@ -98,7 +98,7 @@ public:
                 if (w.size() < 255) w += static_cast<char>(c);
                 if (tag && c == '>') break;
             }
-            for (const Keyword& k : kKeywords)
+            for (const Keyword& k : QkrKeywordTable)
                 if (w == k.word) return k.code;
             const int piece = LookUpPiece(w);
             if (piece >= 0) return piece;
@@ -141,13 +141,13 @@ void Banmen::WriteQkr(KifuOutStream& out) const {
     s += "</teban>\n";
     for (int side : {1, 0}) {
         s += side ? "<mochi-gote>" : "<mochi-sente>";
-        for (int k = kHi; k >= kFu; --k)
-            if (b.hand(side, k) > 0) s += std::string(" ") + kHandWords[k] + " " + std::to_string(b.hand(side, k));
+        for (int k = Hi; k >= Fu; --k)
+            if (b.hand(side, k) > 0) s += std::string(" ") + HandWords[k] + " " + std::to_string(b.hand(side, k));
         s += side ? " </mochi-gote>\n" : " </mochi-sente>\n";
         if (side == 1) {
             s += "<ban>\n";
             for (int r = 1; r <= 9; ++r) {
-                for (int f = 9; f >= 1; --f) s += std::string(" ") + kQkrWords[b.square(f, r) & 0x1f];
+                for (int f = 9; f >= 1; --f) s += std::string(" ") + QkrWords[b.square(f, r) & 0x1f];
                 s += "\n";
             }
             s += "</ban>\n";
@@ -203,7 +203,7 @@ int GameData::ReadQkr(KifuInStream& in, RecordError* error) {
                 const int w = reader.Next();
                 if (w == close) break;
                 const int kind = w & 0xf;
-                if (w < 0 || w >= 32 || kind < kFu || kind > kHi) return wrong(block, w, "a piece of a hand");
+                if (w < 0 || w >= 32 || kind < Fu || kind > Hi) return wrong(block, w, "a piece of a hand");
                 const int n = reader.Next();
                 if (n < NumberBase) return wrong(block, n, "a count");
                 pos->hand(side, kind) = static_cast<std::uint8_t>((n - NumberBase) & 0xff);

@@ -11,14 +11,14 @@ std::string PositionFault(const Banmen& b) {
             const int c = b.square(f, r);
             if (c == 0) continue;
             if (!IsPieceCode(c)) return SquareName(f, r) + " holds the code " + std::to_string(c) + ", no piece";
-            ++count[(c & 7) ? (c & 7) : kOu];
+            ++count[(c & 7) ? (c & 7) : Ou];
         }
     for (int k = 1; k <= 8; ++k)
-        if (count[k] > kSetCount[k]) {
+        if (count[k] > SetCount[k]) {
             std::string name;
             KomaName(name, k);
             return "the position has " + std::to_string(count[k]) + " " + name + " (a set has " +
-                   std::to_string(kSetCount[k]) + ")";
+                   std::to_string(SetCount[k]) + ")";
         }
     return std::string();
 }

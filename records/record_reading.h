@@ -16,7 +16,7 @@ inline constexpr long long MaxMoveSeconds = INT_MAX;
 // Taking a king ends a game before the move is made (the king does not go
 // into a hand, so the piece count would change): no reader takes such a
 // move into a record.
-inline bool CapturesKing(const KifuMove& m) { return m.type == kNodeMove && (m.captured & 0xf) == kOu; }
+inline bool CapturesKing(const KifuMove& m) { return m.type == NodeMove && (m.captured & 0xf) == Ou; }
 
 // Why a position read from a file is no position of one set ("the position
 // has 3 角 (a set has 2)"); empty when it is one (Banmen::IsPlausible).

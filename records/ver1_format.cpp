@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kRecordBytes = 16;
+constexpr int RecordBytes = 16;
 
 // Reads n bytes; false at the end of the file.
 bool ReadExact(KifuInStream& in, void* buf, int n) { return in.Read(buf, n) == n; }
@@ -27,17 +27,17 @@ struct Ver1Record {
 
 int ResultType(int code, int piece) {
     switch (code) {
-    case 0: return kNodeMove;
-    case 1: return kNodeToryo;
-    case 2: return kNodeChudan;
-    case 3: return kNodeMatta;
-    case 4: return kNodeWin;
-    case 5: return kNodeTimeUp;
-    case 6: return kNodeFoulLose;
-    case 7: return kNodeLose;
-    case 8: return kNodeSennichite;
-    case 9: return (piece & kGoteBit) ? kNodeGoteOute : kNodeSenteOute;
-    default: return kNodeMove;
+    case 0: return NodeMove;
+    case 1: return NodeToryo;
+    case 2: return NodeChudan;
+    case 3: return NodeMatta;
+    case 4: return NodeWin;
+    case 5: return NodeTimeUp;
+    case 6: return NodeFoulLose;
+    case 7: return NodeLose;
+    case 8: return NodeSennichite;
+    case 9: return (piece & GoteBit) ? NodeGoteOute : NodeSenteOute;
+    default: return NodeMove;
     }
 }
 
@@ -49,15 +49,15 @@ bool WellFormedMove(const KifuMove& m) {
     if (m.promote > 1) return false;
     if (m.IsDrop()) {
         const int kind = m.piece & 0xf;
-        return m.from_file == 11 + OwnerOf(m.piece) && m.from_rank == kind && kind >= kFu && kind <= kHi &&
+        return m.from_file == 11 + OwnerOf(m.piece) && m.from_rank == kind && kind >= Fu && kind <= Hi &&
                m.captured == 0 && !m.promote;
     }
     return OnBoard(m.from_file, m.from_rank) && !(m.from_file == m.to_file && m.from_rank == m.to_rank);
 }
 
 bool ReadRecord(KifuInStream& in, Ver1Record& r) {
-    unsigned char b[kRecordBytes];
-    if (!ReadExact(in, b, kRecordBytes)) return false;
+    unsigned char b[RecordBytes];
+    if (!ReadExact(in, b, RecordBytes)) return false;
     r.move.Set(b[0], b[1], b[2], b[3], b[4], b[5], b[6], ResultType(b[7], b[4]));
     r.seconds = Le16(b + 8) & 0xffff;
     return true;
@@ -90,8 +90,8 @@ int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     pos->Init(code);
     pos->set_side(side ? 1 : 0);
 
-    unsigned char board[kBoardBytes];
-    if (!ReadExact(in, board, kBoardBytes)) return refuse("the file ends inside the stored board");
+    unsigned char board[BoardBytes];
+    if (!ReadExact(in, board, BoardBytes)) return refuse("the file ends inside the stored board");
     // Squares must hold piece codes, hands and box counts the set can make;
     // the border is ours, whatever the file says.
     for (int r = 1; r <= 9; ++r)
@@ -126,13 +126,13 @@ int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     for (int i = 0; i < n; ++i) {
         Ver1Record r;
         if (!ReadRecord(in, r)) return ends(i);
-        if (r.move.type == kNodeMove && !WellFormedMove(r.move)) return refuse_record(i, "is no move");
+        if (r.move.type == NodeMove && !WellFormedMove(r.move)) return refuse_record(i, "is no move");
         before.push_back(r);
     }
     // Back to the start position.
     for (int i = n - 1; i >= 0; --i) {
         const KifuMove& m = before[static_cast<size_t>(i)].move;
-        if (m.type != kNodeMove) {
+        if (m.type != NodeMove) {
             if (i != n - 1) return refuse_record(i, "is a result before the last record");
             continue;
         }
@@ -143,7 +143,7 @@ int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     // game) stays the record's last node.
     for (int i = 0; i < n; ++i) {
         const Ver1Record& r = before[static_cast<size_t>(i)];
-        if (r.move.type != kNodeMove) {
+        if (r.move.type != NodeMove) {
             if (i == total - 1) {
                 KifuMove m;
                 m.Set(0, 0, 0, 0, r.move.piece, 0, 0, r.move.type);
@@ -158,7 +158,7 @@ int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     for (int i = n; i < total; ++i) {
         Ver1Record r;
         if (!ReadRecord(in, r)) return ends(i);
-        if (r.move.type != kNodeMove) {
+        if (r.move.type != NodeMove) {
             KifuMove m = r.move;
             m.Set(0, 0, 0, 0, m.piece, 0, 0, m.type);
             record->Append(m, *pos, r.seconds);

@@ -42,7 +42,7 @@ inline int ReadAndCheck(const uint8_t* data, size_t size, Reader read) {
 inline std::string Moves(const GameData& g) {
     std::string s;
     for (const KifuNode* p = g.record().head()->next; p; p = p->next) {
-        if (p->move.type != kNodeMove) continue;
+        if (p->move.type != NodeMove) continue;
         s.append(reinterpret_cast<const char*>(&p->move), sizeof p->move);
         s += std::to_string(p->seconds) + ";";
     }

@@ -54,7 +54,7 @@ TEST(NotationExtra, SameSquareForBothColoursInAHandicapGame) {
     // takes back, then gote's rook.
     KifuList list;
     Banmen b;
-    b.Init(kKyoOchi);
+    b.Init(KyoOchi);
     rt::Play(list, b, "8c8d 7g7f 8d8e 8h7g 8e8f 8g8f 8b8f");
     ASSERT_EQ(list.count(), 8);
     EXPECT_EQ(list.GetNode(1)->text, "△８四歩");

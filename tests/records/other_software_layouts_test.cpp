@@ -11,7 +11,7 @@ namespace {
 std::string UsiMoves(const GameData& g) {
     std::string s;
     for (const KifuNode* p = g.record().head()->next; p; p = p->next)
-        if (p->move.type == kNodeMove) s += (s.empty() ? "" : " ") + ToUsi(p->move);
+        if (p->move.type == NodeMove) s += (s.empty() ? "" : " ") + ToUsi(p->move);
     return s;
 }
 
@@ -45,7 +45,7 @@ TEST(OtherSoftwareLayouts, KifWithNonPromotionsAndPromotedPieceNames) {
     EXPECT_EQ(g.record().GetNode(3)->text, "▲２二角不成");
     EXPECT_EQ(g.record().GetNode(11)->text, "▲４二成桂");
     EXPECT_EQ(g.record().GetNode(12)->text, "△同　金");
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
     EXPECT_EQ(ToSfen(g.position()), "lnsgk2nl/1r3g1s1/p1pp1p1pp/6p2/1p7/2P6/PP1PPPPPP/7R1/L1SGKGSNL b BPbn 1");
 }
 
@@ -62,9 +62,9 @@ TEST(OtherSoftwareLayouts, CsaHandicapByPiLineWithSeparateTimes) {
     EXPECT_EQ(g.record().GetNode(1)->seconds, 3);
     EXPECT_EQ(g.record().GetNode(2)->seconds, 12);
     EXPECT_EQ(g.record().GetNode(3)->seconds, 4);
-    EXPECT_EQ(g.position().code(), kNimaiOchi);
+    EXPECT_EQ(g.position().code(), NimaiOchi);
     EXPECT_EQ(g.name[0], "sente");
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
 }
 
 }  // namespace

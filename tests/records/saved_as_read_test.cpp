@@ -28,7 +28,7 @@ const Format Formats[] = {
 std::vector<std::pair<std::string, int>> Nodes(const GameData& g) {
     std::vector<std::pair<std::string, int>> nodes;
     for (const KifuNode* p = g.record().head()->next; p; p = p->next)
-        nodes.emplace_back(p->move.type == kNodeMove ? ToUsi(p->move) : "result " + std::to_string(p->move.type),
+        nodes.emplace_back(p->move.type == NodeMove ? ToUsi(p->move) : "result " + std::to_string(p->move.type),
                            p->seconds);
     return nodes;
 }

@@ -55,7 +55,7 @@ TEST(SavedFiles, OnDiskTheyAreTheFixtures) {
 
     GameData kyo;
     kyo.clock = rt::FixedTime;
-    kyo.position().Init(kKyoOchi);
+    kyo.position().Init(KyoOchi);
     kyo.SetName(0, "下手さん");
     kyo.SetName(1, "上手さん");
     const char* kmoves[] = {"3c3d", "7g7f", "2b8h+", "7i8h", "B*4e"};
@@ -66,7 +66,7 @@ TEST(SavedFiles, OnDiskTheyAreTheFixtures) {
         ASSERT_EQ(kyo.position().DoMove(m, 1), 1);
     }
     KifuMove resign;
-    resign.Set(0, 0, 0, 0, kyo.position().side() * 16 + 8, 0, 0, kNodeToryo);
+    resign.Set(0, 0, 0, 0, kyo.position().side() * 16 + 8, 0, 0, NodeToryo);
     kyo.record().Append(resign, kyo.position(), 0);
     kyo.GoToEnd();
     for (const char* ext : {"kif", "csa", "qkr"}) {

@@ -25,7 +25,7 @@ int RunRecord(int argc, char** argv) {
     std::string moves;
     const KifuNode* result = nullptr;
     for (const KifuNode* p = game.record().head()->next; p; p = p->next) {
-        if (p->move.type == kNodeMove) {
+        if (p->move.type == NodeMove) {
             moves += " " + ToUsi(p->move);
         } else {
             result = p;
