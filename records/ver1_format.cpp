@@ -105,6 +105,8 @@ int GameData::ReadVer1(KifuInStream& in, RecordError* error) {
     for (int k = 1; k <= 8; ++k)
         for (int s = 0; s < 2; ++s) pos->hand(s, k) = board[k * 16 + 11 + s];
     if (const std::string fault = PositionFault(*pos); !fault.empty()) return refuse(fault);
+    // Only board editing puts a king in a hand, and no format writes one.
+    if (pos->hand(0, Ou) || pos->hand(1, Ou)) return refuse("the stored board has a king in a hand");
     pos->FillKomaBox();
 
     unsigned char counts[16];

@@ -55,7 +55,7 @@ inline bool SameBoard(Banmen a, const Banmen& b) {
 }
 
 // An accepted record (read by `read`), saved in KIF and in CSA and read back
-// by the same format's reader, keeps its start position, its moves and their times.
+// by that format's reader, keeps its start position, its moves and their times.
 inline void RoundTrip(const uint8_t* data, size_t size, Reader read) {
     GameData g;
     KifuMemoryInStream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -258,6 +258,12 @@ std::vector<Case> Cases() {
     c.push_back({"ver1: an undo that does not fit the board", Ver1,
                  Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0, 0,
                  "move record 1 does not lead to the stored board"});
+    // The writers have no word for a king in a hand.
+    Banmen king_in_hand;
+    king_in_hand.square(5, 1) = 0;
+    king_in_hand.hand(0, Ou) = 1;
+    c.push_back({"ver1: a king in a hand", Ver1, Ver1File(0, 0, king_in_hand, 0, 0, {}), 0, 0, 0,
+                 "the stored board has a king in a hand"});
     // Gote's rook takes sente's king.
     Banmen king_open;
     for (int r = 1; r <= 9; ++r)
