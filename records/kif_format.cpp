@@ -198,10 +198,11 @@ int ReadKifBoard(KifuInStream& in, char* buf, Banmen& b, int& line, RecordError*
     for (int rank = 1; rank <= 9; ++rank) {
         if (!next()) return ends();
         std::string_view row(buf);
-        std::string rank_name;
-        KanjiRank(rank_name, rank);
-        if (row.size() < 29 || row[0] != '|')
+        if (row.size() < 29 || row[0] != '|') {
+            std::string rank_name;
+            KanjiRank(rank_name, rank);
             return RefuseRecord(error, line, "diagram row " + rank_name + " is no row of nine squares");
+        }
         for (int j = 1; j <= 9; ++j) {
             const size_t at = static_cast<size_t>(3 * j - 1);
             int kind;
@@ -374,7 +375,7 @@ int GameData::ReadKif(KifuInStream& in, RecordError* error) {
             pos->Init(0);
             break;
         }
-        if (StartsWithSj(line, "手数")) return refuse("the moves begin with no 手合割 line before them");
+        if (StartsWithSj(line, "手数")) return refuse("no 手合割 line before the moves");
     }
 
     // Header lines up to "手数": the diagram and the names (other software

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 struct RecordError {
     // The line of the file the refusal is about, counted from 1; 0 when it

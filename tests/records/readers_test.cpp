@@ -104,7 +104,7 @@ std::vector<Case> Cases() {
     // KIF
     c.push_back({"kif: empty", Kif, "", 0, 0, 0, "the file is empty"});
     c.push_back({"kif: no handicap line", Kif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0, 3,
-                 "the moves begin with no 手合割 line before them"});
+                 "no 手合割 line before the moves"});
     c.push_back({"kif: unknown handicap", Kif, Sj("# c\n手合割：九枚落ち　\n先手：a\n後手：b\n手数--\n"), 0, 0, 2,
                  "unknown handicap 九枚落ち"});
     c.push_back(
