@@ -20,35 +20,35 @@ class KifuOutStream;
 
 // Teaiwari codes: bits name pieces removed from the even start.
 enum Teaiwari : int {
-    kHirate = 0,
-    kKyoOchi = 1,
-    kKakuOchi = 256,
-    kHishaOchi = 512,
-    kHikyoOchi = 513,
-    kNimaiOchi = 768,
-    kYonmaiOchi = 771,
-    kRokumaiOchi = 783,
-    kHachimaiOchi = 831,
-    kJumaiOchi = 1023,
-    kTsumeShogi = 1024,
-    kOtherPosition = 0x8000,
+    Hirate = 0,
+    KyoOchi = 1,
+    KakuOchi = 256,
+    HishaOchi = 512,
+    HikyoOchi = 513,
+    NimaiOchi = 768,
+    YonmaiOchi = 771,
+    RokumaiOchi = 783,
+    HachimaiOchi = 831,
+    JumaiOchi = 1023,
+    TsumeShogi = 1024,
+    OtherPosition = 0x8000,
 };
 bool IsNamedHandicap(int code);
 
 // Pieces of each kind in the set, by kind 0..8 (king 2).
-inline constexpr int kSetCount[9] = {0, 18, 4, 4, 4, 4, 2, 2, 2};
+inline constexpr int SetCount[9] = {0, 18, 4, 4, 4, 4, 2, 2, 2};
 // MaxKomaCount: the same for kinds 0..7.
 inline constexpr int MaxKomaCount[8] = {0, 18, 4, 4, 4, 4, 2, 2};
 
 // Every caller of the generator passes a buffer of this many entries.
-inline constexpr int kMoveBufferSize = 600;
+inline constexpr int MoveBufferSize = 600;
 
-inline constexpr int kBoardBytes = 176;
-inline constexpr int kBanmenImageBytes = 184;
+inline constexpr int BoardBytes = 176;
+inline constexpr int BanmenImageBytes = 184;
 
 class Banmen {
 public:
-    Banmen() { Init(kHirate); }
+    Banmen() { Init(Hirate); }
 
     int Init(int code);
     void Copy(const Banmen& other) { *this = other; }
@@ -74,7 +74,7 @@ public:
                       int captured, int promote) const;
     int GenerateMoves(KifuMove* out, int from_file = 255, int from_rank = 255, int to_file = 255, int to_rank = 255,
                       int piece = 255, int captured = 255, int promote = 255) const {
-        return GenerateMoves(out, kMoveBufferSize, from_file, from_rank, to_file, to_rank, piece, captured, promote);
+        return GenerateMoves(out, MoveBufferSize, from_file, from_rank, to_file, to_rank, piece, captured, promote);
     }
     int IsInCheck(int side) const;
     int IsUchifuzume(const KifuMove& drop) const;
@@ -124,7 +124,7 @@ public:
 private:
     int side_ = 0;
     int code_ = 0;
-    std::uint8_t board_[kBoardBytes] = {};
+    std::uint8_t board_[BoardBytes] = {};
 };
 
 // The even start position, with borders.

@@ -5,6 +5,8 @@
 #include "records/cp932.h"
 #include "records/csa_format.h"
 #include "records/game_data.h"
+#include "records/notation.h"
+#include "records/record_reading.h"
 #include "records/record_text.h"
 
 namespace {
@@ -31,11 +33,12 @@ public:
                 if (!in_.ReadLine(buf, sizeof buf)) return false;
                 line_ = buf;
                 pos_ = 0;
+                ++line_number_;
                 // A line longer than the buffer (a long comment) is still one
                 // line: its tail must not be read as a line of its own.
                 auto cut = [&] { return std::strlen(buf) == sizeof buf - 1 && buf[sizeof buf - 2] != '\n'; };
                 for (bool more = cut(); more && in_.ReadLine(buf, sizeof buf); more = cut())
-                    if (line_.size() < kMaxLine) line_ += buf;
+                    if (line_.size() < MaxLine) line_ += buf;
             }
             while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) continue;
@@ -57,12 +60,16 @@ public:
         }
     }
 
+    // The line of the last token (the last line at the end of the file).
+    int line() const { return line_number_; }
+
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-    static constexpr size_t kMaxLine = 65536;  // beyond this a line's rest is dropped
+    static constexpr size_t MaxLine = 65536;  // beyond this a line's rest is dropped
     KifuInStream& in_;
     std::string line_;
     size_t pos_ = 0;
+    int line_number_ = 0;
 };
 
 bool Digit19(char c) { return c >= '1' && c <= '9'; }
@@ -82,11 +89,11 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (token[0] == '%') {
         const int side = b.side() & 1;
         if (std::strncmp(token, "%CHUDAN", 7) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeChudan);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeChudan);
         else if (std::strncmp(token, "%TORYO", 6) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeToryo);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeToryo);
         else if (std::strncmp(token, "%SENNICHITE", 11) == 0)
-            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, kNodeSennichite);
+            m.Set(0, 0, 0, 0, side * 16 + 8, 0, 0, NodeSennichite);
         else
             return 0;
         return 1;
@@ -99,10 +106,10 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (letters == 0) return 0;
     int piece;
     if (ff == '0' && fr == '0') {
-        if (letters < kFu || letters > kHi) return 0;
+        if (letters < Fu || letters > Hi) return 0;
         m.from_file = static_cast<std::uint8_t>(11 + side);
         m.from_rank = static_cast<std::uint8_t>(letters);
-        piece = letters + side * kGoteBit;
+        piece = letters + side * GoteBit;
     } else {
         if (!Digit19(ff) || !Digit19(fr)) return 0;
         m.from_file = static_cast<std::uint8_t>(ff - '0');
@@ -124,7 +131,7 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     if (target != 0 && OwnerOf(target) == side) return 0;
     m.piece = static_cast<std::uint8_t>(piece);
     m.captured = static_cast<std::uint8_t>(target);
-    m.type = kNodeMove;
+    m.type = NodeMove;
     return 1;
 }
 
@@ -132,7 +139,7 @@ std::string CsaNodeLine(const KifuNode& node) {
     const KifuMove& m = node.move;
     const bool gote = OwnerOf(m.piece) == 1;
     switch (m.type) {
-    case kNodeMove: {
+    case NodeMove: {
         std::string s = gote ? "-" : "+";
         if (m.IsDrop()) {
             s += "00";
@@ -142,21 +149,21 @@ std::string CsaNodeLine(const KifuNode& node) {
         }
         s += static_cast<char>('0' + m.to_file % 10);
         s += static_cast<char>('0' + m.to_rank % 10);
-        s += CsaKomaNames[(m.piece + (m.promote ? kPromoteStep : 0)) & 0xf];
+        s += CsaKomaNames[(m.piece + (m.promote ? PromoteStep : 0)) & 0xf];
         s += ",T" + std::to_string(node.seconds) + "\n";
         return s;
     }
-    case kNodeChudan: return "%CHUDAN\n";
-    case kNodeToryo: return "%TORYO\n";
-    case kNodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
-    case kNodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
-    case kNodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
-    case kNodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
-    case kNodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
-    case kNodeSennichite: return "%SENNICHITE,'引き分け\n";
-    case kNodeJishogi: return "'%CHUDAN,'持将棋\n";
-    case kNodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
-    case kNodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
+    case NodeChudan: return "%CHUDAN\n";
+    case NodeToryo: return "%TORYO\n";
+    case NodeTimeUp: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 時間切れ\n";
+    case NodeFoulLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則負け\n";
+    case NodeFoulWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 反則勝ち\n";
+    case NodeLose: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 負け\n";
+    case NodeWin: return std::string("%CHUDAN,'") + (gote ? "後" : "先") + "手 勝ち\n";
+    case NodeSennichite: return "%SENNICHITE,'引き分け\n";
+    case NodeJishogi: return "'%CHUDAN,'持将棋\n";
+    case NodeSenteOute: return "%SENNICHITE,'後手勝ち\n";
+    case NodeGoteOute: return "%SENNICHITE,'先手勝ち\n";
     default: return "";
     }
 }
@@ -170,7 +177,7 @@ void Banmen::WriteCsa(KifuOutStream& out) const {
         out.PutString(line.c_str());
     }
     for (int side = 0; side < 2; ++side)
-        for (int k = kFu; k <= kHi; ++k) {
+        for (int k = Fu; k <= Hi; ++k) {
             const int n = b.hand(side, k);
             if (n <= 0) continue;
             std::string line = side ? "P-" : "P+";
@@ -197,7 +204,7 @@ int GameData::WriteCsa(KifuOutStream& out, int position_only) const {
     return out.HasError() ? 0 : 1;
 }
 
-int GameData::ReadCsa(KifuInStream& in) {
+int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
     std::string names[2];
@@ -208,6 +215,8 @@ int GameData::ReadCsa(KifuInStream& in) {
     CsaTokens tokens(in);
     std::string token;
 
+    int position_line = 0;  // the last P line
+    auto refuse_position = [&]() { return RefuseRecord(error, position_line, PositionFault(*pos)); };
     // A position read from P lines must be one the set can make before any
     // move is generated on it.
     auto check_position = [&]() {
@@ -222,7 +231,7 @@ int GameData::ReadCsa(KifuInStream& in) {
             if (token.size() >= 2 && (token[1] == '+' || token[1] == '-')) {
                 const int side = token[1] == '-' ? 1 : 0;
                 std::string raw = token.substr(2);
-                std::string n = Cp932ToUtf8(Cp932Prefix(raw, kNameLimit));
+                std::string n = Cp932ToUtf8(Cp932Prefix(raw, NameLimit));
                 names[side] = n;
                 if (raw.rfind("SRSHOGI-Lv", 0) == 0) {
                     kinds[side] = 1;
@@ -234,6 +243,7 @@ int GameData::ReadCsa(KifuInStream& in) {
             }
         } else if (c == 'P' && phase <= 1) {
             phase = 1;
+            position_line = tokens.line();
             if (token.size() >= 2 && token[1] >= '1' && token[1] <= '9') {
                 const int rank = token[1] - '0';
                 for (int j = 0; j < 9; ++j) {
@@ -241,7 +251,7 @@ int GameData::ReadCsa(KifuInStream& in) {
                     int code = 0;
                     if (at + 3 <= token.size() && (token[at] == '+' || token[at] == '-')) {
                         const int kind = CsaKomaCode(token.c_str() + at + 1);
-                        code = kind ? kind + (token[at] == '-' ? kGoteBit : 0) : 0;
+                        code = kind ? kind + (token[at] == '-' ? GoteBit : 0) : 0;
                     }
                     pos->square(9 - j, rank) = static_cast<std::uint8_t>(code);
                 }
@@ -250,12 +260,18 @@ int GameData::ReadCsa(KifuInStream& in) {
                 for (size_t at = 2; at + 4 <= token.size(); at += 4) {
                     const char f = token[at], r = token[at + 1];
                     const int kind = CsaKomaCode(token.c_str() + at + 2);
-                    if (f == '0' && r == '0' && kind >= kFu && kind <= kHi) {
+                    if (f == '0' && r == '0' && kind >= Fu && kind <= Hi) {
                         // More than the set holds cannot be in a hand.
-                        if (pos->hand(side, kind) >= kSetCount[kind]) return 0;
+                        if (pos->hand(side, kind) >= SetCount[kind]) {
+                            std::string name;
+                            KomaName(name, kind);
+                            return RefuseRecord(
+                                error, tokens.line(),
+                                "more " + name + " in a hand than a set has (" + std::to_string(SetCount[kind]) + ")");
+                        }
                         ++pos->hand(side, kind);
                     } else if (Digit19(f) && Digit19(r) && kind) {
-                        pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * kGoteBit);
+                        pos->square(f - '0', r - '0') = static_cast<std::uint8_t>(kind + side * GoteBit);
                     } else {
                         break;
                     }
@@ -273,12 +289,12 @@ int GameData::ReadCsa(KifuInStream& in) {
             if (phase <= 1) {
                 pos->set_side(c == '-' ? 1 : 0);
                 phase = 2;
-                if (!check_position()) return 0;
+                if (!check_position()) return refuse_position();
             }
             KifuMove m;
-            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == kNodeMove) {
+            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == NodeMove) {
                 const bool in_hand = !m.IsDrop() || pos->hand(OwnerOf(m.piece), m.from_rank) > 0;
-                if (in_hand && pos->IsLegalMove(m, 1)) {
+                if (in_hand && pos->IsLegalMove(m, 1) && !CapturesKing(m)) {
                     record->Append(m, *pos, 0);
                     if (!pos->DoMove(m, 1)) delete record->RemoveLast();
                 } else {
@@ -288,7 +304,7 @@ int GameData::ReadCsa(KifuInStream& in) {
         } else if (c == '%') {
             if (phase <= 1) {
                 phase = 2;
-                if (!check_position()) return 0;
+                if (!check_position()) return refuse_position();
             }
             KifuMove m;
             if (ParseCsaMove(token.c_str(), *pos, m)) {
@@ -299,14 +315,18 @@ int GameData::ReadCsa(KifuInStream& in) {
             // The end of a game in a file of several: only the first is read.
             phase = 4;
         } else if (c == 'T' && phase == 2 && record->count() > 1) {
-            int secs = 0;
-            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-                if (secs < 100000000) secs = secs * 10 + (token[i] - '0');
-            }
-            record->tail()->seconds = secs;
+            long long secs = 0;
+            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+                if (secs <= MaxMoveSeconds) secs = secs * 10 + (token[i] - '0');
+            if (secs > MaxMoveSeconds)
+                return RefuseRecord(error, tokens.line(),
+                                    "a move time of " + Cp932ToUtf8(Cp932Prefix(token, 24)) +
+                                        (token.size() > 24 ? "..." : "") + " is longer than a record keeps");
+            record->tail()->seconds = static_cast<int>(secs);
         }
     }
-    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
+    if (!pos->IsPlausible()) return refuse_position();
+    pos->DetectHandicap();
     ReplaceGame(std::move(record), std::move(pos));
     for (int s = 0; s < 2; ++s) {
         player[s] = kinds[s];

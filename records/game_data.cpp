@@ -69,7 +69,7 @@ void GameData::SetFileName(const char* n) {
     file_name_ = n ? n : "";
 }
 
-void GameData::SetName(int side, const std::string& n) { name[side & 1] = Utf8LimitCp932(n, kNameLimit); }
+void GameData::SetName(int side, const std::string& n) { name[side & 1] = Utf8LimitCp932(n, NameLimit); }
 
 void GameData::ReplaceGame(std::unique_ptr<KifuList> record, std::unique_ptr<Banmen> position) {
     record_ = std::move(record);
@@ -93,7 +93,7 @@ int GameData::GoToStart() {
 
 int GameData::StepBack() {
     if (index_ <= 0) return 0;
-    if (node_->move.type == kNodeMove) position_->UndoMove(node_->move);
+    if (node_->move.type == NodeMove) position_->UndoMove(node_->move);
     --index_;
     node_ = node_->previous;
     return 1;
@@ -103,7 +103,7 @@ int GameData::StepForward() {
     if (index_ >= record_->count() - 1 || !node_->next) return 0;
     ++index_;
     node_ = node_->next;
-    if (node_->move.type == kNodeMove) position_->DoMove(node_->move, 1);
+    if (node_->move.type == NodeMove) position_->DoMove(node_->move, 1);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "records/banmen.h"
 #include "records/kifu_list.h"
 #include "records/kifu_stream.h"
+#include "records/record_error.h"
 
 // Seven ints of one side's clock.
 struct ClockState {
@@ -25,10 +26,10 @@ struct ClockState {
 };
 
 // Low four bits of the GameMode word.
-enum GameModeKind : int { kModeViewing = 0, kModeEdit = 1, kModeGame = 2, kModeTsume = 3 };
+enum GameModeKind : int { ModeViewing = 0, ModeEdit = 1, ModeGame = 2, ModeTsume = 3 };
 
 // Record file formats of Load and Save.
-enum RecordFormat : int { kFormatKif = 0, kFormatCsa = 1, kFormatQkr = 2, kFormatVer1 = 3 };
+enum RecordFormat : int { FormatKif = 0, FormatCsa = 1, FormatQkr = 2, FormatVer1 = 3 };
 
 // The writers' source of the present local time.
 using RecordClock = std::function<std::tm()>;
@@ -39,7 +40,7 @@ std::tm LocalNow();
 int ReadVer1Move(KifuInStream& in, KifuMove& out);
 
 // Names are kept to this many CP932 bytes.
-inline constexpr int kNameLimit = 63;
+inline constexpr int NameLimit = 63;
 
 class GameData {
 public:
@@ -58,16 +59,18 @@ public:
     int GoToEnd();
 
     // Record files by extension.  Load: 1 read (format set), 0 refused with
-    // the block unchanged.  Save: 1 written; 0 with any old file intact.
-    int Load(const char* path, int* format);
+    // the block unchanged and, when error is given, the reason in it.  Save:
+    // 1 written; 0 with any old file intact.
+    int Load(const char* path, int* format, RecordError* error = nullptr);
     int Save(const char* path, int position_only, int* format) const;
 
-    // The formats on streams.  Readers: 1 read, 0 refused (block unchanged).
-    // Writers: 1 written, 0 when the stream reported a failed write.
-    int ReadKif(KifuInStream& in);
-    int ReadCsa(KifuInStream& in);
-    int ReadQkr(KifuInStream& in);
-    int ReadVer1(KifuInStream& in);
+    // The formats on streams.  Readers: 1 read, 0 refused (block unchanged;
+    // the line and the reason in error when it is given).  Writers: 1
+    // written, 0 when the stream reported a failed write.
+    int ReadKif(KifuInStream& in, RecordError* error = nullptr);
+    int ReadCsa(KifuInStream& in, RecordError* error = nullptr);
+    int ReadQkr(KifuInStream& in, RecordError* error = nullptr);
+    int ReadVer1(KifuInStream& in, RecordError* error = nullptr);
     int WriteKif(KifuOutStream& out, int position_only) const;
     int WriteCsa(KifuOutStream& out, int position_only) const;
     int WriteQkr(KifuOutStream& out, int position_only) const;
@@ -76,7 +79,7 @@ public:
     // up to the current index taken back.
     Banmen StartPosition() const;
 
-    // Sets a name, cut to kNameLimit CP932 bytes.
+    // Sets a name, cut to NameLimit CP932 bytes.
     void SetName(int side, const std::string& name);
 
     // Replaces record and position (and puts the current place at the end).

@@ -9,26 +9,27 @@
 #include "records/game_data.h"
 #include "records/kif_format.h"
 #include "records/notation.h"
+#include "records/record_reading.h"
 #include "records/record_text.h"
 
 namespace {
 
-constexpr int kLineSize = 256;
+constexpr int LineSize = 256;
 
-const char* const kDiagramCells[32] = {
+const char* const DiagramCells[32] = {
     " ・", " 歩", " 香", " 桂", " 銀", " 金", " 角", " 飛", " 玉", " と", " 杏", " 圭", " 全", " ・", " 馬", " 龍",
     " ・", "v歩", "v香", "v桂", "v銀", "v金", "v角", "v飛", "v玉", "vと", "v杏", "v圭", "v全", " ・", "v馬", "v龍",
 };
-const char* const kMovePieceNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
-                                         "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
-const char* const kCountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+const char* const MovePieceNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
+                                        "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
+const char* const CountNames[11] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 
 struct HandicapName {
     int code;
     const char* written;
     const char* read;
 };
-constexpr HandicapName kHandicaps[] = {
+constexpr HandicapName Handicaps[] = {
     {0, "手合割：平手　　", "平手"},       {1, "手合割：香落ち　", "香落ち"},
     {256, "手合割：角落ち　", "角落ち"},   {512, "手合割：飛車落ち", "飛車落ち"},
     {513, "手合割：飛香落ち", "飛香落ち"}, {768, "手合割：二枚落ち", "二枚落ち"},
@@ -37,19 +38,19 @@ constexpr HandicapName kHandicaps[] = {
     {1024, "手合割：詰将棋", "詰将棋"},
 };
 
-bool EvenLabels(int code) { return code == 0 || code == kTsumeShogi; }
+bool EvenLabels(int code) { return code == 0 || code == TsumeShogi; }
 
 std::string HandText(const Banmen& b, int side) {
     std::string s;
-    for (int k = kHi; k >= kFu; --k) {
+    for (int k = Hi; k >= Fu; --k) {
         int n = b.hand(side, k);
         if (n <= 0) continue;
-        s += kMovePieceNames[k];
+        s += MovePieceNames[k];
         if (n <= 10) {
-            s += kCountNames[n];
+            s += CountNames[n];
         } else {
             s += "十";
-            s += kCountNames[n - 10 <= 9 ? n - 10 : 9];
+            s += CountNames[n - 10 <= 9 ? n - 10 : 9];
         }
         s += "　";
     }
@@ -58,19 +59,40 @@ std::string HandText(const Banmen& b, int side) {
 
 const char* ResultWord(int type) {
     switch (type) {
-    case kNodeChudan: return "中断";
-    case kNodeToryo: return "投了";
-    case kNodeTimeUp: return "切れ負け";
-    case kNodeFoulLose: return "反則負け";
-    case kNodeFoulWin: return "反則勝ち";
-    case kNodeLose: return "負け";
-    case kNodeWin: return "勝ち";
-    case kNodeSennichite:
-    case kNodeSenteOute:
-    case kNodeGoteOute: return "千日手";
-    case kNodeJishogi: return "持将棋";
+    case NodeChudan: return "中断";
+    case NodeToryo: return "投了";
+    case NodeTimeUp: return "切れ負け";
+    case NodeFoulLose: return "反則負け";
+    case NodeFoulWin: return "反則勝ち";
+    case NodeLose: return "負け";
+    case NodeWin: return "勝ち";
+    case NodeSennichite:
+    case NodeSenteOute:
+    case NodeGoteOute: return "千日手";
+    case NodeJishogi: return "持将棋";
     default: return "";
     }
+}
+
+// The name after "手合割：" as the file has it, for a refusal.
+std::string HandicapNameOf(std::string_view rest) {
+    std::string name(rest);
+    TrimLineEnd(name.data());
+    name.resize(std::strlen(name.c_str()));
+    while (name.size() >= 2 && name.compare(name.size() - 2, 2, Sj("　")) == 0) name.resize(name.size() - 2);
+    return Cp932ToUtf8(name);
+}
+
+const char* HandicapRead(int code) {
+    for (const HandicapName& h : Handicaps)
+        if (h.code == code) return h.read;
+    return "";
+}
+
+// A run of digits for a message, its middle left out when it is long.
+std::string ShortDigits(std::string_view digits) {
+    if (digits.size() <= 16) return std::string(digits);
+    return std::string(digits.substr(0, 8)) + "..." + std::string(digits.substr(digits.size() - 4));
 }
 
 bool IsDigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
@@ -83,16 +105,16 @@ int ParseKifKoma(std::string_view t, int& kind) {
         const char* name;
         int kind;
     };
-    static constexpr Name kFour[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
-    static constexpr Name kTwo[] = {{"・", 0},  {"歩", 1},  {"香", 2},  {"桂", 3},  {"銀", 4}, {"金", 5},
-                                    {"角", 6},  {"飛", 7},  {"玉", 8},  {"王", 8},  {"と", 9}, {"杏", 10},
-                                    {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
-    for (const Name& n : kFour)
+    static constexpr Name FourByteNames[] = {{"成香", 10}, {"成桂", 11}, {"成銀", 12}};
+    static constexpr Name TwoByteNames[] = {{"・", 0},  {"歩", 1},  {"香", 2},  {"桂", 3},  {"銀", 4}, {"金", 5},
+                                            {"角", 6},  {"飛", 7},  {"玉", 8},  {"王", 8},  {"と", 9}, {"杏", 10},
+                                            {"圭", 11}, {"全", 12}, {"馬", 14}, {"龍", 15}, {"竜", 15}};
+    for (const Name& n : FourByteNames)
         if (StartsWithSj(t, n.name)) {
             kind = n.kind;
             return 4;
         }
-    for (const Name& n : kTwo)
+    for (const Name& n : TwoByteNames)
         if (StartsWithSj(t, n.name)) {
             kind = n.kind;
             return 2;
@@ -102,10 +124,10 @@ int ParseKifKoma(std::string_view t, int& kind) {
 }
 
 int ParseKanjiDigit(std::string_view t) {
-    static const char* const kKanji[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
-    static const char* const kWide[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    static const char* const KanjiDigits[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char* const WideDigits[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int i = 0; i < 9; ++i)
-        if (StartsWithSj(t, kKanji[i]) || StartsWithSj(t, kWide[i])) return i + 1;
+        if (StartsWithSj(t, KanjiDigits[i]) || StartsWithSj(t, WideDigits[i])) return i + 1;
     return 0;
 }
 
@@ -120,7 +142,7 @@ void ParseKifHands(std::string_view line, Banmen& b, int side) {
         }
         int kind;
         int n = ParseKifKoma(line.substr(i), kind);
-        if (n != 2 || kind < kFu || kind > kHi) {
+        if (n != 2 || kind < Fu || kind > Hi) {
             i += 2;
             continue;
         }
@@ -143,7 +165,7 @@ void ParseKifHands(std::string_view line, Banmen& b, int side) {
     }
 }
 
-int ReadKifLine(KifuInStream& in, char* buffer, int size) {
+int ReadKifLine(KifuInStream& in, char* buffer, int size, int* line) {
     // The rest of a line longer than the buffer is dropped: read as a line
     // of its own it could pass for a move.
     auto cut = [](const char* b, int n) {
@@ -152,6 +174,7 @@ int ReadKifLine(KifuInStream& in, char* buffer, int size) {
     };
     for (;;) {
         if (!in.ReadLine(buffer, size)) return 0;
+        if (line) ++*line;
         if (cut(buffer, size)) {
             char rest[256];
             while (in.ReadLine(rest, sizeof rest) && cut(rest, sizeof rest)) {}
@@ -162,41 +185,49 @@ int ReadKifLine(KifuInStream& in, char* buffer, int size) {
 
 namespace {
 
-// Reads the position block; the buffer holds the gote hand line.  On return
-// the buffer holds the line after the block, or is empty at the end of file.
-bool ReadKifBoard(KifuInStream& in, char* buf, Banmen& b) {
+// Reads the position block; the buffer holds the gote hand line and line its
+// number.  On return the buffer holds the line after the block, or is empty
+// at the end of file; 0 when the block is malformed (the reason in error).
+int ReadKifBoard(KifuInStream& in, char* buf, Banmen& b, int& line, RecordError* error) {
+    auto next = [&] { return ReadKifLine(in, buf, LineSize, &line); };
+    auto ends = [&] { return RefuseRecord(error, line, "the file ends inside the position diagram"); };
     ParseKifHands(buf, b, 1);
     // The file-number header and the top border.
     for (int i = 0; i < 2; ++i)
-        if (!ReadKifLine(in, buf, kLineSize)) return false;
+        if (!next()) return ends();
     for (int rank = 1; rank <= 9; ++rank) {
-        if (!ReadKifLine(in, buf, kLineSize)) return false;
-        std::string_view line(buf);
-        if (line.size() < 29 || line[0] != '|') return false;
+        if (!next()) return ends();
+        std::string_view row(buf);
+        if (row.size() < 29 || row[0] != '|') {
+            std::string rank_name;
+            KanjiRank(rank_name, rank);
+            return RefuseRecord(error, line, "diagram row " + rank_name + " is no row of nine squares");
+        }
         for (int j = 1; j <= 9; ++j) {
             const size_t at = static_cast<size_t>(3 * j - 1);
             int kind;
-            if (ParseKifKoma(line.substr(at), kind) != 2 || kind < 0 || kind == 13) return false;
-            const bool gote = line[at - 1] == 'v';
-            b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? kGoteBit : 0));
+            if (ParseKifKoma(row.substr(at), kind) != 2 || kind < 0 || kind == 13)
+                return RefuseRecord(error, line, "no piece name at " + SquareName(10 - j, rank) + " in the diagram");
+            const bool gote = row[at - 1] == 'v';
+            b.square(10 - j, rank) = static_cast<std::uint8_t>(kind == 0 ? 0 : kind + (gote ? GoteBit : 0));
         }
     }
-    if (!ReadKifLine(in, buf, kLineSize)) return false;  // bottom border
-    if (!ReadKifLine(in, buf, kLineSize)) return false;  // sente's hand
+    if (!next()) return ends();  // bottom border
+    if (!next()) return ends();  // sente's hand
     ParseKifHands(buf, b, 0);
-    if (!ReadKifLine(in, buf, kLineSize)) {
+    if (!next()) {
         buf[0] = 0;
-        return true;
+        return 1;
     }
-    std::string_view line(buf);
-    if (StartsWithSj(line, "先手番") || StartsWithSj(line, "下手番")) {
+    std::string_view side_line(buf);
+    if (StartsWithSj(side_line, "先手番") || StartsWithSj(side_line, "下手番")) {
         b.set_side(0);
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
-    } else if (StartsWithSj(line, "後手番") || StartsWithSj(line, "上手番")) {
+        if (!next()) buf[0] = 0;
+    } else if (StartsWithSj(side_line, "後手番") || StartsWithSj(side_line, "上手番")) {
         b.set_side(1);
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+        if (!next()) buf[0] = 0;
     }
-    return true;
+    return 1;
 }
 
 bool IsHandLine(std::string_view line, bool& even_labels) {
@@ -215,7 +246,7 @@ std::string NameFrom(char* buf) {
     TrimLineEnd(buf);
     std::string_view line(buf);
     if (line.size() <= 6) return std::string();
-    return Cp932ToUtf8(Cp932Prefix(line.substr(6), kNameLimit));
+    return Cp932ToUtf8(Cp932Prefix(line.substr(6), NameLimit));
 }
 
 }  // namespace
@@ -227,7 +258,7 @@ void Banmen::WriteKif(KifuOutStream& out) const {
     // that the diagram contradicts.
     Banmen shown = b;
     const bool is_setup = shown.DetectHandicap() && shown.code() == b.code();
-    for (const HandicapName& h : kHandicaps)
+    for (const HandicapName& h : Handicaps)
         if (is_setup && h.code == b.code()) {
             PutText(out, h.written);
             out.PutString("\n");
@@ -235,12 +266,12 @@ void Banmen::WriteKif(KifuOutStream& out) const {
     const bool even = EvenLabels(b.code());
     PutText(out, std::string(even ? "後手の持駒：" : "上手の持駒：") + HandText(b, 1) + "\n");
     PutText(out, "  ９ ８ ７ ６ ５ ４ ３ ２ １\n+---------------------------+\n");
-    static const char* const kRanks[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    static const char* const RankNumerals[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     for (int r = 1; r <= 9; ++r) {
         std::string line = "|";
-        for (int f = 9; f >= 1; --f) line += kDiagramCells[b.square(f, r) & 0x1f];
+        for (int f = 9; f >= 1; --f) line += DiagramCells[b.square(f, r) & 0x1f];
         line += "|";
-        line += kRanks[r];
+        line += RankNumerals[r];
         line += "\n";
         PutText(out, line);
     }
@@ -267,18 +298,18 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
         const KifuMove* previous = nullptr;
         for (const KifuNode* p = record().head()->next; p; p = p->next) {
             const KifuMove& m = p->move;
-            if (m.type == kNodeMatta || m.type == kNodeHead || m.type == kNodeTsumi) continue;
+            if (m.type == NodeMatta || m.type == NodeHead || m.type == NodeTsumi) continue;
             ++number;
             std::string text;
-            if (m.type == kNodeMove) {
-                if (previous && previous->type == kNodeMove && previous->to_file == m.to_file &&
+            if (m.type == NodeMove) {
+                if (previous && previous->type == NodeMove && previous->to_file == m.to_file &&
                     previous->to_rank == m.to_rank) {
                     text = "同　";
                 } else {
                     ZenkakuFile(text, m.to_file);
                     KanjiRank(text, m.to_rank);
                 }
-                text += kMovePieceNames[m.piece & 0xf];
+                text += MovePieceNames[m.piece & 0xf];
                 if (m.promote) text += "成";
                 if (m.from_file >= 1 && m.from_file <= 9) {
                     char origin[16];
@@ -307,50 +338,56 @@ int GameData::WriteKif(KifuOutStream& out, int position_only) const {
     return out.HasError() ? 0 : 1;
 }
 
-int GameData::ReadKif(KifuInStream& in) {
+int GameData::ReadKif(KifuInStream& in, RecordError* error) {
     auto record = std::make_unique<KifuList>();
     auto pos = std::make_unique<Banmen>();
-    char buf[kLineSize];
+    char buf[LineSize];
     std::string names[2];
+    int line_number = 0;  // of the line in buf
+    auto next = [&] { return ReadKifLine(in, buf, LineSize, &line_number); };
+    auto refuse = [&](std::string reason) { return RefuseRecord(error, line_number, std::move(reason)); };
 
     // The handicap line, or (for an edited position saved without one) the
     // diagram's first hand line.
     int declared = -1;
     bool even_labels = true;
     bool board_read = false;
+    int position_line = 0;  // where the start position was set up
     for (;;) {
-        if (!ReadKifLine(in, buf, kLineSize)) return 0;
+        if (!next()) return refuse(line_number ? "the file ends with no 手合割 line" : "the file is empty");
         std::string_view line(buf);
         if (StartsWithSj(line, "手合割：")) {
             std::string_view rest = line.substr(Sj("手合割：").size());
-            for (const HandicapName& h : kHandicaps)
+            for (const HandicapName& h : Handicaps)
                 if (StartsWithSj(rest, h.read)) {
                     declared = h.code;
                     break;
                 }
-            if (declared < 0) return 0;
+            if (declared < 0) return refuse("unknown handicap " + HandicapNameOf(rest));
             pos->Init(declared);
             even_labels = EvenLabels(declared);
-            if (!ReadKifLine(in, buf, kLineSize)) return 0;
+            position_line = line_number;
+            if (!next()) return refuse("the file ends after the 手合割 line");
             break;
         }
         if (IsHandLine(line, even_labels)) {
-            declared = kOtherPosition;
+            declared = OtherPosition;
             pos->Init(0);
             break;
         }
-        if (StartsWithSj(line, "手数")) return 0;
+        if (StartsWithSj(line, "手数")) return refuse("no 手合割 line before the moves");
     }
 
     // Header lines up to "手数": the diagram and the names (other software
     // writes other lines here, or no names at all).
     for (;;) {
         std::string_view line(buf);
-        if (buf[0] == 0) return 0;  // end of file inside the header
+        if (buf[0] == 0) return refuse("the file ends with no 手数 line");
         if (StartsWithSj(line, "手数")) break;
         bool labels;
         if (!board_read && IsHandLine(line, labels)) {
-            if (!ReadKifBoard(in, buf, *pos)) return 0;
+            position_line = line_number;
+            if (!ReadKifBoard(in, buf, *pos, line_number, error)) return 0;
             board_read = true;
             continue;
         }
@@ -359,18 +396,21 @@ int GameData::ReadKif(KifuInStream& in) {
         } else if (StartsWithSj(line, "後手：") || StartsWithSj(line, "上手：")) {
             names[1] = NameFrom(buf);
         }
-        if (!ReadKifLine(in, buf, kLineSize)) buf[0] = 0;
+        if (!next()) buf[0] = 0;
     }
     (void)even_labels;
 
-    if (!pos->IsPlausible() || !pos->DetectHandicap()) return 0;
-    if (declared != kOtherPosition && pos->code() != declared && pos->code() == kOtherPosition) return 0;
+    if (const std::string fault = PositionFault(*pos); !fault.empty()) return RefuseRecord(error, position_line, fault);
+    pos->DetectHandicap();
+    if (declared != OtherPosition && pos->code() != declared && pos->code() == OtherPosition)
+        return RefuseRecord(error, position_line,
+                            std::string("the diagram is no ") + HandicapRead(declared) + " position");
 
     // Move lines.
     int expected = 1;
     KifuMove previous{};
     bool have_previous = false;
-    while (ReadKifLine(in, buf, kLineSize)) {
+    while (next()) {
         TrimLineEnd(buf);
         std::string_view line(buf);
         // Branches follow the main line and number their moves again.
@@ -390,14 +430,14 @@ int GameData::ReadKif(KifuInStream& in) {
             int type;
             bool sided;
         };
-        static constexpr Result kResults[] = {
-            {"中断", kNodeChudan, true},       {"投了", kNodeToryo, true},        {"時間切れ負け", kNodeTimeUp, true},
-            {"切れ負け", kNodeTimeUp, true},   {"反則負け", kNodeFoulLose, true}, {"反則勝ち", kNodeFoulWin, true},
-            {"負け", kNodeLose, true},         {"勝ち", kNodeWin, true},          {"千日手", kNodeSennichite, false},
-            {"引き分け", kNodeJishogi, false}, {"持将棋", kNodeJishogi, false},   {"詰み", kNodeTsumi, true},
+        static constexpr Result ResultWords[] = {
+            {"中断", NodeChudan, true},       {"投了", NodeToryo, true},        {"時間切れ負け", NodeTimeUp, true},
+            {"切れ負け", NodeTimeUp, true},   {"反則負け", NodeFoulLose, true}, {"反則勝ち", NodeFoulWin, true},
+            {"負け", NodeLose, true},         {"勝ち", NodeWin, true},          {"千日手", NodeSennichite, false},
+            {"引き分け", NodeJishogi, false}, {"持将棋", NodeJishogi, false},   {"詰み", NodeTsumi, true},
         };
         bool ended = false;
-        for (const Result& r : kResults) {
+        for (const Result& r : ResultWords) {
             if (!HasAt(line, 5, r.word)) continue;
             KifuMove m;
             m.Set(0, 0, 0, 0, r.sided ? stm * 16 + 8 : 0, 0, 0, r.type);
@@ -433,7 +473,7 @@ int GameData::ReadKif(KifuInStream& in) {
         } else if (HasAt(line, p, "不成")) {
             p += 4;
         }
-        m.piece = static_cast<std::uint8_t>(kind + stm * kGoteBit);
+        m.piece = static_cast<std::uint8_t>(kind + stm * GoteBit);
         if (p < line.size() && line[p] == '(') {
             if (p + 3 >= line.size() || line[p + 3] != ')') break;
             const int ff = line[p + 1] - '0', fr = line[p + 2] - '0';
@@ -444,7 +484,7 @@ int GameData::ReadKif(KifuInStream& in) {
             // The origin must hold the named piece.
             if (pos->square(ff, fr) != m.piece) break;
         } else if (HasAt(line, p, "打")) {
-            if (kind > kHi || m.promote) break;
+            if (kind > Hi || m.promote) break;
             m.from_file = static_cast<std::uint8_t>(11 + stm);
             m.from_rank = static_cast<std::uint8_t>(kind);
             p += 2;
@@ -454,7 +494,8 @@ int GameData::ReadKif(KifuInStream& in) {
             break;
         }
         while (p < line.size() && line[p] == ' ') ++p;
-        int seconds = 0;
+        long long seconds = 0;
+        std::string_view minute_digits;
         if (p < line.size() && line[p] == '(') {
             auto at = [&](size_t k) { return p + k < line.size() ? DigitValue(line[p + k]) : 0; };
             seconds = at(1) * 600 + at(2) * 60 + at(4) * 10 + at(5);
@@ -462,19 +503,22 @@ int GameData::ReadKif(KifuInStream& in) {
             // digits ("(100:00/"): count the minutes up to the colon.
             size_t q = p + 1;
             while (q < line.size() && line[q] == ' ') ++q;
+            const size_t first_digit = q;
             long long minutes = 0;
-            int digits = 0;
-            for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q, ++digits)
-                if (minutes <= INT_MAX) minutes = minutes * 10 + (line[q] - '0');
-            if (digits > 2 && q < line.size() && line[q] == ':') {
+            for (; q < line.size() && line[q] >= '0' && line[q] <= '9'; ++q)
+                if (minutes <= MaxMoveSeconds) minutes = minutes * 10 + (line[q] - '0');
+            if (q - first_digit > 2 && q < line.size() && line[q] == ':') {
                 auto sec = [&](size_t k) { return q + k < line.size() ? DigitValue(line[q + k]) : 0; };
-                seconds = static_cast<int>(std::min<long long>(minutes * 60 + sec(1) * 10 + sec(2), INT_MAX));
+                seconds = minutes * 60 + sec(1) * 10 + sec(2);
+                minute_digits = line.substr(first_digit, q - first_digit);
             }
         }
         m.captured = pos->square(m.to_file, m.to_rank);
-        m.type = kNodeMove;
-        if (!pos->IsLegalMove(m, 1)) break;
-        record->Append(m, *pos, seconds);
+        m.type = NodeMove;
+        if (!pos->IsLegalMove(m, 1) || CapturesKing(m)) break;
+        if (seconds > MaxMoveSeconds)
+            return refuse("a move time of " + ShortDigits(minute_digits) + " minutes is longer than a record keeps");
+        record->Append(m, *pos, static_cast<int>(seconds));
         if (!pos->DoMove(m, 1)) {
             delete record->RemoveLast();
             break;

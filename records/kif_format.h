@@ -12,5 +12,6 @@ int ParseKifKoma(std::string_view text, int& kind);
 int ParseKanjiDigit(std::string_view text);
 // Sets the hand counts of side from a hand line ("先手の持駒：歩二　角一").
 void ParseKifHands(std::string_view line, Banmen& position, int side);
-// The next line that does not begin with "#", without its line end trimmed.
-int ReadKifLine(KifuInStream& in, char* buffer, int size);
+// The next line that does not begin with "#", without its line end trimmed;
+// line, when given, counts every line read (comments too).
+int ReadKifLine(KifuInStream& in, char* buffer, int size, int* line = nullptr);

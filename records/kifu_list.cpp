@@ -13,7 +13,7 @@ void KifuNode::SetNext(const Banmen& position, KifuNode* node) {
     position.MoveText(node->move, node->text, &move);
 }
 
-KifuList::KifuList() : tail_(&head_) { head_.move.Set(0, 0, 0, 0, 8, 0, 0, kNodeHead); }
+KifuList::KifuList() : tail_(&head_) { head_.move.Set(0, 0, 0, 0, 8, 0, 0, NodeHead); }
 
 KifuList::KifuList(const KifuList& other) : KifuList() {
     for (const KifuNode* n = other.head_.next; n; n = n->next) {
@@ -70,7 +70,7 @@ KifuNode* KifuList::GetNode(int n) {
 
 int UndoKifuMoves(Banmen& position, KifuNode* from, int n) {
     for (KifuNode* p = from; p && n > 0; p = p->previous, --n) {
-        if (p->move.type != kNodeMove) continue;
+        if (p->move.type != NodeMove) continue;
         position.set_side(1 - OwnerOf(p->move.piece));
         if (!position.UndoMove(p->move)) return 0;
     }
@@ -80,7 +80,7 @@ int UndoKifuMoves(Banmen& position, KifuNode* from, int n) {
 int RedoKifuMoves(Banmen& position, KifuNode* after, int n) {
     if (!after) return 1;
     for (KifuNode* p = after->next; p && n > 0; p = p->next, --n) {
-        if (p->move.type != kNodeMove) continue;
+        if (p->move.type != NodeMove) continue;
         if (!position.DoMove(p->move, 1)) return 0;
     }
     return 1;
@@ -99,7 +99,7 @@ int KifuList::CheckSennichite(const Banmen& current) const {
     for (const KifuNode* p = tail_; p && p != &head_; p = p->previous) {
         // Only a move changes the position; a marker node would count the
         // same position twice.
-        if (p->move.type != kNodeMove || !copy.UndoMove(p->move)) continue;
+        if (p->move.type != NodeMove || !copy.UndoMove(p->move)) continue;
         const int s = copy.side() & 1;
         if (flag[s] != 0) flag[s] = copy.IsInCheck(s) ? 1 : 0;
         std::uint32_t k[2];
@@ -107,9 +107,9 @@ int KifuList::CheckSennichite(const Banmen& current) const {
         // The same position means the same side to move as well.
         if (k[0] == key[0] && k[1] == key[1] && s == side_now) {
             if (++occurrences == 4) {
-                if (flag[0] == 1) return kNodeGoteOute;
-                if (flag[1] == 1) return kNodeSenteOute;
-                return kNodeSennichite;
+                if (flag[0] == 1) return NodeGoteOute;
+                if (flag[1] == 1) return NodeSenteOute;
+                return NodeSennichite;
             }
         }
     }
@@ -118,8 +118,8 @@ int KifuList::CheckSennichite(const Banmen& current) const {
 
 void Banmen::PositionKey(std::uint32_t out[2]) const {
     // Slot order pawn .. dragon (0..13) by GuiKoma kind.
-    static constexpr int kSlot[16] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13};
-    static constexpr int kHandBase[2][8] = {
+    static constexpr int KeySlot[16] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13};
+    static constexpr int HandKeyBase[2][8] = {
         {0, 2288, 2284, 2280, 2276, 2272, 2270, 2268},
         {0, 2326, 2322, 2318, 2314, 2310, 2308, 2306},
     };
@@ -130,7 +130,7 @@ void Banmen::PositionKey(std::uint32_t out[2]) const {
             if (!IsPieceCode(c)) continue;
             // Index 81*slot + 9*r + f runs one past the class's 81 squares for
             // (9, 9); keep it inside the table by counting from (1, 1).
-            const int idx = 81 * (kSlot[c & 0xf] + (OwnerOf(c) ? 14 : 0)) + 9 * (r - 1) + (f - 1);
+            const int idx = 81 * (KeySlot[c & 0xf] + (OwnerOf(c) ? 14 : 0)) + 9 * (r - 1) + (f - 1);
             out[0] ^= JosekiKeyTable[idx][0];
             out[1] ^= JosekiKeyTable[idx][1];
         }
@@ -138,7 +138,7 @@ void Banmen::PositionKey(std::uint32_t out[2]) const {
         for (int k = 1; k <= 7; ++k) {
             const int c = hand(side, k);
             if (c <= 0) continue;
-            const int idx = kHandBase[side][k] + c - 1;
+            const int idx = HandKeyBase[side][k] + c - 1;
             if (idx >= kJosekiKeyPairCount) continue;
             out[0] ^= JosekiKeyTable[idx][0];
             out[1] ^= JosekiKeyTable[idx][1];

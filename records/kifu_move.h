@@ -8,47 +8,47 @@
 
 // Piece kinds of GuiKoma (code & 0xf).
 enum GuiKind : int {
-    kKindNone = 0,
-    kFu = 1,
-    kKy = 2,
-    kKe = 3,
-    kGi = 4,
-    kKi = 5,
-    kKa = 6,
-    kHi = 7,
-    kOu = 8,
-    kTo = 9,
-    kNy = 10,
-    kNk = 11,
-    kNg = 12,
-    kUm = 14,
-    kRy = 15,
+    KindNone = 0,
+    Fu = 1,
+    Ky = 2,
+    Ke = 3,
+    Gi = 4,
+    Ki = 5,
+    Ka = 6,
+    Hi = 7,
+    Ou = 8,
+    To = 9,
+    Ny = 10,
+    Nk = 11,
+    Ng = 12,
+    Um = 14,
+    Ry = 15,
 };
-inline constexpr int kGoteBit = 0x10;
-inline constexpr int kPromoteStep = 8;
+inline constexpr int GoteBit = 0x10;
+inline constexpr int PromoteStep = 8;
 
 // True for a code that names a piece (either colour), false for 0, 13, 16, 29
 // and anything of 32 and above.
 inline bool IsPieceCode(int code) { return code > 0 && code < 32 && (code & 0xf) != 0 && (code & 0xf) != 13; }
-inline int OwnerOf(int code) { return (code & kGoteBit) ? 1 : 0; }
+inline int OwnerOf(int code) { return (code & GoteBit) ? 1 : 0; }
 
 enum KifuNodeType : int {
-    kNodeMove = 0,
-    kNodeMatta = 1,        // 待った
-    kNodeChudan = 2,       // 中断
-    kNodeHead = 3,         // list head
-    kNodeToryo = 4,        // 投了
-    kNodeTimeUp = 5,       // 時間切れ負け
-    kNodeFoulLose = 6,     // 反則負け
-    kNodeFoulWin = 7,      // 反則勝ち
-    kNodeLose = 8,         // 負け
-    kNodeTsumi = 9,        // 詰み
-    kNodeWin = 10,         // 勝ち
-    kNodeSennichite = 11,  // 千日手
-    kNodeJishogi = 12,     // 持将棋
-    kNodeSenteOute = 13,   // 先手連続王手による千日手
-    kNodeGoteOute = 14,    // 後手連続王手による千日手
-    kNodeTypeCount = 15,
+    NodeMove = 0,
+    NodeMatta = 1,        // 待った
+    NodeChudan = 2,       // 中断
+    NodeHead = 3,         // list head
+    NodeToryo = 4,        // 投了
+    NodeTimeUp = 5,       // 時間切れ負け
+    NodeFoulLose = 6,     // 反則負け
+    NodeFoulWin = 7,      // 反則勝ち
+    NodeLose = 8,         // 負け
+    NodeTsumi = 9,        // 詰み
+    NodeWin = 10,         // 勝ち
+    NodeSennichite = 11,  // 千日手
+    NodeJishogi = 12,     // 持将棋
+    NodeSenteOute = 13,   // 先手連続王手による千日手
+    NodeGoteOute = 14,    // 後手連続王手による千日手
+    NodeTypeCount = 15,
 };
 
 struct KifuMove {

@@ -10,15 +10,15 @@ namespace {
 
 // GuiMovementTable: direction bits by kind (seen from the owner).
 enum : int {
-    kStepForward = 0x001,
-    kStepDiagForward = 0x002,
-    kStepSide = 0x004,
-    kStepBack = 0x008,
-    kStepDiagBack = 0x010,
-    kKnightJump = 0x020,
-    kLanceRay = 0x040,
-    kRookRay = 0x080,
-    kBishopRay = 0x100,
+    ForwardStep = 0x001,
+    DiagForwardStep = 0x002,
+    SideStep = 0x004,
+    BackStep = 0x008,
+    DiagBackStep = 0x010,
+    KnightJump = 0x020,
+    LanceRay = 0x040,
+    RookRay = 0x080,
+    BishopRay = 0x100,
 };
 constexpr int GuiMovementTable[16] = {
     0, 0x01, 0x41, 0x20, 0x13, 0x0f, 0x112, 0x8d, 0x1f, 0x0f, 0x0f, 0x0f, 0x0f, 0, 0x11f, 0x9f,
@@ -27,7 +27,7 @@ constexpr int GuiMovementTable[16] = {
 struct Step {
     int bit, df, dr;  // rank step as for sente
 };
-constexpr Step kSteps[10] = {
+constexpr Step Steps[10] = {
     {0x20, -1, -2}, {0x20, +1, -2}, {0x02, -1, -1}, {0x01, 0, -1}, {0x02, +1, -1},
     {0x04, -1, 0},  {0x04, +1, 0},  {0x10, -1, +1}, {0x08, 0, +1}, {0x10, +1, +1},
 };
@@ -35,7 +35,7 @@ constexpr Step kSteps[10] = {
 struct CheckStep {
     int df, dr, mask;
 };
-constexpr CheckStep kCheckSteps[6] = {
+constexpr CheckStep CheckSteps[6] = {
     {1, -2, 0x0008}, {0, -1, 0xdfb6}, {1, -1, 0xdf70}, {1, 0, 0xdfa0}, {0, 1, 0xdfa0}, {1, 1, 0xc150},
 };
 
@@ -46,8 +46,8 @@ int SecondLastRank(int side) { return side == 0 ? 2 : 8; }
 
 // A piece of this kind (unpromoted) could never move again from rank.
 bool DeadRank(int kind, int side, int rank) {
-    if ((kind == kFu || kind == kKy || kind == kKe) && rank == LastRank(side)) return true;
-    if (kind == kKe && rank == SecondLastRank(side)) return true;
+    if ((kind == Fu || kind == Ky || kind == Ke) && rank == LastRank(side)) return true;
+    if (kind == Ke && rank == SecondLastRank(side)) return true;
     return false;
 }
 
@@ -64,7 +64,7 @@ int Banmen::CompleteMove(KifuMove& m) const {
     } else if (m.from_file >= 11 && m.from_file <= 13) {
         if (m.from_rank < 1 || m.from_rank > 8) return 0;
         if (cell(m.from_file, m.from_rank) == 0) return 0;
-        m.piece = static_cast<std::uint8_t>(m.from_rank + (m.from_file == 12 ? kGoteBit : 0));
+        m.piece = static_cast<std::uint8_t>(m.from_rank + (m.from_file == 12 ? GoteBit : 0));
     } else {
         return 0;
     }
@@ -74,16 +74,16 @@ int Banmen::CompleteMove(KifuMove& m) const {
     } else if (m.to_file >= 11 && m.to_file <= 13) {
         m.captured = 0;
         const int kind = m.piece & 0xf;
-        m.to_rank = static_cast<std::uint8_t>(kind == kOu ? kOu : (kind > 8 ? (kind & 7) : kind));
+        m.to_rank = static_cast<std::uint8_t>(kind == Ou ? Ou : (kind > 8 ? (kind & 7) : kind));
     } else {
         return 0;
     }
-    m.type = kNodeMove;
+    m.type = NodeMove;
     return 1;
 }
 
 int Banmen::IsLegalMove(const KifuMove& m, int strict) const {
-    if (m.type != kNodeMove) return 0;
+    if (m.type != NodeMove) return 0;
     if (!IsPieceCode(m.piece)) return 0;
     const int side = OwnerOf(m.piece);
     if (side != side_) return 0;
@@ -94,7 +94,7 @@ int Banmen::IsLegalMove(const KifuMove& m, int strict) const {
         if (kind < 1 || kind > 8 || m.captured != 0) return 0;
         if (strict && m.promote) return 0;
         if (DeadRank(kind, side, m.to_rank)) return 0;
-        if (kind == kFu) {
+        if (kind == Fu) {
             for (int r = 1; r <= 9; ++r)
                 if (r != m.to_rank && square(m.to_file, r) == m.piece) return 0;
         }
@@ -106,7 +106,7 @@ int Banmen::IsLegalMove(const KifuMove& m, int strict) const {
     if (m.captured != 0 && OwnerOf(m.captured) == side) return 0;
 
     int answer;
-    if ((!InZone(side, m.from_rank) && !InZone(side, m.to_rank)) || kind == kKi || (kind & 8)) {
+    if ((!InZone(side, m.from_rank) && !InZone(side, m.to_rank)) || kind == Ki || (kind & 8)) {
         if (strict && m.promote) return 0;
         answer = 1;
     } else {
@@ -121,14 +121,14 @@ int Banmen::IsLegalMove(const KifuMove& m, int strict) const {
     const int h = side == 0 ? m.to_rank - m.from_rank : m.from_rank - m.to_rank;
     if (g == 0 && h == 0) return 0;
     const int bits = GuiMovementTable[kind];
-    if ((bits & kStepForward) && g == 0 && h == -1) return answer;
-    if ((bits & kStepDiagForward) && g == 1 && h == -1) return answer;
-    if ((bits & kStepSide) && g == 1 && h == 0) return answer;
-    if ((bits & kStepBack) && g == 0 && h == 1) return answer;
-    if ((bits & kStepDiagBack) && g == 1 && h == 1) return answer;
-    if ((bits & kKnightJump) && g == 1 && h == -2) return answer;
-    const bool ray = ((bits & kLanceRay) && g == 0 && h <= -2) || ((bits & kRookRay) && (g == 0 || h == 0)) ||
-                     ((bits & kBishopRay) && g == std::abs(h));
+    if ((bits & ForwardStep) && g == 0 && h == -1) return answer;
+    if ((bits & DiagForwardStep) && g == 1 && h == -1) return answer;
+    if ((bits & SideStep) && g == 1 && h == 0) return answer;
+    if ((bits & BackStep) && g == 0 && h == 1) return answer;
+    if ((bits & DiagBackStep) && g == 1 && h == 1) return answer;
+    if ((bits & KnightJump) && g == 1 && h == -2) return answer;
+    const bool ray = ((bits & LanceRay) && g == 0 && h <= -2) || ((bits & RookRay) && (g == 0 || h == 0)) ||
+                     ((bits & BishopRay) && g == std::abs(h));
     if (!ray) return 0;
     const int sf = (m.to_file > m.from_file) - (m.to_file < m.from_file);
     const int sr = (m.to_rank > m.from_rank) - (m.to_rank < m.from_rank);
@@ -143,7 +143,7 @@ int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, i
     const int rs = side == 0 ? 1 : -1;  // rank steps as seen from sente, times this
     auto add = [&](int a, int b, int c, int d, int piece, int cap, int pro) {
         if (n >= capacity) return;
-        out[n++].Set(a, b, c, d, piece, cap, pro, kNodeMove);
+        out[n++].Set(a, b, c, d, piece, cap, pro, NodeMove);
     };
 
     // 1. Drops.
@@ -153,15 +153,15 @@ int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, i
         bool pawn_on_file[10] = {};
         for (int f = 1; f <= 9; ++f)
             for (int r = 1; r <= 9; ++r)
-                if (square(f, r) == kFu + side * kGoteBit) pawn_on_file[f] = true;
-        for (int kind = kFu; kind <= kHi; ++kind) {
+                if (square(f, r) == Fu + side * GoteBit) pawn_on_file[f] = true;
+        for (int kind = Fu; kind <= Hi; ++kind) {
             if (!Pass(pf, kind) || hand(side, kind) == 0) continue;
             for (int r = r_lo; r <= r_hi; ++r) {
                 if (DeadRank(kind, side, r)) continue;
                 for (int f = f_lo; f <= f_hi; ++f) {
                     if (square(f, r) != 0) continue;
-                    if (kind == kFu && pawn_on_file[f]) continue;
-                    add(11 + side, kind, f, r, kind + kGoteBit * side, 0, 0);
+                    if (kind == Fu && pawn_on_file[f]) continue;
+                    add(11 + side, kind, f, r, kind + GoteBit * side, 0, 0);
                 }
             }
         }
@@ -179,8 +179,8 @@ int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, i
             const int kind = code & 0xf;
             if (!Pass(pf, kind)) continue;
             const int bits = GuiMovementTable[kind];
-            const bool can_promote_kind = kind < 8 && kind != kKi;
-            for (const Step& s : kSteps) {
+            const bool can_promote_kind = kind < 8 && kind != Ki;
+            for (const Step& s : Steps) {
                 if (!(bits & s.bit)) continue;
                 const int f1 = f0 + s.df, r1 = r0 + s.dr * rs;
                 if (!OnBoard(f1, r1) || !Pass(tf, f1) || !Pass(tr, r1)) continue;
@@ -200,11 +200,11 @@ int Banmen::GenerateMoves(KifuMove* out, int capacity, int ff, int fr, int tf, i
             struct Dir {
                 int df, dr;
             };
-            constexpr Dir kDirs[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-            for (const Dir& d : kDirs) {
+            constexpr Dir Dirs[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+            for (const Dir& d : Dirs) {
                 const bool orth = d.df == 0 || d.dr == 0;
-                const bool use = (orth && (bits & kRookRay)) || (!orth && (bits & kBishopRay)) ||
-                                 ((bits & kLanceRay) && d.df == 0 && d.dr == -1);
+                const bool use = (orth && (bits & RookRay)) || (!orth && (bits & BishopRay)) ||
+                                 ((bits & LanceRay) && d.df == 0 && d.dr == -1);
                 if (!use) continue;
                 const int dr = d.dr * rs;
                 int f1 = f0 + d.df, r1 = r0 + dr;
@@ -239,7 +239,7 @@ int Banmen::IsInCheck(int side) const {
     if (!kf) return 0;
     const int enemy = 1 - side;
     const int rs = side == 0 ? 1 : -1;
-    for (const CheckStep& s : kCheckSteps) {
+    for (const CheckStep& s : CheckSteps) {
         for (int mirror = 0; mirror < (s.df ? 2 : 1); ++mirror) {
             const int f = kf + (mirror ? -s.df : s.df), r = kr + s.dr * rs;
             if (!OnBoard(f, r)) continue;
@@ -259,23 +259,23 @@ int Banmen::IsInCheck(int side) const {
             const int c = square(f, r);
             if (!IsPieceCode(c) || OwnerOf(c) != enemy) continue;
             const bool orth = df == 0 || dr == 0;
-            if (orth && (c & 7) == kHi) return 1;
-            if (!orth && (c & 7) == kKa) return 1;
+            if (orth && (c & 7) == Hi) return 1;
+            if (!orth && (c & 7) == Ka) return 1;
             // An unpromoted lance straight in front of the king.
-            if ((c & 0xf) == kKy && df == 0 && dr == -rs) return 1;
+            if ((c & 0xf) == Ky && df == 0 && dr == -rs) return 1;
         }
     return 0;
 }
 
 int Banmen::IsUchifuzume(const KifuMove& drop) const {
-    if (drop.type != kNodeMove) return 0;
-    const bool sente_pawn = drop.from_file == 11 && drop.piece == kFu;
-    const bool gote_pawn = drop.from_file == 12 && drop.piece == kFu + kGoteBit;
+    if (drop.type != NodeMove) return 0;
+    const bool sente_pawn = drop.from_file == 11 && drop.piece == Fu;
+    const bool gote_pawn = drop.from_file == 12 && drop.piece == Fu + GoteBit;
     if (!sente_pawn && !gote_pawn) return 0;
     const int attacker = sente_pawn ? 0 : 1;
     const int fr = drop.to_rank + (attacker == 0 ? -1 : 1);
     if (!OnBoard(drop.to_file, fr) || square(drop.to_file, fr) != (1 - attacker) * 16 + 8) return 0;
-    KifuMove moves[kMoveBufferSize] = {};
+    KifuMove moves[MoveBufferSize] = {};
     const int n = GenerateMoves(moves);
     for (int i = 0; i < n; ++i) {
         Banmen copy = *this;
@@ -286,7 +286,7 @@ int Banmen::IsUchifuzume(const KifuMove& drop) const {
 }
 
 int Banmen::HasLegalMove() const {
-    KifuMove moves[kMoveBufferSize] = {};
+    KifuMove moves[MoveBufferSize] = {};
     const int n = GenerateMoves(moves);
     const int mover = side_ & 1;
     for (int i = 0; i < n; ++i) {
@@ -311,24 +311,24 @@ int Banmen::IsValidForPlay() const {
             if (c == 0) continue;
             if (!IsPieceCode(c)) return 0;
             const int side = OwnerOf(c), kind = c & 0xf;
-            if (kind == kOu) {
+            if (kind == Ou) {
                 if (++kings[side] > 1) return 0;
                 continue;
             }
-            if (kind == kFu)
+            if (kind == Fu)
                 for (int r2 = 1; r2 <= 9; ++r2)
                     if (r2 != r && square(f, r2) == c) return 0;
             if (DeadRank(kind, side, r)) return 0;
             if (++total[c & 7] > MaxKomaCount[c & 7]) return 0;
         }
     }
-    if (code_ == kTsumeShogi) return 1;
+    if (code_ == TsumeShogi) return 1;
     if (kings[0] != 1 || kings[1] != 1) return 0;
-    KifuMove moves[kMoveBufferSize] = {};
+    KifuMove moves[MoveBufferSize] = {};
     Banmen other = *this;
     other.side_ = 1 - (side_ & 1);
-    const int captures_by_other = other.GenerateMoves(moves, 255, 255, 255, 255, 255, kOu, 255);
-    const int captures_by_mover = GenerateMoves(moves, 255, 255, 255, 255, 255, kOu, 255);
+    const int captures_by_other = other.GenerateMoves(moves, 255, 255, 255, 255, 255, Ou, 255);
+    const int captures_by_mover = GenerateMoves(moves, 255, 255, 255, 255, 255, Ou, 255);
     if (captures_by_other > 0 && captures_by_mover > 0) return 0;
     return 1;
 }

@@ -7,12 +7,12 @@
 
 namespace {
 
-const char* const kFileNames[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-const char* const kRankNames[10] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-const char* const kKomaNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
-                                    "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
+const char* const FileNames[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+const char* const RankNames[10] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+const char* const KomaNames[16] = {"",   "歩", "香",   "桂",   "銀",   "金", "角", "飛",
+                                   "玉", "と", "成香", "成桂", "成銀", "",   "馬", "龍"};
 
-const char* const kSpecialWords[kNodeTypeCount] = {
+const char* const SpecialWords[NodeTypeCount] = {
     "",
     "待った",
     "中断",
@@ -34,42 +34,42 @@ const char* const kSpecialWords[kNodeTypeCount] = {
 
 int KanjiRank(std::string& out, int n) {
     if (n < 0 || n > 9) return 0;
-    out += kRankNames[n];
+    out += RankNames[n];
     return 1;
 }
 
 int ZenkakuFile(std::string& out, int n) {
     if (n < 0 || n > 9) return 0;
-    out += kFileNames[n];
+    out += FileNames[n];
     return 1;
 }
 
 int KomaName(std::string& out, int kind) {
-    const char* name = kKomaNames[kind & 0xf];
+    const char* name = KomaNames[kind & 0xf];
     out += name;
     return (kind & 0xf) >= 10 && (kind & 0xf) <= 12 ? 2 : (*name ? 1 : 0);
 }
 
-const char* SideMark(int piece) { return (piece & kGoteBit) ? "△" : "▲"; }
+const char* SideMark(int piece) { return (piece & GoteBit) ? "△" : "▲"; }
 
 std::string KifuMove::SpecialText() const {
     std::string out;
     const int t = type;
-    if (t <= 0 || t >= kNodeTypeCount) return out;
-    if (t != kNodeHead && t != kNodeSennichite && t != kNodeJishogi && t != kNodeSenteOute && t != kNodeGoteOute)
+    if (t <= 0 || t >= NodeTypeCount) return out;
+    if (t != NodeHead && t != NodeSennichite && t != NodeJishogi && t != NodeSenteOute && t != NodeGoteOute)
         out += SideMark(piece);
-    out += kSpecialWords[t];
+    out += SpecialWords[t];
     return out;
 }
 
 int Banmen::MoveText(const KifuMove& move, std::string& out, const KifuMove* previous) const {
-    if (previous && previous->type == kNodeMove) return MoveTextOf(move, out, previous->to_file, previous->to_rank);
+    if (previous && previous->type == NodeMove) return MoveTextOf(move, out, previous->to_file, previous->to_rank);
     return MoveTextOf(move, out, 0, 0);
 }
 
 int Banmen::MoveTextOf(const KifuMove& m, std::string& out, int prev_to_file, int prev_to_rank) const {
     out.clear();
-    if (m.type != kNodeMove) {
+    if (m.type != NodeMove) {
         out = m.SpecialText();
         return 1;
     }
@@ -83,7 +83,7 @@ int Banmen::MoveTextOf(const KifuMove& m, std::string& out, int prev_to_file, in
     KomaName(out, m.piece);
 
     // Candidates: moves of the same kind onto the same target.
-    KifuMove cand[kMoveBufferSize] = {};
+    KifuMove cand[MoveBufferSize] = {};
     int n = 0;
     if (OnBoard(m.to_file, m.to_rank) && (m.piece & 0xf) != 0) {
         // The generator works for the side to move, which is the mover.
@@ -138,7 +138,7 @@ int Banmen::MoveTextOf(const KifuMove& m, std::string& out, int prev_to_file, in
             }
             const int kind = m.piece & 0xf;
             if (use_h && h == 2) {
-                if (kind == kUm || kind == kRy) {
+                if (kind == Um || kind == Ry) {
                     // The mover keeps its file: it is the right one when the
                     // others stand on higher files (from its owner's view).
                     bool others_left = true;

@@ -7,53 +7,54 @@
 #include "records/cp932.h"
 #include "records/csa_format.h"
 #include "records/game_data.h"
+#include "records/record_reading.h"
 #include "records/record_text.h"
 
 namespace {
 
-const char* const kQkrWords[32] = {
+const char* const QkrWords[32] = {
     "--", "FU", "KY", "KE", "GI", "KI", "KA", "HI", "OU", "TO", "NY", "NK", "NG", "--", "UM", "RY",
     "--", "fu", "ky", "ke", "gi", "ki", "ka", "hi", "ou", "to", "ny", "nk", "ng", "--", "um", "ry",
 };
-const char* const kHandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
+const char* const HandWords[8] = {"", "FU", "KY", "KE", "GI", "KI", "KA", "HI"};
 
 enum QkrToken : int {
-    kTebanOpen = 256,
-    kTebanClose,
-    kSenteOpen,
-    kSenteClose,
-    kGoteOpen,
-    kGoteClose,
-    kBanOpen,
-    kBanClose,
-    kWordSente,
-    kWordGote,
-    kNumberBase,
+    TebanOpen = 256,
+    TebanClose,
+    SenteOpen,
+    SenteClose,
+    GoteOpen,
+    GoteClose,
+    BanOpen,
+    BanClose,
+    WordSente,
+    WordGote,
+    NumberBase,
 };
 
 struct Keyword {
     const char* word;
     int code;
 };
-constexpr Keyword kKeywords[] = {
-    {"<teban>", kTebanOpen},       {"</teban>", kTebanClose},
-    {"<mochi-sente>", kSenteOpen}, {"</mochi-sente>", kSenteClose},
-    {"<mochi-gote>", kGoteOpen},   {"</mochi-gote>", kGoteClose},
-    {"<ban>", kBanOpen},           {"</ban>", kBanClose},
-    {"sente", kWordSente},         {"gote", kWordGote},
+constexpr Keyword QkrKeywordTable[] = {
+    {"<teban>", TebanOpen},       {"</teban>", TebanClose},
+    {"<mochi-sente>", SenteOpen}, {"</mochi-sente>", SenteClose},
+    {"<mochi-gote>", GoteOpen},   {"</mochi-gote>", GoteClose},
+    {"<ban>", BanOpen},           {"</ban>", BanClose},
+    {"sente", WordSente},         {"gote", WordGote},
 };
 
 int LookUpPiece(const std::string& w) {
     for (int code = 0; code < 32; ++code) {
         if (code == 13 || code == 16 || code == 29) continue;
-        if (w == kQkrWords[code]) return code;
+        if (w == QkrWords[code]) return code;
     }
     static const struct {
         const char* word;
         int code;
-    } kStarred[] = {{"FU*", 9},  {"KY*", 10}, {"KE*", 11}, {"GI*", 12}, {"KA*", 14}, {"HI*", 15},
-                    {"fu*", 25}, {"ky*", 26}, {"ke*", 27}, {"gi*", 28}, {"ka*", 30}, {"hi*", 31}};
-    for (const auto& s : kStarred)
+    } StarredWords[] = {{"FU*", 9},  {"KY*", 10}, {"KE*", 11}, {"GI*", 12}, {"KA*", 14}, {"HI*", 15},
+                        {"fu*", 25}, {"ky*", 26}, {"ke*", 27}, {"gi*", 28}, {"ka*", 30}, {"hi*", 31}};
+    for (const auto& s : StarredWords)
         if (w == s.word) return s.code;
     return -1;
 }
@@ -66,6 +67,8 @@ public:
     int Next() {
         for (;;) {
             int c = Get();
+            token_line_ = last_line_;
+            word_.clear();
             if (c < 0) return -1;
             if (c == '#') {
                 while ((c = Get()) >= 0 && c != '\n') {}
@@ -82,7 +85,8 @@ public:
                 continue;
             }
             if (IsSpace(c)) continue;
-            std::string w(1, static_cast<char>(c));
+            std::string& w = word_;
+            w.assign(1, static_cast<char>(c));
             const bool tag = c == '<';
             for (;;) {
                 c = Get();
@@ -94,17 +98,22 @@ public:
                 if (w.size() < 255) w += static_cast<char>(c);
                 if (tag && c == '>') break;
             }
-            for (const Keyword& k : kKeywords)
+            for (const Keyword& k : QkrKeywordTable)
                 if (w == k.word) return k.code;
             const int piece = LookUpPiece(w);
             if (piece >= 0) return piece;
             bool digits = !w.empty() && w.size() <= 9;
             for (char d : w)
                 if (d < '0' || d > '9') digits = false;
-            if (digits) return std::atoi(w.c_str()) + kNumberBase;
+            if (digits) return std::atoi(w.c_str()) + NumberBase;
             // Any other word is dropped.
         }
     }
+
+    // The line of the last token (the last line at the end of the file).
+    int line() const { return token_line_; }
+    // The last token as the file has it, UTF-8 ("" at the end of the file).
+    std::string word() const { return Cp932ToUtf8(Cp932Prefix(word_, 32)); }
 
 private:
     static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -112,9 +121,15 @@ private:
         char ch = 0;
         in_.ReadByte(ch);
         if (in_.IsEof()) return -1;
+        last_line_ = next_line_;
+        if (ch == '\n') ++next_line_;
         return static_cast<unsigned char>(ch);
     }
     KifuInStream& in_;
+    std::string word_;
+    int next_line_ = 1;  // of the next byte (a "<" pushed back never ends a line)
+    int last_line_ = 0;  // of the last byte read
+    int token_line_ = 0;
 };
 
 }  // namespace
@@ -126,13 +141,13 @@ void Banmen::WriteQkr(KifuOutStream& out) const {
     s += "</teban>\n";
     for (int side : {1, 0}) {
         s += side ? "<mochi-gote>" : "<mochi-sente>";
-        for (int k = kHi; k >= kFu; --k)
-            if (b.hand(side, k) > 0) s += std::string(" ") + kHandWords[k] + " " + std::to_string(b.hand(side, k));
+        for (int k = Hi; k >= Fu; --k)
+            if (b.hand(side, k) > 0) s += std::string(" ") + HandWords[k] + " " + std::to_string(b.hand(side, k));
         s += side ? " </mochi-gote>\n" : " </mochi-sente>\n";
         if (side == 1) {
             s += "<ban>\n";
             for (int r = 1; r <= 9; ++r) {
-                for (int f = 9; f >= 1; --f) s += std::string(" ") + kQkrWords[b.square(f, r) & 0x1f];
+                for (int f = 9; f >= 1; --f) s += std::string(" ") + QkrWords[b.square(f, r) & 0x1f];
                 s += "\n";
             }
             s += "</ban>\n";
@@ -164,43 +179,51 @@ int GameData::WriteQkr(KifuOutStream& out, int position_only) const {
     return out.HasError() ? 0 : 1;
 }
 
-int GameData::ReadQkr(KifuInStream& in) {
+int GameData::ReadQkr(KifuInStream& in, RecordError* error) {
     auto pos = std::make_unique<Banmen>();
     QkrReader reader(in);
+    auto refuse = [&](std::string reason) { return RefuseRecord(error, reader.line(), std::move(reason)); };
+    // A block holding token t where it must hold what.
+    auto wrong = [&](const char* block, int t, const std::string& what) {
+        if (t < 0) return refuse(std::string("the file ends inside ") + block);
+        return refuse(std::string(block) + " holds " + reader.word() + " where " + what + " belongs");
+    };
     for (int t = reader.Next(); t != -1; t = reader.Next()) {
-        if (t == kTebanOpen) {
+        if (t == TebanOpen) {
             const int side = reader.Next();
-            if (side != kWordSente && side != kWordGote) return 0;
-            if (reader.Next() != kTebanClose) return 0;
-            pos->set_side(side == kWordGote ? 1 : 0);
-        } else if (t == kSenteOpen || t == kGoteOpen) {
-            const int side = t == kGoteOpen ? 1 : 0;
-            const int close = t == kGoteOpen ? kGoteClose : kSenteClose;
+            if (side != WordSente && side != WordGote) return wrong("<teban>", side, "sente or gote");
+            const int close = reader.Next();
+            if (close != TebanClose) return wrong("<teban>", close, "</teban>");
+            pos->set_side(side == WordGote ? 1 : 0);
+        } else if (t == SenteOpen || t == GoteOpen) {
+            const int side = t == GoteOpen ? 1 : 0;
+            const int close = t == GoteOpen ? GoteClose : SenteClose;
+            const char* block = side ? "<mochi-gote>" : "<mochi-sente>";
             for (;;) {
                 const int w = reader.Next();
                 if (w == close) break;
-                if (w < 0 || w >= 32) return 0;
                 const int kind = w & 0xf;
-                if (kind < kFu || kind > kHi) return 0;
+                if (w < 0 || w >= 32 || kind < Fu || kind > Hi) return wrong(block, w, "a piece of a hand");
                 const int n = reader.Next();
-                if (n < kNumberBase) return 0;
-                pos->hand(side, kind) = static_cast<std::uint8_t>((n - kNumberBase) & 0xff);
+                if (n < NumberBase) return wrong(block, n, "a count");
+                pos->hand(side, kind) = static_cast<std::uint8_t>((n - NumberBase) & 0xff);
             }
-        } else if (t == kBanOpen) {
+        } else if (t == BanOpen) {
             for (int r = 1; r <= 9; ++r)
                 for (int f = 9; f >= 1; --f) {
                     const int w = reader.Next();
-                    if (w < 0 || w >= 32) return 0;
+                    if (w < 0 || w >= 32) return wrong("<ban>", w, "the piece of " + SquareName(f, r));
                     pos->square(f, r) = static_cast<std::uint8_t>(w);
                 }
-            if (reader.Next() != kBanClose) return 0;
+            const int close = reader.Next();
+            if (close != BanClose) return wrong("<ban>", close, "</ban>");
         } else {
-            return 0;
+            return refuse(reader.word() + " outside a block");
         }
     }
     // More pieces of a kind than the set holds is no position at all: the
     // move generator must never see one.
-    if (!pos->IsPlausible()) return 0;
+    if (const std::string fault = PositionFault(*pos); !fault.empty()) return refuse(fault);
     auto record = std::make_unique<KifuList>();
     ReplaceGame(std::move(record), std::move(pos));
     for (int s = 0; s < 2; ++s) {

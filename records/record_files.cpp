@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,28 +27,28 @@ int FormatOf(const char* path, bool for_save) {
         char c = ext[i];
         low[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    if (!std::strcmp(low, "kif")) return kFormatKif;
-    if (!std::strcmp(low, "csa")) return kFormatCsa;
-    if (!std::strcmp(low, "qkr")) return kFormatQkr;
+    if (!std::strcmp(low, "kif")) return FormatKif;
+    if (!std::strcmp(low, "csa")) return FormatCsa;
+    if (!std::strcmp(low, "qkr")) return FormatQkr;
     if (for_save) return -1;
-    if (!std::strcmp(low, "dat")) return kFormatQkr;
-    if (!std::strcmp(low, "srs")) return kFormatVer1;
+    if (!std::strcmp(low, "dat")) return FormatQkr;
+    if (!std::strcmp(low, "srs")) return FormatVer1;
     return -1;
 }
 
 }  // namespace
 
-int GameData::Load(const char* path, int* format) {
+int GameData::Load(const char* path, int* format, RecordError* error) {
     const int f = FormatOf(path, false);
-    if (f < 0) return 0;
+    if (f < 0) return RefuseRecord(error, 0, "the name ends in no record extension (kif, csa, qkr, dat or srs)");
     KifuFileInStream in;
-    if (!in.Open(path)) return 0;
+    if (!in.Open(path)) return RefuseRecord(error, 0, std::string("cannot open the file: ") + std::strerror(errno));
     int r = 0;
     switch (f) {
-    case kFormatKif: r = ReadKif(in); break;
-    case kFormatCsa: r = ReadCsa(in); break;
-    case kFormatQkr: r = ReadQkr(in); break;
-    case kFormatVer1: r = ReadVer1(in); break;
+    case FormatKif: r = ReadKif(in, error); break;
+    case FormatCsa: r = ReadCsa(in, error); break;
+    case FormatQkr: r = ReadQkr(in, error); break;
+    case FormatVer1: r = ReadVer1(in, error); break;
     }
     in.Close();
     if (format) *format = f;
@@ -72,9 +73,9 @@ int GameData::Save(const char* path, int position_only, int* format) const {
     int r = 0;
     if (out.Open(temp.c_str())) {
         switch (f) {
-        case kFormatKif: r = WriteKif(out, position_only); break;
-        case kFormatCsa: r = WriteCsa(out, position_only); break;
-        case kFormatQkr: r = WriteQkr(out, position_only); break;
+        case FormatKif: r = WriteKif(out, position_only); break;
+        case FormatCsa: r = WriteCsa(out, position_only); break;
+        case FormatQkr: r = WriteQkr(out, position_only); break;
         }
         if (!out.Close()) r = 0;
         if (format) *format = f;

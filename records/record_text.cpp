@@ -26,11 +26,11 @@ bool HasAt(std::string_view text, size_t at, const char* utf8_literal) {
 }
 
 std::string FormatDate(const std::tm& tm, bool with_weekday) {
-    static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const WeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     char buf[64];
     if (with_weekday)
         std::snprintf(buf, sizeof buf, "%04d/%02d/%02d(%s) %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                      tm.tm_mday, kDays[(tm.tm_wday % 7 + 7) % 7], tm.tm_hour, tm.tm_min, tm.tm_sec);
+                      tm.tm_mday, WeekdayNames[(tm.tm_wday % 7 + 7) % 7], tm.tm_hour, tm.tm_min, tm.tm_sec);
     else
         std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                       tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -4,12 +4,12 @@
 
 namespace {
 
-const char kSfenLetters[9] = {0, 'P', 'L', 'N', 'S', 'G', 'B', 'R', 'K'};
+const char SfenLetters[9] = {0, 'P', 'L', 'N', 'S', 'G', 'B', 'R', 'K'};
 
 int KindOfLetter(char c) {
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (int k = 1; k <= 8; ++k)
-        if (kSfenLetters[k] == u) return k;
+        if (SfenLetters[k] == u) return k;
     return 0;
 }
 
@@ -29,7 +29,7 @@ std::string ToSfen(const Banmen& b, int move_number) {
             empty = 0;
             const int kind = c & 0xf;
             if (kind > 8) s += '+';
-            char letter = kSfenLetters[kind > 8 ? kind & 7 : kind];
+            char letter = SfenLetters[kind > 8 ? kind & 7 : kind];
             if (OwnerOf(c)) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             s += letter;
         }
@@ -38,13 +38,13 @@ std::string ToSfen(const Banmen& b, int move_number) {
     }
     s += b.side() ? " w " : " b ";
     std::string hands;
-    static const int kOrder[7] = {kHi, kKa, kKi, kGi, kKe, kKy, kFu};
+    static const int HandOrder[7] = {Hi, Ka, Ki, Gi, Ke, Ky, Fu};
     for (int side = 0; side < 2; ++side)
-        for (int k : kOrder) {
+        for (int k : HandOrder) {
             const int n = b.hand(side, k);
             if (n <= 0) continue;
             if (n > 1) hands += std::to_string(n);
-            char letter = kSfenLetters[k];
+            char letter = SfenLetters[k];
             hands += side ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : letter;
         }
     s += hands.empty() ? "-" : hands;
@@ -73,9 +73,9 @@ bool FromSfen(const std::string& sfen, Banmen& out) {
         } else {
             const int kind = KindOfLetter(c);
             if (!kind || f < 1) return false;
-            if (promoted && (kind == kKi || kind == kOu)) return false;
+            if (promoted && (kind == Ki || kind == Ou)) return false;
             const bool gote = std::islower(static_cast<unsigned char>(c));
-            b.square(f, r) = static_cast<std::uint8_t>(kind + (promoted ? 8 : 0) + (gote ? kGoteBit : 0));
+            b.square(f, r) = static_cast<std::uint8_t>(kind + (promoted ? 8 : 0) + (gote ? GoteBit : 0));
             promoted = false;
             --f;
         }
@@ -98,7 +98,7 @@ bool FromSfen(const std::string& sfen, Banmen& out) {
                 continue;
             }
             const int kind = KindOfLetter(c);
-            if (!kind || kind == kOu) return false;
+            if (!kind || kind == Ou) return false;
             const int side = std::islower(static_cast<unsigned char>(c)) ? 1 : 0;
             b.hand(side, kind) = static_cast<std::uint8_t>(n ? n : 1);
             n = 0;
@@ -110,10 +110,10 @@ bool FromSfen(const std::string& sfen, Banmen& out) {
 }
 
 std::string ToUsi(const KifuMove& m) {
-    if (m.type != kNodeMove || !OnBoard(m.to_file, m.to_rank)) return "";
+    if (m.type != NodeMove || !OnBoard(m.to_file, m.to_rank)) return "";
     std::string s;
     if (m.IsDrop()) {
-        s += kSfenLetters[m.from_rank & 7];
+        s += SfenLetters[m.from_rank & 7];
         s += '*';
     } else {
         s += static_cast<char>('0' + m.from_file);
@@ -133,7 +133,7 @@ bool FromUsi(const std::string& usi, const Banmen& b, KifuMove& m) {
     auto rank = [](char c) { return c >= 'a' && c <= 'i' ? c - 'a' + 1 : 0; };
     if (usi[1] == '*') {
         const int kind = KindOfLetter(usi[0]);
-        if (!kind || kind == kOu || !file(usi[2]) || !rank(usi[3])) return false;
+        if (!kind || kind == Ou || !file(usi[2]) || !rank(usi[3])) return false;
         m.from_file = static_cast<std::uint8_t>(11 + side);
         m.from_rank = static_cast<std::uint8_t>(kind);
     } else {

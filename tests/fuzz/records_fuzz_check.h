@@ -1,7 +1,7 @@
 // The check shared by the record reader fuzz targets: a refused load must
-// leave the block as it was; an accepted one must leave record and position
-// in step; the KIF and CSA targets also save an accepted record and read
-// it back.
+// leave the block as it was and say why; an accepted one must leave record
+// and position in step; the KIF and CSA targets also save an accepted record
+// and read it back.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,13 @@
 
 namespace recordsfuzz {
 
-inline void Check(GameData& g, int result, const Banmen& before, int count_before) {
+// A reader of one format.
+using Reader = int (GameData::*)(KifuInStream&, RecordError*);
+
+inline void Check(GameData& g, int result, const RecordError& error, const Banmen& before, int count_before) {
     if (!result) {
         if (!(g.position() == before) || g.record().count() != count_before) __builtin_trap();
+        if (error.reason.empty() || error.line < 0) __builtin_trap();
         return;
     }
     // The shown position is the start position with every move replayed.
@@ -24,11 +28,13 @@ inline void Check(GameData& g, int result, const Banmen& before, int count_befor
 }
 
 // Feeds the bytes to one reader of a fresh block and checks the outcome.
-inline int ReadAndCheck(const uint8_t* data, size_t size, int (GameData::*read)(KifuInStream&)) {
+inline int ReadAndCheck(const uint8_t* data, size_t size, Reader read) {
     GameData g;
     const Banmen before = g.position();
     KifuMemoryInStream in(std::string(reinterpret_cast<const char*>(data), size));
-    Check(g, (g.*read)(in), before, g.record().count());
+    RecordError error;
+    const int result = (g.*read)(in, &error);
+    Check(g, result, error, before, g.record().count());
     return 0;
 }
 
@@ -36,7 +42,7 @@ inline int ReadAndCheck(const uint8_t* data, size_t size, int (GameData::*read)(
 inline std::string Moves(const GameData& g) {
     std::string s;
     for (const KifuNode* p = g.record().head()->next; p; p = p->next) {
-        if (p->move.type != kNodeMove) continue;
+        if (p->move.type != NodeMove) continue;
         s.append(reinterpret_cast<const char*>(&p->move), sizeof p->move);
         s += std::to_string(p->seconds) + ";";
     }
@@ -49,14 +55,14 @@ inline bool SameBoard(Banmen a, const Banmen& b) {
 }
 
 // An accepted record (read by `read`), saved in KIF and in CSA and read back
-// by the same format's reader, keeps its start position, its moves and their times.
-inline void RoundTrip(const uint8_t* data, size_t size, int (GameData::*read)(KifuInStream&)) {
+// by that format's reader, keeps its start position, its moves and their times.
+inline void RoundTrip(const uint8_t* data, size_t size, Reader read) {
     GameData g;
     KifuMemoryInStream in(std::string(reinterpret_cast<const char*>(data), size));
-    if (!(g.*read)(in)) return;
+    if (!(g.*read)(in, nullptr)) return;
     struct Format {
         int (GameData::*write)(KifuOutStream&, int) const;
-        int (GameData::*read)(KifuInStream&);
+        Reader read;
     };
     for (const Format f :
          {Format{&GameData::WriteKif, &GameData::ReadKif}, Format{&GameData::WriteCsa, &GameData::ReadCsa}}) {
@@ -64,7 +70,7 @@ inline void RoundTrip(const uint8_t* data, size_t size, int (GameData::*read)(Ki
         if (!(g.*f.write)(out, 0)) __builtin_trap();
         GameData back;
         KifuMemoryInStream again(out.data());
-        if (!(back.*f.read)(again)) __builtin_trap();
+        if (!(back.*f.read)(again, nullptr)) __builtin_trap();
         if (!SameBoard(back.StartPosition(), g.StartPosition())) __builtin_trap();
         if (Moves(back) != Moves(g)) __builtin_trap();
         if (!SameBoard(back.position(), g.position())) __builtin_trap();

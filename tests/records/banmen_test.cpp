@@ -60,23 +60,23 @@ TEST(Banmen, HandicapSetUpsAndDetection) {
     }
     Banmen r;
     r.Init(783);
-    EXPECT_EQ(r.box(kHi), 1);
-    EXPECT_EQ(r.box(kKa), 1);
-    EXPECT_EQ(r.box(kKy), 2);
-    EXPECT_EQ(r.box(kKe), 2);
-    EXPECT_EQ(r.box(kGi), 0);
+    EXPECT_EQ(r.box(Hi), 1);
+    EXPECT_EQ(r.box(Ka), 1);
+    EXPECT_EQ(r.box(Ky), 2);
+    EXPECT_EQ(r.box(Ke), 2);
+    EXPECT_EQ(r.box(Gi), 0);
     Banmen t;
     t.Init(1024);
-    EXPECT_EQ(t.box(kOu), 1);
+    EXPECT_EQ(t.box(Ou), 1);
     // One gote knight missing, or a pawn in the box: no named handicap.
     Banmen k;
     k.square(2, 1) = 0;
     EXPECT_EQ(k.DetectHandicap(), 1);
-    EXPECT_EQ(k.code(), kOtherPosition);
+    EXPECT_EQ(k.code(), OtherPosition);
     Banmen p;
     p.square(5, 7) = 0;
     EXPECT_EQ(p.DetectHandicap(), 1);
-    EXPECT_EQ(p.code(), kOtherPosition);
+    EXPECT_EQ(p.code(), OtherPosition);
     // Only the box counts: gote's 1a lance back, sente's missing is still 香落ち.
     Banmen l;
     l.square(1, 9) = 0;
@@ -90,8 +90,8 @@ TEST(Banmen, HandicapSetUpsAndDetection) {
 TEST(Banmen, OneMoreMinorPieceInTheBoxIsNoHandicap) {
     const struct {
         int kind, file;  // sente's piece taken off rank 9
-    } pieces[] = {{kKe, 8}, {kGi, 7}, {kKi, 6}};
-    for (int handicap : {kNimaiOchi, kJumaiOchi}) {
+    } pieces[] = {{Ke, 8}, {Gi, 7}, {Ki, 6}};
+    for (int handicap : {NimaiOchi, JumaiOchi}) {
         for (const auto& p : pieces) {
             Banmen b;
             b.Init(handicap);
@@ -100,7 +100,7 @@ TEST(Banmen, OneMoreMinorPieceInTheBoxIsNoHandicap) {
             b.square(p.file, 9) = 0;
             EXPECT_EQ(b.DetectHandicap(), 1);
             EXPECT_EQ(b.box(p.kind), had + 1);
-            EXPECT_EQ(b.code(), kOtherPosition) << handicap << " less the piece on " << p.file << "i";
+            EXPECT_EQ(b.code(), OtherPosition) << handicap << " less the piece on " << p.file << "i";
             // Put back, the handicap is found again.
             b.square(p.file, 9) = static_cast<std::uint8_t>(p.kind);
             EXPECT_EQ(b.DetectHandicap(), 1);
@@ -114,10 +114,10 @@ TEST(Banmen, PlayedMovesAndCaptures) {
     Banmen c = Sfen("4k4/9/9/9/4+b4/9/9/4R4/4K4 b - 1");
     KifuMove m = Usi(c, "5h5e");
     ASSERT_EQ(c.DoMove(m, 1), 1);
-    EXPECT_EQ(c.hand(0, kKa), 1) << "a horse goes to the hand as a bishop";
+    EXPECT_EQ(c.hand(0, Ka), 1) << "a horse goes to the hand as a bishop";
     EXPECT_EQ(c.side(), 1);
     ASSERT_EQ(c.UndoMove(m), 1);
-    EXPECT_EQ(c.hand(0, kKa), 0);
+    EXPECT_EQ(c.hand(0, Ka), 0);
     EXPECT_EQ(c.square(5, 5), 0x1e);
     // Capturing a king adds nothing to a hand; taking it back restores it.
     Banmen k = Sfen("4k4/4R4/9/9/9/9/9/9/4K4 b - 1");
@@ -143,19 +143,19 @@ TEST(Banmen, PlayedMovesAndCaptures) {
 TEST(Banmen, StrictMoveMustAgreeWithTheBoard) {
     Banmen b;
     KifuMove m = Usi(b, "7g7f");
-    m.piece = kKi;  // the square holds a pawn
+    m.piece = Ki;  // the square holds a pawn
     Banmen before = b;
     EXPECT_EQ(b.DoMove(m, 1), 0);
     EXPECT_EQ(b, before);
     // A drop of a kind not in hand never lowers a count below zero.
     KifuMove d;
-    d.Set(11, kKi, 5, 5, kKi, 0, 0, 0);
+    d.Set(11, Ki, 5, 5, Ki, 0, 0, 0);
     EXPECT_EQ(b.DoMove(d, 1), 0);
     EXPECT_EQ(b, before);
     // A drop whose hand row is not the dropped kind takes nothing.
     Banmen h = rt::Sfen("4k4/9/9/9/9/9/9/9/4K4 b P 1");
     const Banmen h0 = h;
-    d.Set(11, kFu, 5, 5, kKi, 0, 0, 0);
+    d.Set(11, Fu, 5, 5, Ki, 0, 0, 0);
     EXPECT_EQ(h.DoMove(d, 1), 0);
     EXPECT_EQ(h, h0);
 }
@@ -166,7 +166,7 @@ TEST(Banmen, UndoRefusals) {
     EXPECT_EQ(b.UndoMove(m), 0) << "the target does not hold the piece";
     ASSERT_EQ(b.DoMove(m, 1), 1);
     KifuMove bad = m;
-    bad.type = kNodeToryo;
+    bad.type = NodeToryo;
     EXPECT_EQ(b.UndoMove(bad), 0);
     bad = m;
     bad.captured = 0x11;  // no pawn in sente's hand
@@ -179,21 +179,21 @@ TEST(Banmen, BoardEditing) {
     // A box pawn onto gote's silver: the silver goes to the box.
     Banmen b = Sfen("4k4/9/9/9/4s4/9/9/9/4K4 b - 1");
     ASSERT_EQ(b.FillKomaBox(), 1);
-    const int pawns = b.box(kFu), silvers = b.box(kGi);
+    const int pawns = b.box(Fu), silvers = b.box(Gi);
     KifuMove m;
-    m.Set(13, kFu, 5, 5, 0, 0, 0, 0);
+    m.Set(13, Fu, 5, 5, 0, 0, 0, 0);
     ASSERT_EQ(b.CompleteMove(m), 1);
     ASSERT_EQ(b.DoMove(m, 0), 1);
-    EXPECT_EQ(b.square(5, 5), kFu);
-    EXPECT_EQ(b.box(kFu), pawns - 1);
-    EXPECT_EQ(b.box(kGi), silvers + 1);
+    EXPECT_EQ(b.square(5, 5), Fu);
+    EXPECT_EQ(b.box(Fu), pawns - 1);
+    EXPECT_EQ(b.box(Gi), silvers + 1);
     EXPECT_EQ(b.side(), 0);
     // A board piece onto another: they exchange.
     Banmen x = Sfen("4k4/9/9/9/4s4/9/9/4G4/4K4 b - 1");
     m.Set(5, 8, 5, 5, 0, 0, 0, 0);
     ASSERT_EQ(x.CompleteMove(m), 1);
     ASSERT_EQ(x.DoMove(m, 0), 1);
-    EXPECT_EQ(x.square(5, 5), kKi);
+    EXPECT_EQ(x.square(5, 5), Ki);
     EXPECT_EQ(x.square(5, 8), 0x14);
     // A click with the promote flag cycles a pawn through four states.
     Banmen c = Sfen("4k4/9/9/9/4P4/9/9/9/4K4 b - 1");
@@ -221,21 +221,21 @@ TEST(Banmen, SwapSidesAndHands) {
     Banmen h = Sfen("4k4/9/9/9/9/9/9/9/4K3R b 2Pb 1");
     h.BoardToHand(1);
     EXPECT_EQ(ToSfen(h), "4k4/9/9/9/9/9/9/9/4K4 b 2Prb 1");
-    EXPECT_EQ(h.hand(1, kHi), 1);
-    EXPECT_EQ(h.hand(1, kKa), 1);
-    EXPECT_EQ(h.square(5, 9), kOu);
+    EXPECT_EQ(h.hand(1, Hi), 1);
+    EXPECT_EQ(h.hand(1, Ka), 1);
+    EXPECT_EQ(h.square(5, 9), Ou);
     h.HandToHand(0);
-    EXPECT_EQ(h.hand(0, kHi), 1);
-    EXPECT_EQ(h.hand(0, kFu), 2);
-    EXPECT_EQ(h.hand(1, kHi), 0);
+    EXPECT_EQ(h.hand(0, Hi), 1);
+    EXPECT_EQ(h.hand(0, Fu), 2);
+    EXPECT_EQ(h.hand(1, Hi), 0);
 }
 
 TEST(Banmen, FillKomaBoxRefusesTooManyPieces) {
     Banmen b;
-    b.hand(0, kFu) = 1;  // 19 pawns in play
-    b.box(kFu) = 7;
+    b.hand(0, Fu) = 1;  // 19 pawns in play
+    b.box(Fu) = 7;
     EXPECT_EQ(b.FillKomaBox(), 0);
-    EXPECT_EQ(b.box(kFu), 7);
+    EXPECT_EQ(b.box(Fu), 7);
     EXPECT_EQ(b.DetectHandicap(), 0);
     EXPECT_FALSE(b.IsPlausible());
 }
@@ -243,7 +243,7 @@ TEST(Banmen, FillKomaBoxRefusesTooManyPieces) {
 TEST(Banmen, ImageRoundTrip) {
     Banmen b;
     b.Init(771);
-    unsigned char image[kBanmenImageBytes];
+    unsigned char image[BanmenImageBytes];
     b.Get(image);
     EXPECT_EQ(image[0], 1);  // gote moves first
     EXPECT_EQ(image[4], 771 & 0xff);

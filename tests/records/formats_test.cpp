@@ -24,7 +24,7 @@ std::string Fixture(const std::string& name) {
 // 香落ち: 3c3d 7g7f 2b8h+ 7i8h(同銀) B*4e, then sente resigns.
 void KyoOchiGame(GameData& g) {
     g.clock = rt::FixedTime;
-    g.position().Init(kKyoOchi);
+    g.position().Init(KyoOchi);
     g.SetName(0, "下手さん");
     g.SetName(1, "上手さん");
     const char* moves[] = {"3c3d", "7g7f", "2b8h+", "7i8h", "B*4e"};
@@ -35,7 +35,7 @@ void KyoOchiGame(GameData& g) {
         ASSERT_EQ(g.position().DoMove(m, 1), 1) << moves[i];
     }
     KifuMove resign;
-    resign.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, kNodeToryo);
+    resign.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, NodeToryo);
     g.record().Append(resign, g.position(), 0);
     g.GoToEnd();
 }
@@ -160,9 +160,9 @@ TEST(KifReader, ReadsTheHandicapGameBack) {
     KifuMemoryInStream in(Fixture("kyo_ochi_game.kif"));
     ASSERT_EQ(g.ReadKif(in), 1);
     ExpectSameGame(g, want, true);
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
     EXPECT_EQ(g.record().tail()->text, "▲投了");
-    EXPECT_EQ(g.position().code(), kKyoOchi);
+    EXPECT_EQ(g.position().code(), KyoOchi);
 }
 
 TEST(KifReader, ReadsThePositionAlone) {
@@ -192,7 +192,7 @@ TEST(CsaReader, ReadsTheHandicapGameBackInBothForms) {
         KifuMemoryInStream in(file);
         ASSERT_EQ(g.ReadCsa(in), 1) << file;
         ExpectSameGame(g, want, true);
-        EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+        EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
         EXPECT_EQ(g.player[0], 0);
     }
 }
@@ -229,7 +229,7 @@ TEST(QkrReader, ReadsThePositionOnly) {
     EXPECT_EQ(g.index(), 0);
     EXPECT_EQ(g.name[0], "");
     Banmen want;
-    want.Init(kKyoOchi);
+    want.Init(KyoOchi);
     EXPECT_EQ(ToSfen(g.position()), ToSfen(want));
     EXPECT_EQ(g.position().code(), 0) << "the reader does not detect the handicap";
 }
@@ -264,7 +264,7 @@ TEST(KifWriter, HandCountsAndResultWords) {
     GameData g;
     g.clock = rt::FixedTime;
     g.position() = rt::Sfen("4k4/9/9/9/9/9/9/9/4K4 b R10P 1");
-    g.position().hand(1, kFu) = 8;  // 18 pawns in all
+    g.position().hand(1, Fu) = 8;  // 18 pawns in all
     KifuMemoryOutStream out;
     g.WriteKif(out, 1);
     const std::string text = Cp932ToUtf8(out.data());
@@ -272,8 +272,8 @@ TEST(KifWriter, HandCountsAndResultWords) {
     EXPECT_NE(text.find("上手の持駒：歩八　\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("手合割"), std::string::npos) << "an edited position has no handicap line";
 
-    g.position().hand(0, kFu) = 18;
-    g.position().hand(1, kFu) = 0;
+    g.position().hand(0, Fu) = 18;
+    g.position().hand(1, Fu) = 0;
     KifuMemoryOutStream out18;
     g.WriteKif(out18, 1);
     EXPECT_NE(Cp932ToUtf8(out18.data()).find("歩十八　"), std::string::npos);
@@ -285,7 +285,7 @@ TEST(KifWriter, HandCountsAndResultWords) {
     r.record().Append(m, r.position(), 0);
     r.position().DoMove(m, 1);
     KifuMove rep;
-    rep.Set(0, 0, 0, 0, 0, 0, 0, kNodeSenteOute);
+    rep.Set(0, 0, 0, 0, 0, 0, 0, NodeSenteOute);
     r.record().Append(rep, r.position(), 0);
     r.GoToEnd();
     KifuMemoryOutStream kif;
@@ -295,13 +295,13 @@ TEST(KifWriter, HandCountsAndResultWords) {
     KifuMemoryInStream in(kif.data());
     ASSERT_EQ(back.ReadKif(in), 1);
     ASSERT_EQ(back.record().count(), 3);
-    EXPECT_EQ(back.record().tail()->move.type, kNodeSennichite);
+    EXPECT_EQ(back.record().tail()->move.type, NodeSennichite);
 }
 
 // A game that ends in 詰み (and a 待った node) gets no numbered line of its
 // own: the numbered lines are the moves.
 TEST(KifWriter, TsumiAndMattaNodesGetNoNumberedLine) {
-    for (int type : {kNodeTsumi, kNodeMatta}) {
+    for (int type : {NodeTsumi, NodeMatta}) {
         SCOPED_TRACE(type);
         GameData g;
         g.clock = rt::FixedTime;
@@ -323,7 +323,7 @@ TEST(KifWriter, TsumiAndMattaNodesGetNoNumberedLine) {
         EXPECT_EQ(lines[3], "");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(lines[static_cast<size_t>(i)].substr(0, 5), "   " + std::to_string(i + 1) + " ");
-        EXPECT_EQ(text.find(type == kNodeTsumi ? "詰み" : "待った"), std::string::npos) << text;
+        EXPECT_EQ(text.find(type == NodeTsumi ? "詰み" : "待った"), std::string::npos) << text;
     }
 }
 
@@ -333,19 +333,19 @@ TEST(CsaWriter, ResultLines) {
         const char* line;
     };
     const Case cases[] = {
-        {kNodeChudan, 0, "%CHUDAN\n"},
-        {kNodeToryo, 1, "%TORYO\n"},
-        {kNodeTimeUp, 1, "%CHUDAN,'後手 時間切れ\n"},
-        {kNodeFoulLose, 0, "%CHUDAN,'先手 反則負け\n"},
-        {kNodeFoulWin, 0, "%CHUDAN,'先手 反則勝ち\n"},
-        {kNodeLose, 1, "%CHUDAN,'後手 負け\n"},
-        {kNodeWin, 0, "%CHUDAN,'先手 勝ち\n"},
-        {kNodeSennichite, 0, "%SENNICHITE,'引き分け\n"},
-        {kNodeJishogi, 0, "'%CHUDAN,'持将棋\n"},
-        {kNodeSenteOute, 0, "%SENNICHITE,'後手勝ち\n"},
-        {kNodeGoteOute, 0, "%SENNICHITE,'先手勝ち\n"},
-        {kNodeMatta, 0, ""},
-        {kNodeTsumi, 0, ""},
+        {NodeChudan, 0, "%CHUDAN\n"},
+        {NodeToryo, 1, "%TORYO\n"},
+        {NodeTimeUp, 1, "%CHUDAN,'後手 時間切れ\n"},
+        {NodeFoulLose, 0, "%CHUDAN,'先手 反則負け\n"},
+        {NodeFoulWin, 0, "%CHUDAN,'先手 反則勝ち\n"},
+        {NodeLose, 1, "%CHUDAN,'後手 負け\n"},
+        {NodeWin, 0, "%CHUDAN,'先手 勝ち\n"},
+        {NodeSennichite, 0, "%SENNICHITE,'引き分け\n"},
+        {NodeJishogi, 0, "'%CHUDAN,'持将棋\n"},
+        {NodeSenteOute, 0, "%SENNICHITE,'後手勝ち\n"},
+        {NodeGoteOute, 0, "%SENNICHITE,'先手勝ち\n"},
+        {NodeMatta, 0, ""},
+        {NodeTsumi, 0, ""},
     };
     for (const Case& c : cases) {
         KifuNode n;

@@ -129,7 +129,7 @@ std::string Ver1File(const Banmen& stored, int before, const Ver1Records& recs, 
     u16(0);
     u16(stored.side());
     u16(0);
-    f.append(reinterpret_cast<const char*>(stored.board()), kBoardBytes);
+    f.append(reinterpret_cast<const char*>(stored.board()), BoardBytes);
     u32(before);
     f += std::string(8, '\0');
     u32(static_cast<int>(recs.size()));
@@ -140,7 +140,7 @@ std::string Ver1File(const Banmen& stored, int before, const Ver1Records& recs, 
 // A result record of code 9 or 1 (piece byte: the king of its side).
 std::array<unsigned char, 16> ResultRec(int code, int side) {
     std::array<unsigned char, 16> r = Rec(KifuMove{}, code, 0);
-    r[4] = static_cast<unsigned char>(side * kGoteBit + kOu);
+    r[4] = static_cast<unsigned char>(side * GoteBit + Ou);
     return r;
 }
 
@@ -167,7 +167,7 @@ TEST(Ver1Reader, StoredPositionAfterTenOfFifteenMoves) {
     EXPECT_EQ(g.position(), b) << "the shown position is the end of the record";
     EXPECT_EQ(ToSfen(g.StartPosition()), ToSfen(HirateBanmen()));
     EXPECT_EQ(g.record().GetNode(4)->seconds, 4);
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
     EXPECT_EQ(g.record().tail()->text, "△投了");
     EXPECT_EQ(g.player[0], 0);
     EXPECT_EQ(g.player[1], 1);
@@ -186,7 +186,7 @@ TEST(Ver1Reader, RepetitionByChecksTakesTheSideOfItsPiece) {
         KifuMemoryInStream in(Ver1File(even, 0, {Rec(first, 0, 1), ResultRec(9, side)}));
         ASSERT_EQ(g.ReadVer1(in), 1) << side;
         ASSERT_EQ(g.record().count(), 3);
-        EXPECT_EQ(g.record().tail()->move.type, side ? kNodeGoteOute : kNodeSenteOute) << side;
+        EXPECT_EQ(g.record().tail()->move.type, side ? NodeGoteOute : NodeSenteOute) << side;
     }
 }
 
@@ -227,11 +227,11 @@ TEST(Dispatch, ExtensionsAndFormats) {
     rt::Play(g, "7g7f 3c3d");
     int format = -1;
     EXPECT_EQ(g.Save((dir + "/game.KIF").c_str(), 0, &format), 1);
-    EXPECT_EQ(format, kFormatKif);
+    EXPECT_EQ(format, FormatKif);
     EXPECT_EQ(g.Save((dir + "/a.b.csa").c_str(), 0, &format), 1);
-    EXPECT_EQ(format, kFormatCsa);
+    EXPECT_EQ(format, FormatCsa);
     EXPECT_EQ(g.Save((dir + "/p.qkr").c_str(), 1, &format), 1);
-    EXPECT_EQ(format, kFormatQkr);
+    EXPECT_EQ(format, FormatQkr);
     format = -1;
     EXPECT_EQ(g.Save((dir + "/x.srs").c_str(), 0, &format), 0);
     EXPECT_EQ(g.Save((dir + "/x.dat").c_str(), 0, &format), 0);
@@ -241,15 +241,15 @@ TEST(Dispatch, ExtensionsAndFormats) {
 
     GameData r;
     EXPECT_EQ(r.Load((dir + "/game.KIF").c_str(), &format), 1);
-    EXPECT_EQ(format, kFormatKif);
+    EXPECT_EQ(format, FormatKif);
     EXPECT_EQ(r.record().count(), 3);
     EXPECT_EQ(r.Load((dir + "/a.b.csa").c_str(), &format), 1);
-    EXPECT_EQ(format, kFormatCsa);
+    EXPECT_EQ(format, FormatCsa);
     EXPECT_EQ(r.record().count(), 3);
     // x.dat is read as QKR.
     WriteAll(dir + "/x.dat", ReadAll(dir + "/p.qkr"));
     EXPECT_EQ(r.Load((dir + "/x.dat").c_str(), &format), 1);
-    EXPECT_EQ(format, kFormatQkr);
+    EXPECT_EQ(format, FormatQkr);
     EXPECT_EQ(r.position(), g.position());
     format = -1;
     EXPECT_EQ(r.Load((dir + "/x.kifu").c_str(), &format), 0);

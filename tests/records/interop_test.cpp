@@ -83,7 +83,7 @@ std::string Board3(const Banmen& b) {
 std::string UsiMoves(const GameData& g) {
     std::string s;
     for (const KifuNode* p = g.record().head()->next; p; p = p->next)
-        if (p->move.type == kNodeMove) s += (s.empty() ? "" : " ") + ToUsi(p->move);
+        if (p->move.type == NodeMove) s += (s.empty() ? "" : " ") + ToUsi(p->move);
     return s;
 }
 
@@ -97,8 +97,8 @@ struct Game {
 const Game Games[] = {
     {"even game with captures, promotions and drops", 0, "",
      "7g7f 3c3d 8h2b+ 3a2b B*4e 8c8d 4e3d 2b3c 3d2c+ 8d8e 2c1b 8e8f 1b1a 8f8g+ L*8h"},
-    {"香落ち", kKyoOchi, "", "3c3d 7g7f 2b8h+ 7i8h B*4e 8h7g 4e6g+"},
-    {"二枚落ち", kNimaiOchi, "", "5c5d 7g7f 5a5b 2g2f 6a6b 2f2e"},
+    {"香落ち", KyoOchi, "", "3c3d 7g7f 2b8h+ 7i8h B*4e 8h7g 4e6g+"},
+    {"二枚落ち", NimaiOchi, "", "5c5d 7g7f 5a5b 2g2f 6a6b 2f2e"},
     {"edited position with pieces in hand", 0, "4k4/9/4P4/9/9/9/9/9/4K4 b 2GN2p 1", "G*4b 5a6a N*7c 6a7b 5c5b+"},
     {"gote to move, knight and lance promotions", 0, "k8/9/9/9/4l4/9/6n2/9/4K3L w - 1", "5e5h+ 5i5h 3g4i+ 1i1a+"},
 };
@@ -127,7 +127,7 @@ TEST_F(Interop, OurFilesOpenInThePeers) {
             }
             rt::Play(g, game.moves);
             KifuMove resign;
-            resign.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, kNodeToryo);
+            resign.Set(0, 0, 0, 0, g.position().side() * 16 + 8, 0, 0, NodeToryo);
             g.record().Append(resign, g.position(), 0);
             g.GoToEnd();
             const std::string path = dir_ + "/game." + ext;
@@ -171,7 +171,7 @@ TEST_F(Interop, PeerFilesOpenInOurs) {
             EXPECT_EQ(Board3(g.StartPosition()), Board3(start));
             EXPECT_EQ(Board3(g.position()), Board3(want.position()));
             ASSERT_GE(g.record().count(), 2);
-            EXPECT_EQ(g.record().tail()->move.type, kNodeToryo) << text;
+            EXPECT_EQ(g.record().tail()->move.type, NodeToryo) << text;
         }
     }
 }
@@ -211,7 +211,7 @@ TEST_F(Interop, MoveNotationAgreesWithThePeer) {
         for (int game = 0; game < start.games; ++game) {
             Banmen b = rt::Sfen(start.sfen);
             for (int ply = 0; ply < start.plies; ++ply) {
-                KifuMove moves[kMoveBufferSize] = {};
+                KifuMove moves[MoveBufferSize] = {};
                 const int n = b.GenerateMoves(moves);
                 std::vector<KifuMove> legal;
                 for (int i = 0; i < n; ++i) {

@@ -18,7 +18,7 @@ TEST(KifuList, EmptyRecord) {
     EXPECT_EQ(list.GetNode(1), nullptr);
     EXPECT_EQ(list.GetNode(-1), nullptr);
     EXPECT_EQ(list.RemoveLast(), nullptr);
-    EXPECT_EQ(list.head()->move.type, kNodeHead);
+    EXPECT_EQ(list.head()->move.type, NodeHead);
     EXPECT_EQ(list.head()->move.piece, 8);
 }
 
@@ -56,7 +56,7 @@ TEST(KifuList, WalkersPassOverResultNodes) {
     Banmen b;
     Play(list, b, "7g7f 3c3d 2g2f");
     KifuMove resign;
-    resign.Set(0, 0, 0, 0, 0x18, 0, 0, kNodeToryo);
+    resign.Set(0, 0, 0, 0, 0x18, 0, 0, NodeToryo);
     list.Append(resign, b, 0);
     EXPECT_EQ(list.tail()->text, "△投了");
     Banmen end = b;
@@ -84,7 +84,7 @@ TEST(KifuList, RepetitionOfFourGivesSennichite) {
     Play(list, b, Shuffle);
     EXPECT_EQ(list.CheckSennichite(b), 0) << "three occurrences";
     Play(list, b, Shuffle);
-    EXPECT_EQ(list.CheckSennichite(b), kNodeSennichite);
+    EXPECT_EQ(list.CheckSennichite(b), NodeSennichite);
 }
 
 TEST(KifuList, PerpetualCheckBySenteAndGote) {
@@ -96,14 +96,14 @@ TEST(KifuList, PerpetualCheckBySenteAndGote) {
     for (int i = 0; i < 2; ++i) Play(list, b, "5a4b 9a9b 4b5a 9b9a");
     EXPECT_EQ(list.CheckSennichite(b), 0) << "three occurrences";
     Play(list, b, "5a4b 9a9b 4b5a 9b9a");
-    EXPECT_EQ(list.CheckSennichite(b), kNodeSenteOute);
+    EXPECT_EQ(list.CheckSennichite(b), NodeSenteOute);
 
     // Colours exchanged: gote checks continuously.
     KifuList list2;
     Banmen g = Sfen("4k3r/9/9/9/9/9/9/9/4K4 w - 1");
     Play(list2, g, "1a1i");
     for (int i = 0; i < 4; ++i) Play(list2, g, "5i6h 1i1h 6h5i 1h1i");
-    EXPECT_EQ(list2.CheckSennichite(g), kNodeGoteOute);
+    EXPECT_EQ(list2.CheckSennichite(g), NodeGoteOute);
 }
 
 // One quiet move inside the span of the four occurrences makes the checks no
@@ -116,9 +116,9 @@ TEST(KifuList, PerpetualCheckNeedsEveryPositionOfTheSpan) {
         const char* cycles[4];
         int want;
     } cases[] = {
-        {{checks, quiet, checks, checks}, kNodeSennichite},
-        {{checks, checks, checks, quiet}, kNodeSennichite},
-        {{quiet, checks, checks, checks}, kNodeSenteOute},
+        {{checks, quiet, checks, checks}, NodeSennichite},
+        {{checks, checks, checks, quiet}, NodeSennichite},
+        {{quiet, checks, checks, checks}, NodeSenteOute},
     };
     for (const auto& c : cases) {
         KifuList list;
@@ -149,7 +149,7 @@ TEST(KifuList, RepetitionComparesTheSideToMove) {
     Play(list, b, cycle);
     Play(list, b, first5);
     // Plies 5, 17, 29 and 41 with gote to move.
-    EXPECT_EQ(list.CheckSennichite(b), kNodeSennichite);
+    EXPECT_EQ(list.CheckSennichite(b), NodeSennichite);
 }
 
 TEST(KifuList, PositionKeysDifferByHand) {
@@ -188,7 +188,7 @@ TEST(KifuList, MarkerNodesDoNotCountTwice) {
     Play(list, b, Shuffle);
     Play(list, b, Shuffle);
     KifuMove matta;
-    matta.Set(0, 0, 0, 0, 8, 0, 0, kNodeMatta);
+    matta.Set(0, 0, 0, 0, 8, 0, 0, NodeMatta);
     list.Append(matta, b, 0);
     // The start position three times: the marker leaves the position as it is.
     EXPECT_EQ(list.CheckSennichite(b), 0);
@@ -206,7 +206,7 @@ TEST(KifuList, WriteTextFillsTheSink) {
     EXPECT_EQ(sink.lines[1], "1手：▲７六歩");
     EXPECT_EQ(sink.lines[2], "2手：△３四歩");
     KifuMove resign;
-    resign.Set(0, 0, 0, 0, 8, 0, 0, kNodeToryo);
+    resign.Set(0, 0, 0, 0, 8, 0, 0, NodeToryo);
     list.Append(resign, b, 0);
     list.WriteText(sink);
     ASSERT_EQ(sink.lines.size(), 4u);

@@ -12,21 +12,21 @@ using rt::Usi;
 // Legal moves: pseudo-legal moves that leave the own king safe and are no
 // pawn-drop mate.
 int LegalMoves(const Banmen& b, KifuMove* out) {
-    KifuMove all[kMoveBufferSize];
+    KifuMove all[MoveBufferSize];
     const int n = b.GenerateMoves(all);
     int k = 0;
     for (int i = 0; i < n; ++i) {
         Banmen c = b;
         if (!c.DoMove(all[i], 1)) continue;
         if (c.IsInCheck(b.side())) continue;
-        if (all[i].IsDrop() && (all[i].piece & 0xf) == kFu && c.IsUchifuzume(all[i])) continue;
+        if (all[i].IsDrop() && (all[i].piece & 0xf) == Fu && c.IsUchifuzume(all[i])) continue;
         out[k++] = all[i];
     }
     return k;
 }
 
 long long Perft(const Banmen& b, int depth) {
-    KifuMove moves[kMoveBufferSize];
+    KifuMove moves[MoveBufferSize];
     const int n = LegalMoves(b, moves);
     if (depth == 1) return n;
     long long total = 0;
@@ -60,14 +60,14 @@ TEST(MoveRules, KnownMoveCountsWithDrops) {
         {"R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 593},
     };
     for (const Case& c : cases) {
-        KifuMove moves[kMoveBufferSize];
+        KifuMove moves[MoveBufferSize];
         EXPECT_EQ(LegalMoves(Sfen(c.sfen), moves), c.legal) << c.sfen;
     }
 }
 
 TEST(MoveRules, EvenStartGeneratesThirtyPlainMoves) {
     Banmen b;
-    KifuMove moves[kMoveBufferSize];
+    KifuMove moves[MoveBufferSize];
     const int n = b.GenerateMoves(moves);
     EXPECT_EQ(n, 30);
     for (int i = 0; i < n; ++i) {
@@ -79,7 +79,7 @@ TEST(MoveRules, EvenStartGeneratesThirtyPlainMoves) {
 TEST(MoveRules, KnightJumpsToEdgeFilesAreGenerated) {
     // Sente knight on 2e can jump to 1c and 3c; on 8e to 9c and 7c.
     Banmen b = Sfen("4k4/9/9/9/1N5N1/9/9/9/4K4 b - 1");
-    KifuMove moves[kMoveBufferSize];
+    KifuMove moves[MoveBufferSize];
     int n = b.GenerateMoves(moves, 2, 5, 1, 3, 255, 255, 255);
     EXPECT_EQ(n, 2) << "non-promoting and promoting jump to 1c";
     n = b.GenerateMoves(moves, 8, 5, 9, 3, 255, 255, 255);
@@ -103,7 +103,7 @@ TEST(MoveRules, OnlyKnightJumpToEdgeFileSavesTheKing) {
     Banmen b = Sfen("r3k4/9/9/9/9/9/1N7/1P7/KL7 b - 1");
     ASSERT_TRUE(b.IsInCheck(0));
     EXPECT_EQ(b.HasLegalMove(), 1);
-    KifuMove moves[kMoveBufferSize];
+    KifuMove moves[MoveBufferSize];
     EXPECT_EQ(b.GenerateMoves(moves, 8, 7, 9, 5, 255, 255, 255), 1);
 }
 
@@ -166,7 +166,7 @@ TEST(MoveRules, LanceMovesForwardOnly) {
     for (const auto& c : cases) {
         const Banmen b = Sfen(c.sfen);
         const int lance = b.square(5, 5);
-        KifuMove moves[kMoveBufferSize];
+        KifuMove moves[MoveBufferSize];
         const int n = b.GenerateMoves(moves, 5, 5);
         bool generated[10] = {};
         for (int i = 0; i < n; ++i) {
@@ -177,7 +177,7 @@ TEST(MoveRules, LanceMovesForwardOnly) {
             if (r == 5) continue;
             const bool ahead = (r - 5) * c.forward > 0;
             KifuMove m;
-            m.Set(5, 5, 5, r, lance, 0, 0, kNodeMove);
+            m.Set(5, 5, 5, r, lance, 0, 0, NodeMove);
             EXPECT_EQ(b.IsLegalMove(m, 0) != 0, ahead) << c.sfen << " to rank " << r;
             EXPECT_EQ(generated[r], ahead) << c.sfen << " to rank " << r;
         }
@@ -289,9 +289,9 @@ TEST(MoveRules, EditValidity) {
     // A mate problem without sente's king.
     Banmen tsume = Sfen("4k4/9/9/9/9/9/9/9/9 b - 1");
     tsume.FillKomaBox();
-    tsume.set_code(kTsumeShogi);
+    tsume.set_code(TsumeShogi);
     EXPECT_EQ(tsume.IsValidForPlay(), 1);
-    tsume.set_code(kOtherPosition);
+    tsume.set_code(OtherPosition);
     EXPECT_EQ(tsume.IsValidForPlay(), 0);
     // Two pawns on a file, a pawn on the last rank, a king in hand.
     Banmen nifu = Sfen("4k4/9/9/9/4P4/9/4P4/9/4K4 b - 1");
@@ -301,7 +301,7 @@ TEST(MoveRules, EditValidity) {
     dead.FillKomaBox();
     EXPECT_EQ(dead.IsValidForPlay(), 0);
     Banmen king_hand = Sfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
-    king_hand.hand(0, kOu) = 1;
+    king_hand.hand(0, Ou) = 1;
     EXPECT_EQ(king_hand.IsValidForPlay(), 0);
 }
 
@@ -316,17 +316,17 @@ TEST(MoveRules, CompleteMove) {
     KifuMove m;
     m.Set(7, 7, 7, 6, 0, 0, 0, 5);
     EXPECT_EQ(b.CompleteMove(m), 1);
-    EXPECT_EQ(m.piece, kFu);
-    EXPECT_EQ(m.type, kNodeMove);
+    EXPECT_EQ(m.piece, Fu);
+    EXPECT_EQ(m.type, NodeMove);
     m.Set(5, 5, 5, 4, 0, 0, 0, 0);
     EXPECT_EQ(b.CompleteMove(m), 0);  // empty origin
-    m.Set(11, kFu, 5, 5, 0, 0, 0, 0);
+    m.Set(11, Fu, 5, 5, 0, 0, 0, 0);
     EXPECT_EQ(b.CompleteMove(m), 0);  // nothing in hand
     // To the box: the to-rank becomes the unpromoted kind.
     Banmen e = Sfen("4k4/9/9/9/4+R4/9/9/9/4K4 b - 1");
     m.Set(5, 5, 13, 0, 0, 0, 0, 0);
     EXPECT_EQ(e.CompleteMove(m), 1);
-    EXPECT_EQ(m.to_rank, kHi);
+    EXPECT_EQ(m.to_rank, Hi);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(Notation, Disambiguation) {
 
 TEST(Notation, SameSquareAndHandicapGames) {
     Banmen b;
-    b.Init(kKakuOchi);  // gote moves first
+    b.Init(KakuOchi);  // gote moves first
     KifuMove m = Usi(b, "3c3d");
     std::string out;
     b.MoveText(m, out, nullptr);
@@ -81,7 +81,7 @@ TEST(Notation, SameSquareAndHandicapGames) {
     c.MoveText(x, out, &prev);
     EXPECT_EQ(out, "▲同　角成");
     // A previous node that is no move never gives 同.
-    prev.type = kNodeToryo;
+    prev.type = NodeToryo;
     c.MoveText(x, out, &prev);
     EXPECT_EQ(out, "▲２二角成");
     // The first move never gets 同 (previous target 0, 0).
@@ -123,7 +123,7 @@ TEST(Notation, SameSquareForBothColoursInAHandicapGame) {
     // takes back, then gote's rook.
     KifuList list;
     Banmen b;
-    b.Init(kKyoOchi);
+    b.Init(KyoOchi);
     rt::Play(list, b, "8c8d 7g7f 8d8e 8h7g 8e8f 8g8f 8b8f");
     ASSERT_EQ(list.count(), 8);
     EXPECT_EQ(list.GetNode(1)->text, "△８四歩");
@@ -143,20 +143,20 @@ TEST(Notation, ResultWords) {
         const char* text;
     };
     const Case cases[] = {
-        {kNodeMatta, 8, "▲待った"},
-        {kNodeChudan, 0x18, "△中断"},
-        {kNodeHead, 8, "=== 棋譜 ==="},
-        {kNodeToryo, 0x18, "△投了"},
-        {kNodeTimeUp, 8, "▲時間切れ負け"},
-        {kNodeFoulLose, 8, "▲反則負け"},
-        {kNodeFoulWin, 8, "▲反則勝ち"},
-        {kNodeLose, 0x18, "△負け"},
-        {kNodeTsumi, 8, "▲詰み"},
-        {kNodeWin, 8, "▲勝ち"},
-        {kNodeSennichite, 8, "千日手"},
-        {kNodeJishogi, 0, "持将棋"},
-        {kNodeSenteOute, 8, "先手連続王手による千日手"},
-        {kNodeGoteOute, 0x18, "後手連続王手による千日手"},
+        {NodeMatta, 8, "▲待った"},
+        {NodeChudan, 0x18, "△中断"},
+        {NodeHead, 8, "=== 棋譜 ==="},
+        {NodeToryo, 0x18, "△投了"},
+        {NodeTimeUp, 8, "▲時間切れ負け"},
+        {NodeFoulLose, 8, "▲反則負け"},
+        {NodeFoulWin, 8, "▲反則勝ち"},
+        {NodeLose, 0x18, "△負け"},
+        {NodeTsumi, 8, "▲詰み"},
+        {NodeWin, 8, "▲勝ち"},
+        {NodeSennichite, 8, "千日手"},
+        {NodeJishogi, 0, "持将棋"},
+        {NodeSenteOute, 8, "先手連続王手による千日手"},
+        {NodeGoteOute, 0x18, "後手連続王手による千日手"},
     };
     for (const Case& c : cases) {
         KifuMove m;

@@ -14,15 +14,15 @@
 
 namespace {
 
-enum Reader { kKif, kCsa, kQkr, kVer1 };
+enum Reader { Kif, Csa, Qkr, Ver1 };
 
-int RunReader(GameData& g, Reader r, const std::string& bytes) {
+int RunReader(GameData& g, Reader r, const std::string& bytes, RecordError* error = nullptr) {
     KifuMemoryInStream in(bytes);
     switch (r) {
-    case kKif: return g.ReadKif(in);
-    case kCsa: return g.ReadCsa(in);
-    case kQkr: return g.ReadQkr(in);
-    case kVer1: return g.ReadVer1(in);
+    case Kif: return g.ReadKif(in, error);
+    case Csa: return g.ReadCsa(in, error);
+    case Qkr: return g.ReadQkr(in, error);
+    case Ver1: return g.ReadVer1(in, error);
     }
     return -1;
 }
@@ -45,7 +45,7 @@ void ExpectUnchanged(const GameData& g) {
 
 std::string Sj(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
-const std::string kKifHeader = "手合割：平手\n先手：a\n後手：b\n手数----指手---------消費時間--\n";
+const std::string KifHeader = "手合割：平手\n先手：a\n後手：b\n手数----指手---------消費時間--\n";
 
 struct Case {
     const char* what;
@@ -53,6 +53,9 @@ struct Case {
     std::string bytes;  // CP932 (or binary)
     int result;
     int moves;  // nodes in the record after a successful load
+    // A refusal's line and reason.
+    int line = 0;
+    const char* reason = "";
 };
 
 std::string Ver1File(int side, int code, const Banmen& board, int n, int total,
@@ -72,7 +75,7 @@ std::string Ver1File(int side, int code, const Banmen& board, int n, int total,
     u16(0);
     u16(side);
     u16(code);
-    f.append(reinterpret_cast<const char*>(board.board()), kBoardBytes);
+    f.append(reinterpret_cast<const char*>(board.board()), BoardBytes);
     u32(n);
     for (int i = 0; i < 4; ++i) u16(0);
     u32(total);
@@ -99,54 +102,68 @@ std::array<unsigned char, 16> Rec(int ff, int fr, int tf, int tr, int piece, int
 std::vector<Case> Cases() {
     std::vector<Case> c;
     // KIF
-    c.push_back({"kif: empty", kKif, "", 0, 0});
-    c.push_back({"kif: no handicap line", kKif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0});
-    c.push_back({"kif: unknown handicap", kKif, Sj("手合割：九枚落ち\n先手：a\n後手：b\n手数--\n"), 0, 0});
-    c.push_back({"kif: no 手数 line", kKif, Sj("手合割：平手\n先手：a\n後手：b\n"), 0, 0});
-    c.push_back({"kif: two moves", kKif,
-                 Sj(kKifHeader + "   1 ７六歩(77)   ( 0:01/00:00:01)\n   2 ３四歩(33)   ( 0:02/00:00:02)\n"), 1, 2});
-    c.push_back({"kif: lines beginning with # are ignored", kKif,
+    c.push_back({"kif: empty", Kif, "", 0, 0, 0, "the file is empty"});
+    c.push_back({"kif: no handicap line", Kif, Sj("先手：a\n後手：b\n手数----指手---------消費時間--\n"), 0, 0, 3,
+                 "no 手合割 line before the moves"});
+    c.push_back({"kif: unknown handicap", Kif, Sj("# c\n手合割：九枚落ち　\n先手：a\n後手：b\n手数--\n"), 0, 0, 2,
+                 "unknown handicap 九枚落ち"});
+    c.push_back(
+        {"kif: no 手数 line", Kif, Sj("手合割：平手\n先手：a\n後手：b\n"), 0, 0, 3, "the file ends with no 手数 line"});
+    c.push_back({"kif: two moves", Kif,
+                 Sj(KifHeader + "   1 ７六歩(77)   ( 0:01/00:00:01)\n   2 ３四歩(33)   ( 0:02/00:00:02)\n"), 1, 2});
+    c.push_back({"kif: lines beginning with # are ignored", Kif,
                  Sj("# c\n手合割：平手\n# c\n先手：a\n後手：b\n#\n手数----\n# x\n   1 ７六歩(77)\n"), 1, 1});
-    c.push_back({"kif: 同 as the first move ends the record", kKif,
-                 Sj(kKifHeader + "   1 同　歩(23)   ( 0:00/00:00:00)\n"), 1, 0});
-    c.push_back({"kif: a wrong number is passed over", kKif,
-                 Sj(kKifHeader + "   1 ７六歩(77)\n   5 ２六歩(27)\n   2 ３四歩(33)\n"), 1, 2});
-    c.push_back({"kif: origin (00) ends the record", kKif,
-                 Sj(kKifHeader + "   1 ７六歩(77)\n   2 ３四歩(00)\n   3 ２六歩(27)\n"), 1, 1});
-    c.push_back({"kif: the origin must hold the named piece", kKif, Sj(kKifHeader + "   1 ７六金(77)\n"), 1, 0});
-    c.push_back({"kif: a drop needs the piece in hand", kKif, Sj(kKifHeader + "   1 ５五角打\n"), 1, 0});
-    c.push_back({"kif: an illegal move ends the record", kKif, Sj(kKifHeader + "   1 ７五歩(77)\n"), 1, 0});
-    c.push_back({"kif: a lone lead byte at the line end", kKif, Sj(kKifHeader) + "   1 \x82", 1, 0});
-    c.push_back({"kif: a lone lead byte in the names", kKif,
+    c.push_back({"kif: 同 as the first move ends the record", Kif,
+                 Sj(KifHeader + "   1 同　歩(23)   ( 0:00/00:00:00)\n"), 1, 0});
+    c.push_back({"kif: a wrong number is passed over", Kif,
+                 Sj(KifHeader + "   1 ７六歩(77)\n   5 ２六歩(27)\n   2 ３四歩(33)\n"), 1, 2});
+    c.push_back({"kif: origin (00) ends the record", Kif,
+                 Sj(KifHeader + "   1 ７六歩(77)\n   2 ３四歩(00)\n   3 ２六歩(27)\n"), 1, 1});
+    c.push_back({"kif: the origin must hold the named piece", Kif, Sj(KifHeader + "   1 ７六金(77)\n"), 1, 0});
+    c.push_back({"kif: a drop needs the piece in hand", Kif, Sj(KifHeader + "   1 ５五角打\n"), 1, 0});
+    c.push_back({"kif: an illegal move ends the record", Kif, Sj(KifHeader + "   1 ７五歩(77)\n"), 1, 0});
+    c.push_back({"kif: a lone lead byte at the line end", Kif, Sj(KifHeader) + "   1 \x82", 1, 0});
+    c.push_back({"kif: a lone lead byte in the names", Kif,
                  Sj("手合割：平手\n先手：") + "\x81\n" + Sj("後手：b\n手数\n"), 1, 0});
-    c.push_back({"kif: a diagram cut short", kKif,
-                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0});
-    c.push_back({"kif: a diagram with too many pieces", kKif,
+    c.push_back({"kif: a diagram cut short", Kif,
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n|v香v桂\n"), 0, 0, 5,
+                 "diagram row 一 is no row of nine squares"});
+    c.push_back({"kif: a diagram with too many pieces", Kif,
                  Sj("後手の持駒：飛十八\n  ９\n+--\n"
                     "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
                     "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n手数\n"),
-                 0, 0});
-    c.push_back({"kif: a diagram whose handicap does not match", kKif,
+                 0, 0, 1, "the position has 18 飛 (a set has 2)"});
+    c.push_back({"kif: a diagram whose handicap does not match", Kif,
                  Sj("手合割：平手\n後手の持駒：なし\n  ９\n+--\n"
                     "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
                     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
                     "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n先手：\n後手：\n手数\n"),
-                 0, 0});
-    c.push_back({"kif: 1000 bytes of one line", kKif, std::string(1000, 'x'), 0, 0});
-    c.push_back({"kif: NUL bytes", kKif, Sj("手合割：平手") + std::string(5, '\0') + Sj("\n手数\n"), 1, 0});
+                 0, 0, 2, "the diagram is no 平手 position"});
+    c.push_back(
+        {"kif: 1000 bytes of one line", Kif, std::string(1000, 'x'), 0, 0, 1, "the file ends with no 手合割 line"});
+    c.push_back({"kif: the file ends after the handicap", Kif, Sj("手合割：平手\n"), 0, 0, 1,
+                 "the file ends after the 手合割 line"});
+    c.push_back({"kif: the file ends inside the diagram", Kif,
+                 Sj("手合割：平手\n後手の持駒：なし\n  ９ ８ ７ ６ ５ ４ ３ ２ １\n+------+\n"
+                    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n"),
+                 0, 0, 5, "the file ends inside the position diagram"});
+    c.push_back({"kif: no piece name in the diagram", Kif,
+                 Sj("後手の持駒：なし\n  ９\n+--\n| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ xx ・ ・|二\n"),
+                 0, 0, 5, "no piece name at ３二 in the diagram"});
+    c.push_back({"kif: NUL bytes", Kif, Sj("手合割：平手") + std::string(5, '\0') + Sj("\n手数\n"), 1, 0});
     // CSA
-    c.push_back({"csa: empty file is the even start", kCsa, "", 1, 0});
-    c.push_back({"csa: moves and a result", kCsa, "+\n+7776FU,T3\n-3334FU\nT4\n%TORYO\n+2726FU\n", 1, 3});
-    c.push_back({"csa: a comment with commas holds no moves", kCsa, "+\n'x,+7776FU,-3334FU\n+2726FU\n", 1, 1});
-    c.push_back({"csa: a drop of a kind not in hand is passed over", kCsa, "+\n+0055KA\n+7776FU\n", 1, 1});
-    c.push_back({"csa: wrong letters are passed over", kCsa, "+\n+7776KI\n+2726FU\n", 1, 1});
-    c.push_back({"csa: the origin outside the board", kCsa, "+\n+0A76FU\n+7077FU\n+7776FU\n", 1, 1});
-    c.push_back({"csa: too many pawns in hand", kCsa,
+    c.push_back({"csa: empty file is the even start", Csa, "", 1, 0});
+    c.push_back({"csa: moves and a result", Csa, "+\n+7776FU,T3\n-3334FU\nT4\n%TORYO\n+2726FU\n", 1, 3});
+    c.push_back({"csa: a comment with commas holds no moves", Csa, "+\n'x,+7776FU,-3334FU\n+2726FU\n", 1, 1});
+    c.push_back({"csa: a drop of a kind not in hand is passed over", Csa, "+\n+0055KA\n+7776FU\n", 1, 1});
+    c.push_back({"csa: wrong letters are passed over", Csa, "+\n+7776KI\n+2726FU\n", 1, 1});
+    c.push_back({"csa: the origin outside the board", Csa, "+\n+0A76FU\n+7077FU\n+7776FU\n", 1, 1});
+    c.push_back({"csa: too many pawns in hand", Csa,
                  "P+" +
                      [] {
                          std::string s;
@@ -154,62 +171,109 @@ std::vector<Case> Cases() {
                          return s;
                      }() +
                      "\n+\n+0055FU\n",
-                 0, 0});
-    c.push_back({"csa: a board with too many pieces", kCsa,
-                 "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0});
-    c.push_back({"csa: a board crowded with gote rooks", kCsa,
-                 "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0});
-    c.push_back({"csa: after the end nothing is read", kCsa, "+\n%TORYO\n+7776FU\n", 1, 1});
-    c.push_back({"csa: a P line of odd length", kCsa, "P1-KY-K\n+\n", 1, 0});
-    c.push_back({"csa: T with a huge number", kCsa, "+\n+7776FU\nT99999999999999999999\n", 1, 1});
+                 0, 0, 1, "more 歩 in a hand than a set has (18)"});
+    c.push_back({"csa: a board with too many pieces", Csa,
+                 "P1-HI-HI-HI * -OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0, 0, 2,
+                 "the position has 5 飛 (a set has 2)"});
+    c.push_back({"csa: a board crowded with gote rooks", Csa,
+                 "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0, 2,
+                 "the position has 19 飛 (a set has 2)"});
+    c.push_back({"csa: after the end nothing is read", Csa, "+\n%TORYO\n+7776FU\n", 1, 1});
+    c.push_back({"csa: a P line of odd length", Csa, "P1-KY-K\n+\n", 1, 0});
+    c.push_back({"csa: T with a huge number", Csa, "+\n+7776FU\nT99999999999999999999\n", 0, 0, 3,
+                 "a move time of T99999999999999999999 is longer than a record keeps"});
     // QKR
-    c.push_back({"qkr: only teban", kQkr, "<teban>gote</teban>\n", 1, 0});
-    c.push_back({"qkr: a skip to the end of the file", kQkr, "[ never closed", 1, 0});
-    c.push_back({"qkr: a $ skip to the end", kQkr, "<teban>sente</teban>$ open", 1, 0});
-    c.push_back({"qkr: a # line at the end", kQkr, "# comment without a line end", 1, 0});
-    c.push_back({"qkr: king in hand", kQkr, "<mochi-gote> OU 1 </mochi-gote>", 0, 0});
-    c.push_back({"qkr: number outside a block", kQkr, "12", 0, 0});
-    c.push_back({"qkr: piece outside a block", kQkr, "FU", 0, 0});
-    c.push_back({"qkr: stray words are skipped", kQkr, "hello <teban>sente</teban> world", 1, 0});
-    c.push_back({"qkr: ban cut short", kQkr, "<ban> ky ke", 0, 0});
-    c.push_back({"qkr: too many pawns in hand", kQkr, "<mochi-sente> FU 200 </mochi-sente>", 0, 0});
-    c.push_back({"qkr: a 300-byte word", kQkr, std::string(300, 'a'), 1, 0});
-    c.push_back({"qkr: unclosed teban", kQkr, "<teban>sente", 0, 0});
+    c.push_back({"qkr: only teban", Qkr, "<teban>gote</teban>\n", 1, 0});
+    c.push_back({"qkr: a skip to the end of the file", Qkr, "[ never closed", 1, 0});
+    c.push_back({"qkr: a $ skip to the end", Qkr, "<teban>sente</teban>$ open", 1, 0});
+    c.push_back({"qkr: a # line at the end", Qkr, "# comment without a line end", 1, 0});
+    c.push_back({"qkr: king in hand", Qkr, "\n<mochi-gote> OU 1 </mochi-gote>", 0, 0, 2,
+                 "<mochi-gote> holds OU where a piece of a hand belongs"});
+    c.push_back({"qkr: number outside a block", Qkr, "12", 0, 0, 1, "12 outside a block"});
+    c.push_back({"qkr: piece outside a block", Qkr, "# FU\n[a\nb] FU", 0, 0, 3, "FU outside a block"});
+    c.push_back({"qkr: stray words are skipped", Qkr, "hello <teban>sente</teban> world", 1, 0});
+    c.push_back({"qkr: ban cut short", Qkr, "<ban> ky ke\n", 0, 0, 1, "the file ends inside <ban>"});
+    c.push_back({"qkr: too many pawns in hand", Qkr, "<mochi-sente> FU 200 </mochi-sente>", 0, 0, 1,
+                 "the position has 218 歩 (a set has 18)"});
+    c.push_back({"qkr: a 300-byte word", Qkr, std::string(300, 'a'), 1, 0});
+    c.push_back({"qkr: teban names no side", Qkr, "<teban>\nhi</teban>", 0, 0, 2,
+                 "<teban> holds hi where sente or gote belongs"});
+    c.push_back({"qkr: teban closed by another tag", Qkr, "<teban>gote</ban>", 0, 0, 1,
+                 "<teban> holds </ban> where </teban> belongs"});
+    c.push_back({"qkr: a hand piece without a count", Qkr, "<mochi-sente> FU KY 2 </mochi-sente>", 0, 0, 1,
+                 "<mochi-sente> holds KY where a count belongs"});
+    c.push_back({"qkr: a number on a square", Qkr, "<ban>\n -- -- 7", 0, 0, 2,
+                 "<ban> holds 7 where the piece of ７一 belongs"});
+    c.push_back({"qkr: ban not closed", Qkr,
+                 "<ban>" +
+                     [] {
+                         std::string cells;
+                         for (int i = 0; i < 81; ++i) cells += i % 9 ? " --" : "\n--";
+                         return cells;
+                     }() +
+                     "\n<teban>",
+                 0, 0, 11, "<ban> holds <teban> where </ban> belongs"});
+    c.push_back({"qkr: unclosed teban", Qkr, "<teban>sente", 0, 0, 1, "the file ends inside <teban>"});
     // First version
     Banmen even;
-    c.push_back({"ver1: empty", kVer1, "", 0, 0});
-    c.push_back({"ver1: header only", kVer1, std::string(40, '\0'), 0, 0});
-    c.push_back({"ver1: n = total = 0", kVer1, Ver1File(0, 0, even, 0, 0, {}), 1, 0});
-    c.push_back({"ver1: negative n", kVer1, Ver1File(0, 0, even, -1, 0, {}), 0, 0});
-    c.push_back({"ver1: n above total", kVer1, Ver1File(0, 0, even, 2, 1, {}), 0, 0});
-    c.push_back({"ver1: total beyond the file", kVer1, Ver1File(0, 0, even, 0, 1000000, {}), 0, 0});
-    c.push_back({"ver1: a move after the stored position", kVer1,
+    c.push_back({"ver1: empty", Ver1, "", 0, 0, 0, "the file ends inside its header (46 bytes)"});
+    c.push_back({"ver1: header only", Ver1, std::string(46, '\0'), 0, 0, 0, "the file ends inside the stored board"});
+    c.push_back({"ver1: n = total = 0", Ver1, Ver1File(0, 0, even, 0, 0, {}), 1, 0});
+    c.push_back({"ver1: negative n", Ver1, Ver1File(0, 0, even, -1, 0, {}), 0, 0, 0,
+                 "the count of moves before the stored board is -1"});
+    c.push_back({"ver1: n above total", Ver1, Ver1File(0, 0, even, 2, 1, {}), 0, 0, 0,
+                 "2 moves lead to the stored board, but the file has 1 move records"});
+    c.push_back({"ver1: total beyond the file", Ver1, Ver1File(0, 0, even, 0, 1000000, {}), 0, 0, 0,
+                 "the file ends inside move record 1 of 1000000"});
+    c.push_back({"ver1: a move after the stored position", Ver1,
                  Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 1, 1});
-    c.push_back({"ver1: an illegal move after the stored position", kVer1,
-                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
-    c.push_back(
-        {"ver1: coordinates off the board", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: a bad piece code", kVer1, Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: a result in the middle", kVer1,
-                 Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
-    c.push_back({"ver1: a result at the end", kVer1,
+    c.push_back({"ver1: an illegal move after the stored position", Ver1,
+                 Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0, 0, "move record 1 is no legal move"});
+    c.push_back({"ver1: coordinates off the board", Ver1, Ver1File(0, 0, even, 0, 1, {Rec(200, 7, 7, 6, 1, 0, 0, 0)}),
+                 0, 0, 0, "move record 1 is no move"});
+    c.push_back({"ver1: a bad piece code", Ver1, Ver1File(0, 0, even, 0, 1, {Rec(7, 7, 7, 6, 0x4d, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is no move"});
+    c.push_back({"ver1: a result in the middle", Ver1,
+                 Ver1File(0, 0, even, 0, 2, {Rec(0, 0, 0, 0, 8, 0, 0, 1), Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is a result before the last record"});
+    c.push_back({"ver1: a result at the end", Ver1,
                  Ver1File(0, 0, even, 0, 2, {Rec(7, 7, 7, 6, 1, 0, 0, 0), Rec(0, 0, 0, 0, 0x18, 0, 0, 9)}), 1, 2});
     Banmen bad_board;
     bad_board.square(5, 5) = 0x4d;
-    c.push_back({"ver1: a board with a bad code", kVer1, Ver1File(0, 0, bad_board, 0, 0, {}), 0, 0});
+    c.push_back({"ver1: a board with a bad code", Ver1, Ver1File(0, 0, bad_board, 0, 0, {}), 0, 0, 0,
+                 "the stored board holds the code 77 at ５五, no piece"});
     Banmen many;
-    many.hand(0, kHi) = 200;
-    c.push_back({"ver1: a hand of 200 rooks", kVer1, Ver1File(0, 0, many, 0, 0, {}), 0, 0});
+    many.hand(0, Hi) = 200;
+    c.push_back({"ver1: a hand of 200 rooks", Ver1, Ver1File(0, 0, many, 0, 0, {}), 0, 0, 0,
+                 "the position has 202 飛 (a set has 2)"});
     // A stored move of an impossible shape undoes but cannot be replayed.
     Banmen after_jump;
     after_jump.square(7, 7) = 0;
-    after_jump.square(7, 5) = kFu;
+    after_jump.square(7, 5) = Fu;
     after_jump.set_side(1);
-    c.push_back({"ver1: a stored move that cannot be replayed", kVer1,
-                 Ver1File(1, 0, after_jump, 1, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: a stored move that cannot be replayed", Ver1,
+                 Ver1File(1, 0, after_jump, 1, 1, {Rec(7, 7, 7, 5, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 is no legal move"});
     // Undoing onto a square that is occupied.
-    c.push_back({"ver1: an undo that does not fit the board", kVer1,
-                 Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0});
+    c.push_back({"ver1: an undo that does not fit the board", Ver1,
+                 Ver1File(1, 0, even, 1, 1, {Rec(7, 7, 7, 6, 1, 0, 0, 0)}), 0, 0, 0,
+                 "move record 1 does not lead to the stored board"});
+    // The writers have no word for a king in a hand.
+    Banmen king_in_hand;
+    king_in_hand.square(5, 1) = 0;
+    king_in_hand.hand(0, Ou) = 1;
+    c.push_back({"ver1: a king in a hand", Ver1, Ver1File(0, 0, king_in_hand, 0, 0, {}), 0, 0, 0,
+                 "the stored board has a king in a hand"});
+    // Gote's rook takes sente's king.
+    Banmen king_open;
+    for (int r = 1; r <= 9; ++r)
+        for (int f = 1; f <= 9; ++f) king_open.square(f, r) = 0;
+    king_open.square(5, 1) = Ou + GoteBit;
+    king_open.square(5, 5) = Hi + GoteBit;
+    king_open.square(5, 9) = Ou;
+    c.push_back({"ver1: a move that takes a king", Ver1,
+                 Ver1File(1, 0, king_open, 0, 1, {Rec(5, 5, 5, 9, Hi + GoteBit, Ou, 0, 0)}), 0, 0, 0,
+                 "move record 1 takes a king"});
     return c;
 }
 
@@ -217,15 +281,47 @@ TEST(Readers, CraftedCases) {
     for (const Case& c : Cases()) {
         GameData g;
         Seed(g);
-        const int r = RunReader(g, c.reader, c.bytes);
+        RecordError error;
+        const int r = RunReader(g, c.reader, c.bytes, &error);
         EXPECT_EQ(r, c.result) << c.what;
         if (r == 0) {
             ExpectUnchanged(g);
+            EXPECT_EQ(error.line, c.line) << c.what;
+            EXPECT_EQ(error.reason, c.reason) << c.what;
         } else {
             EXPECT_EQ(g.record().count() - 1, c.moves) << c.what;
             EXPECT_EQ(g.index(), g.record().count() - 1) << c.what;
         }
     }
+}
+
+// The load by file name passes the reader's reason on, and names its own.
+TEST(Readers, LoadPassesTheReasonOn) {
+    const std::string dir = rt::TempDir();
+    {
+        std::ofstream f(dir + "/bad.qkr", std::ios::binary);
+        f << "<teban>sente</teban>\n\n<ban> FU";
+    }
+    const struct {
+        std::string path;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {dir + "/bad.qkr", 3, "the file ends inside <ban>"},
+        {dir + "/bad.dat", 0, "cannot open the file: No such file or directory"},
+        {dir + "/bad", 0, "the name ends in no record extension (kif, csa, qkr, dat or srs)"},
+    };
+    for (const auto& c : cases) {
+        GameData g;
+        Seed(g);
+        RecordError error;
+        int format = -1;
+        EXPECT_EQ(g.Load(c.path.c_str(), &format, &error), 0) << c.path;
+        EXPECT_EQ(error.line, c.line) << c.path;
+        EXPECT_EQ(error.reason, c.reason) << c.path;
+        ExpectUnchanged(g);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Readers, EveryTruncationEndsCleanly) {
@@ -234,12 +330,12 @@ TEST(Readers, EveryTruncationEndsCleanly) {
         const char* path;
         Reader reader;
     } files[] = {
-        {"records/fixtures/kyo_ochi_game.kif", kKif},
-        {"records/fixtures/kyo_ochi_position.kif", kKif},
-        {"records/fixtures/kyo_ochi_game.csa", kCsa},
-        {"records/fixtures/kyo_ochi_game.qkr", kQkr},
-        {"fuzz/seeds/records_ver1_fuzz/start_three.srs", kVer1},
-        {"fuzz/seeds/records_ver1_fuzz/stored_after_two.srs", kVer1},
+        {"records/fixtures/kyo_ochi_game.kif", Kif},
+        {"records/fixtures/kyo_ochi_position.kif", Kif},
+        {"records/fixtures/kyo_ochi_game.csa", Csa},
+        {"records/fixtures/kyo_ochi_game.qkr", Qkr},
+        {"fuzz/seeds/records_ver1_fuzz/start_three.srs", Ver1},
+        {"fuzz/seeds/records_ver1_fuzz/stored_after_two.srs", Ver1},
     };
     for (const auto& f : files) {
         std::ifstream in(dir + f.path, std::ios::binary);
@@ -259,9 +355,9 @@ TEST(Readers, EveryTruncationEndsCleanly) {
             EXPECT_EQ(replay, g.position()) << f.path << " " << n;
         }
         // A first-version file loads only when it is whole.
-        if (f.reader == kVer1) {
+        if (f.reader == Ver1) {
             GameData g;
-            EXPECT_EQ(RunReader(g, kVer1, whole.substr(0, whole.size() - 1)), 0) << f.path;
+            EXPECT_EQ(RunReader(g, Ver1, whole.substr(0, whole.size() - 1)), 0) << f.path;
         }
     }
 }
@@ -290,7 +386,7 @@ TEST(Readers, CsaPromotingCapture) {
     const KifuMove& m = g.record().GetNode(3)->move;
     EXPECT_EQ(m.promote, 1);
     EXPECT_EQ(m.captured, 0x16);
-    EXPECT_EQ(g.position().hand(0, kKa), 1);
+    EXPECT_EQ(g.position().hand(0, Ka), 1);
 }
 
 TEST(Readers, QkrBlocks) {
@@ -301,8 +397,8 @@ TEST(Readers, QkrBlocks) {
         " -- -- -- -- -- -- -- -- --\n -- -- -- -- -- -- -- -- --\n -- -- -- -- OU -- -- -- --\n</ban>"
         "<mochi-sente> fu 3 </mochi-sente>");
     ASSERT_EQ(g.ReadQkr(in), 1);
-    EXPECT_EQ(g.position().square(5, 4), kUm);
-    EXPECT_EQ(g.position().hand(0, kFu), 3);
+    EXPECT_EQ(g.position().square(5, 4), Um);
+    EXPECT_EQ(g.position().hand(0, Fu), 3);
 }
 
 TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
@@ -311,14 +407,14 @@ TEST(Readers, EditedPositionSavedAsKifOpensAgain) {
     g.position() = rt::Sfen("4k4/9/4P4/9/9/9/9/9/4K4 b 2G 1");
     g.position().FillKomaBox();
     g.position().DetectHandicap();
-    ASSERT_EQ(g.position().code(), kOtherPosition);
+    ASSERT_EQ(g.position().code(), OtherPosition);
     KifuMemoryOutStream out;
     g.WriteKif(out, 1);
     GameData back;
     KifuMemoryInStream in(out.data());
     ASSERT_EQ(back.ReadKif(in), 1);
     EXPECT_EQ(ToSfen(back.position()), ToSfen(g.position()));
-    EXPECT_EQ(back.position().code(), kOtherPosition);
+    EXPECT_EQ(back.position().code(), OtherPosition);
     // With moves after it too.
     GameData game;
     game.clock = rt::FixedTime;
@@ -361,7 +457,7 @@ TEST(Readers, CommonKifLayoutOfOtherSoftware) {
     EXPECT_EQ(g.record().GetNode(4)->text, "△同　銀");
     EXPECT_EQ(g.record().GetNode(4)->seconds, 4);
     EXPECT_EQ(g.record().GetNode(6)->text, "△４二玉");
-    EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
     EXPECT_EQ(g.record().tail()->text, "▲投了");
 }
 
@@ -370,7 +466,7 @@ TEST(Readers, CommonKifLayoutOfOtherSoftware) {
 TEST(Readers, Ver1ResultAsTheLastStoredRecordIsKept) {
     Banmen after;
     KifuMove m;
-    m.Set(7, 7, 7, 6, kFu, 0, 0, kNodeMove);
+    m.Set(7, 7, 7, 6, Fu, 0, 0, NodeMove);
     ASSERT_TRUE(after.DoMove(m, 1));
     struct {
         int n, total, nodes;
@@ -380,13 +476,13 @@ TEST(Readers, Ver1ResultAsTheLastStoredRecordIsKept) {
         std::vector<std::array<unsigned char, 16>> records = {Rec(7, 7, 7, 6, 1, 0, 0, 0, 12)};
         if (c.n == 2) records.push_back(Rec(0, 0, 0, 0, 0x18, 0, 0, 1, 3));
         GameData g;
-        ASSERT_EQ(RunReader(g, kVer1, Ver1File(1, 0, after, c.n, c.total, records)), 1);
+        ASSERT_EQ(RunReader(g, Ver1, Ver1File(1, 0, after, c.n, c.total, records)), 1);
         ASSERT_EQ(g.record().count() - 1, c.nodes);
         EXPECT_EQ(g.record().GetNode(1)->seconds, 12);
         EXPECT_EQ(g.position(), after);
         EXPECT_EQ(g.index(), c.nodes);
         if (c.n == 2) {
-            EXPECT_EQ(g.record().tail()->move.type, kNodeToryo);
+            EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
             EXPECT_EQ(g.record().tail()->text, "△投了");
             EXPECT_EQ(g.record().tail()->seconds, 3);
         }
@@ -401,7 +497,7 @@ TEST(Readers, CrLfFilesReadLikeLfFiles) {
         for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
         GameData a, b;
         const char ext = std::strrchr(name, '.')[1];
-        const Reader r = ext == 'k' ? kKif : ext == 'c' ? kCsa : kQkr;
+        const Reader r = ext == 'k' ? Kif : ext == 'c' ? Csa : Qkr;
         ASSERT_EQ(RunReader(a, r, lf), 1) << name;
         ASSERT_EQ(RunReader(b, r, crlf), 1) << name;
         EXPECT_EQ(a.record().count(), b.record().count()) << name;
@@ -430,11 +526,11 @@ TEST(Readers, CsaJishogiCommentAndPositionAlone) {
 TEST(Readers, KifHandsWithKanaAndLoneLeadBytes) {
     Banmen b;
     ParseKifHands(Sj("先手の持駒：") + "\xb1" + Sj("歩二　角"), b, 0);
-    EXPECT_EQ(b.hand(0, kFu), 2);
-    EXPECT_EQ(b.hand(0, kKa), 1);
+    EXPECT_EQ(b.hand(0, Fu), 2);
+    EXPECT_EQ(b.hand(0, Ka), 1);
     Banmen c;
     ParseKifHands(Sj("先手の持駒：歩") + "\x81", c, 0);
-    EXPECT_EQ(c.hand(0, kFu), 1);
+    EXPECT_EQ(c.hand(0, Fu), 1);
     Banmen d;
     ParseKifHands(Sj("先手の持駒：") + "\x81", d, 0);
     EXPECT_EQ(d, Banmen());

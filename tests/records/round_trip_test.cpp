@@ -14,7 +14,7 @@ TEST(RoundTrip, EditedStartPositionKeepsItsMovesInKif) {
     struct Case {
         int code;
         const char* edit;  // USI-like: the square whose piece goes to the box
-    } cases[] = {{kHirate, "3c"}, {kKakuOchi, "1a"}, {kTsumeShogi, "9a"}};
+    } cases[] = {{Hirate, "3c"}, {KakuOchi, "1a"}, {TsumeShogi, "9a"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         GameData g;
@@ -41,14 +41,14 @@ TEST(RoundTrip, EditedStartPositionKeepsItsMovesInKif) {
 TEST(RoundTrip, QkrHandicapPositionSavedAsKif) {
     GameData g;
     g.clock = rt::FixedTime;
-    g.position().Init(kRokumaiOchi);
+    g.position().Init(RokumaiOchi);
     rt::Play(g, "5c5d 7g7f");
     KifuMemoryOutStream qkr;
     ASSERT_EQ(g.WriteQkr(qkr, 1), 1);
     GameData loaded;
     KifuMemoryInStream qin(qkr.data());
     ASSERT_EQ(loaded.ReadQkr(qin), 1);
-    ASSERT_EQ(loaded.position().code(), kHirate);
+    ASSERT_EQ(loaded.position().code(), Hirate);
     loaded.clock = rt::FixedTime;
     KifuMemoryOutStream kif;
     ASSERT_EQ(loaded.WriteKif(kif, 1), 1);
@@ -56,7 +56,7 @@ TEST(RoundTrip, QkrHandicapPositionSavedAsKif) {
     KifuMemoryInStream kin(kif.data());
     ASSERT_EQ(back.ReadKif(kin), 1);
     EXPECT_EQ(ToSfen(back.position()), ToSfen(g.position()));
-    EXPECT_EQ(back.position().code(), kRokumaiOchi);
+    EXPECT_EQ(back.position().code(), RokumaiOchi);
 }
 
 // Thinking times are written as minutes and seconds; a move of 100 minutes
@@ -88,7 +88,7 @@ TEST(RoundTrip, QkrPositionSurvivesNamesWithTheFormatsMarks) {
         SCOPED_TRACE(n[0]);
         GameData g;
         g.clock = rt::FixedTime;
-        g.position().Init(kKakuOchi);
+        g.position().Init(KakuOchi);
         rt::Play(g, "3c3d 7g7f");
         g.name[0] = n[0];
         g.name[1] = n[1];
@@ -185,7 +185,7 @@ TEST(RoundTrip, LongCommentLinesStayComments) {
         KifuMemoryInStream in(csa);
         ASSERT_EQ(g.ReadCsa(in), 1);
         EXPECT_EQ(g.record().count(), 4);
-        EXPECT_EQ(g.record().tail()->move.type, kNodeMove);
+        EXPECT_EQ(g.record().tail()->move.type, NodeMove);
         EXPECT_EQ(ToUsi(g.record().tail()->move), "6g6f");
     }
     {

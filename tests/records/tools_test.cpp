@@ -11,6 +11,7 @@
 
 #include "engine/search/joseki_key_table.h"
 #include "record_test_util.h"
+#include "records/cp932.h"
 
 namespace {
 
@@ -49,21 +50,21 @@ TEST(KeyTable, CommittedTableIsTheGeneratorsOutput) {
 }
 
 #ifdef SR_TOOL_SRTOOL
-const std::string kSrtool = SR_TOOL_SRTOOL;
-const std::string kFixtures = std::string(SR_SOURCE_DIR) + "/tests/records/fixtures/";
+const std::string SrtoolPath = SR_TOOL_SRTOOL;
+const std::string FixtureDir = std::string(SR_SOURCE_DIR) + "/tests/records/fixtures/";
 
 TEST(Srtool, RecordPrintsAUsiPositionLineAndTheResult) {
     int status = -1;
-    std::string out = Shell(kSrtool + " record " + kFixtures + "kyo_ochi_game.kif", &status);
+    std::string out = Shell(SrtoolPath + " record " + FixtureDir + "kyo_ochi_game.kif", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out,
               "position sfen lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1 moves 3c3d 7g7f "
               "2b8h+ 7i8h B*4e\n▲投了\n");
     // A position without moves has no "moves" part and no result line.
-    out = Shell(kSrtool + " record " + kFixtures + "kyo_ochi_position.kif", &status);
+    out = Shell(SrtoolPath + " record " + FixtureDir + "kyo_ochi_position.kif", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "position sfen lnsgkgsn1/1r7/pppppp1pp/6p2/5b3/2P6/PP1PPPPPP/1S5R1/LN1GKGSNL b B 1\n");
-    out = Shell(kSrtool + " record /nonexistent.kif 2>/dev/null", &status);
+    out = Shell(SrtoolPath + " record /nonexistent.kif 2>/dev/null", &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "");
 }
@@ -71,7 +72,7 @@ TEST(Srtool, RecordPrintsAUsiPositionLineAndTheResult) {
 TEST(Srtool, ConvertWritesByExtensionAndLeavesOutAloneOnFailure) {
     const std::string dir = rt::TempDir();
     int status = -1;
-    Shell(kSrtool + " convert " + kFixtures + "kyo_ochi_game.csa " + dir + "/out.kif", &status);
+    Shell(SrtoolPath + " convert " + FixtureDir + "kyo_ochi_game.csa " + dir + "/out.kif", &status);
     EXPECT_EQ(status, 0);
     GameData g;
     int format = -1;
@@ -82,23 +83,53 @@ TEST(Srtool, ConvertWritesByExtensionAndLeavesOutAloneOnFailure) {
         std::ofstream keep(dir + "/keep.csa");
         keep << "old";
     }
-    std::string err = Shell(kSrtool + " convert " + dir + "/missing.kif " + dir + "/keep.csa 2>&1", &status);
+    std::string err = Shell(SrtoolPath + " convert " + dir + "/missing.kif " + dir + "/keep.csa 2>&1", &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("cannot read"), std::string::npos);
-    err = Shell(kSrtool + " convert " + kFixtures + "kyo_ochi_game.kif " + dir + "/keep.srs 2>&1", &status);
+    err = Shell(SrtoolPath + " convert " + FixtureDir + "kyo_ochi_game.kif " + dir + "/keep.srs 2>&1", &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("cannot write"), std::string::npos);
     {
         std::ofstream bad(dir + "/bad.kif");
         bad << "nothing here\n";
     }
-    Shell(kSrtool + " convert " + dir + "/bad.kif " + dir + "/keep.csa 2>/dev/null", &status);
+    Shell(SrtoolPath + " convert " + dir + "/bad.kif " + dir + "/keep.csa 2>/dev/null", &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadAll(dir + "/keep.csa"), "old");
     struct stat st;
     EXPECT_NE(stat((dir + "/keep.srs").c_str(), &st), 0);
-    Shell(kSrtool + " convert 2>/dev/null", &status);
+    Shell(SrtoolPath + " convert 2>/dev/null", &status);
     EXPECT_EQ(status, 2);
+    std::system(("rm -rf " + dir).c_str());
+}
+// A refusal names the file and says why, on stderr, with status 1.
+TEST(Srtool, RefusalsSayWhy) {
+    const std::string dir = rt::TempDir();
+    {
+        std::ofstream bad(dir + "/bad.kif", std::ios::binary);
+        bad << Utf8ToCp932("# 棋譜\n手合割：右香落ち\n");
+    }
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {dir + "/bad.kif", "line 2: unknown handicap 右香落ち"},
+        {dir + "/missing.kif", "cannot open the file: No such file or directory"},
+        {dir + "/bad.kifu", "the name ends in no record extension (kif, csa, qkr, dat or srs)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"record", "convert"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.file);
+            const std::string out = std::string(command) == "record" ? "" : " " + dir + "/out.csa";
+            int status = -1;
+            const std::string err =
+                Shell(SrtoolPath + " " + command + " " + c.file + out + " 2>&1 >/dev/null", &status);
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, "srtool " + std::string(command) + ": cannot read '" + c.file + "': " + c.reason + "\n");
+        }
+    }
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.csa").c_str(), &st), 0);
     std::system(("rm -rf " + dir).c_str());
 }
 #else

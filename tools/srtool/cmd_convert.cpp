@@ -14,9 +14,9 @@ int RunConvert(int argc, char** argv) {
     }
     GameData game;
     int format = -1;
-    if (!game.Load(argv[1], &format)) {
-        std::fprintf(stderr, "srtool convert: cannot read '%s' (unknown extension, unreadable or malformed)\n",
-                     argv[1]);
+    RecordError error;
+    if (!game.Load(argv[1], &format, &error)) {
+        std::fprintf(stderr, "srtool convert: cannot read '%s': %s\n", argv[1], error.Text().c_str());
         return 1;
     }
     if (!game.Save(argv[2], 0, &format)) {

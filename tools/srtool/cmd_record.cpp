@@ -16,15 +16,16 @@ int RunRecord(int argc, char** argv) {
     }
     GameData game;
     int format = -1;
-    if (!game.Load(argv[1], &format)) {
-        std::fprintf(stderr, "srtool record: cannot read '%s' as a record file\n", argv[1]);
+    RecordError error;
+    if (!game.Load(argv[1], &format, &error)) {
+        std::fprintf(stderr, "srtool record: cannot read '%s': %s\n", argv[1], error.Text().c_str());
         return 1;
     }
     std::string line = "position sfen " + ToSfen(game.StartPosition());
     std::string moves;
     const KifuNode* result = nullptr;
     for (const KifuNode* p = game.record().head()->next; p; p = p->next) {
-        if (p->move.type == kNodeMove) {
+        if (p->move.type == NodeMove) {
             moves += " " + ToUsi(p->move);
         } else {
             result = p;
