@@ -24,7 +24,7 @@ struct BlockShape {
 };
 
 // [half][stage - 1][class]: gold, silver, knight, lance, pawn, horse.
-constexpr BlockShape kShapes[2][2][KingDistanceClassCount] = {
+constexpr BlockShape BlockShapes[2][2][KingDistanceClassCount] = {
     {
         // own king
         {{775, 0, 0, 392, -8, 8, 1.3},
@@ -62,7 +62,7 @@ struct SetRow {
     int values[9];
 };
 
-constexpr SetRow kSetRows[] = {
+constexpr SetRow MeasuredRows[] = {
     {0, 1, 0, 0, {775, 775, 772, 770, 750, 690, 640, 580, 562}},
     {0, 1, 0, -8, {400, 399, 398, 397, 396, 395, 394, 393, 392}},
     {0, 1, 4, -2, {96, 96, 88, 68, 37, 14, 3, 3, 3}},
@@ -80,7 +80,7 @@ Tables BuildKingDistanceTables() {
     for (int h = 0; h < 2; ++h)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < KingDistanceClassCount; ++c) {
-                const BlockShape& b = kShapes[h][s][c];
+                const BlockShape& b = BlockShapes[h][s][c];
                 const double reach = std::hypot(b.min_dy - b.max_dy, b.min_dx - b.max_dx);
                 for (int r = 0; r < 17; ++r)
                     for (int d = 0; d < 9; ++d) {
@@ -104,7 +104,7 @@ Tables BuildKingDistanceTables() {
                 for (int r = 0; r < 17; ++r) {
                     const SetRow* nearest = nullptr;
                     int gap = 99;
-                    for (const SetRow& row : kSetRows) {
+                    for (const SetRow& row : MeasuredRows) {
                         if (row.half != h || row.stage != s + 1 || row.cls != c) continue;
                         const int g = std::abs(row.dy + 8 - r);
                         if (g < gap) {
@@ -122,7 +122,7 @@ Tables BuildKingDistanceTables() {
     for (int h = 0; h < 2; ++h)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < KingDistanceClassCount; ++c) {
-                const BlockShape& b = kShapes[h][s][c];
+                const BlockShape& b = BlockShapes[h][s][c];
                 for (auto& row : out.t[h][s][c])
                     for (int& v : row) v = v < b.min_value ? b.min_value : (v > b.max_value ? b.max_value : v);
                 out.t[h][s][c][b.max_dy + 8][b.max_dx] = b.max_value;

@@ -130,8 +130,10 @@ int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
         const int ay = e.y + TebanForward[s];
         if (ay >= 1 && ay <= 9 && KomaNoOwner(k.CodeAt(e.x, ay)) == KomaFU) ++pawns;
     }
+    // Step 4. Bishops in hand count unless the side to move plays 角換わり or
+    // 中住まい.
     const int st = strategy[k.teban & 1];
-    if (st != 2 && st != 10) major += bishops;
+    if (st != SenkeiKakugawari && st != SenkeiNakazumai) major += bishops;
     int value = pawns / 2 + major;  // pawns * 0.5 truncated (both parts are non-negative)
     for (int i = 0; i < KomaCount; ++i) {
         const KomaEntry& e = k.koma[i];

@@ -218,8 +218,8 @@ int KeyClass(int kind) {
     }
 }
 
-const int kHandBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};  // offset of kinds 1..7 in a hand block
-const int kHandRoom[8] = {0, 2, 2, 4, 4, 4, 4, 18};
+const int HandKeyBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};  // offset of kinds 1..7 in a hand block
+const int HandKeyRoom[8] = {0, 2, 2, 4, 4, 4, 4, 18};
 
 }  // namespace
 
@@ -243,8 +243,8 @@ JosekiKey JosekiPositionKey(const Kyokumen& k) {
         for (int kind = 1; kind <= 7; ++kind) {
             int n = k.mochigoma[side][kind];
             if (n <= 0) continue;
-            if (n > kHandRoom[kind]) n = kHandRoom[kind];
-            const int idx = base + kHandBase[kind] + n - 1;
+            if (n > HandKeyRoom[kind]) n = HandKeyRoom[kind];
+            const int idx = base + HandKeyBase[kind] + n - 1;
             key.w0 ^= JosekiKeyTable[idx][0];
             key.w1 ^= JosekiKeyTable[idx][1];
         }

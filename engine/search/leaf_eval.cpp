@@ -108,7 +108,7 @@ struct CastlePenalty {
         int cost;
     } parts[3];
 };
-const CastlePenalty kCastle[] = {
+const CastlePenalty CastlePenaltyTable[] = {
     {2, 8, {{1, 7, 0, 0, 90}, {1, 8, 0, 0, 150}, {0, 0, 0, 0, 0}}},
     {3, 8, {{2, 8, 0, 0, 140}, {1, 7, 0, 0, 70}, {1, 8, 0, 0, 100}}},
     {4, 8, {{2, 8, 0, 0, 110}, {3, 8, 3, 9, 120}, {0, 0, 0, 0, 0}}},
@@ -158,25 +158,25 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
             for (int r = 1; r <= 9; ++r) at(f, r) = v;
     };
     switch (strategy) {
-    case 1:
+    case SenkeiIyagura:
         add_area(6, 9, 2, 9, -10);
         add_area(1, 4, 2, 9, 4);
         at(3, 7) -= 4;
         break;
-    case 2:
+    case SenkeiKakugawari:
         add_area(6, 9, 2, 9, -10);
         add_area(1, 4, 2, 9, 4);
         break;
-    case 3:
+    case SenkeiShikenMino:
         if (own(KomaHISHA, 4, 8) || own(KomaHISHA, 3, 8) || own(KomaHISHA, 2, 8) || own(KomaHISHA, 1, 8) ||
             own(KomaOU, 5, 9) || (own(KomaKIN, 6, 9) && k.CodeAt(X(4), Y(9)) != KomaNASHI))
             set_all(-30);
         break;
-    case 5:
+    case SenkeiFunagakoiKyusen:
         add_area(6, 9, 2, 9, -8);
         add_area(1, 4, 2, 9, 4);
         break;
-    case 7:
+    case SenkeiHidariMino:
         if (stage == 0 && (own(KomaOU, 5, 9) || own(KomaOU, 5, 8) || (own(KomaOU, 6, 8) && own(KomaKIN, 4, 9)))) {
             add_ranks({-6, -7, -8, -9, -10, -10, -4});
             at(5, 7) += 4;
@@ -187,22 +187,22 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
             at(4, 6) += 5;
         }
         break;
-    case 8:
+    case SenkeiIbiana:
         if (stage == 0 && (!own(KomaOU, 9, 9) || k.CodeAt(X(8), Y(8)) == KomaNASHI)) {
             add_ranks({-6, -7, -8, -9, -10, -10, -4});
             at(5, 7) += 4;
         }
         break;
-    case 10:
+    case SenkeiNakazumai:
         if (own(KomaOU, 5, 9)) add_ranks({-6, -7, -8, -9, -10, -10, -6, -6});
         break;
-    case 12:
+    case SenkeiNimaiochiUwate:
         if (own(KomaOU, 5, 9))
             set_all(0);
         else
             add_ranks({-5, -5, -5, -5, -2, 1, 4, 7, 10});
         break;
-    case 17:
+    case SenkeiRikisenNakabisha:
         at(7, 5) -= 6;
         at(7, 6) -= 6;
         at(7, 7) -= 6;
@@ -259,7 +259,8 @@ int EvaluateLeaf(const Kyokumen& k) {
             const int d = Clamp(std::abs(fy - y), 0, 9);
             const int rp = Clamp(Mirror(s, fy), 0, 8);
             if (stage == 0 && InOwnCamp(s, y) &&
-                (Gsenkei[s] == 3 || Gsenkei[s] == 4 || Gsenkei[o] == 5 || Gsenkei[o] == 7)) {
+                (Gsenkei[s] == SenkeiShikenMino || Gsenkei[s] == SenkeiSemeMukaibisha ||
+                 Gsenkei[o] == SenkeiFunagakoiKyusen || Gsenkei[o] == SenkeiHidariMino)) {
                 const KomaEntry& other = k.koma[slot == 2 ? 3 : 2];
                 if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) && InEnemyCamp(o, other.y))
                     p[s] -= k.KikiAt(x, y).direct[s] == 0 ? 190 : 90;
@@ -447,7 +448,7 @@ int EvaluateLeaf(const Kyokumen& k) {
                 return IsKomaOf(code, s) && code != KomaWAKU && !IsKomaPromoted(code) &&
                        (kind == KomaKIN || kind == KomaGIN || kind == KomaKEI || kind == KomaKYOU);
             };
-            for (const CastlePenalty& c : kCastle) {
+            for (const CastlePenalty& c : CastlePenaltyTable) {
                 if (kx[s] != c.king_x || ky[s] != Mirror(s, c.king_y)) continue;
                 for (const auto& part : c.parts) {
                     if (part.cost == 0) continue;

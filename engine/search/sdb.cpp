@@ -11,7 +11,9 @@ namespace {
 
 char g_sdb_path[SdbPathMax + 1] = "";
 
-bool ValidKey(int stage, int strategy) { return stage >= 0 && stage < StageCount && strategy >= 0 && strategy < 19; }
+bool ValidKey(int stage, int strategy) {
+    return stage >= 0 && stage < StageCount && strategy >= 0 && strategy < SenkeiCount;
+}
 
 void EmptySlot(SdbCacheSlot* slot) {
     slot->stage = -1;

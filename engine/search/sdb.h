@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/search/evaluate.h"
+#include "engine/search/senkei.h"
 
 constexpr int SdbBlockInts = 729;
 constexpr int SdbBlockBytes = SdbBlockInts * 4;

@@ -29,10 +29,10 @@ namespace {
 using srtest::FromSfen;
 using srtest::Mirror;
 
-const std::string kSdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
+const std::string SdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
 
 bool DataBuilt() {
-    std::ifstream f(kSdbPath, std::ios::binary);
+    std::ifstream f(SdbPath, std::ios::binary);
     return f.good();
 }
 
@@ -135,7 +135,7 @@ class EvalSymmetryTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!DataBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated";
-        ASSERT_TRUE(SetSdbFilePath(kSdbPath.c_str()));
+        ASSERT_TRUE(SetSdbFilePath(SdbPath.c_str()));
         ResetSdbCache();
     }
     void TearDown() override {

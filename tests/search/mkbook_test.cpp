@@ -71,7 +71,7 @@ std::uint16_t Code(const Kyokumen& k, const char* usi, int level) {
     return JosekiMoveOfSashite(k, s, level);
 }
 
-const char* kSource =
+const char* BookSource =
     "# a small book\n"
     "start startpos\n"
     "1 1,2 : 7g7f 3c3d/1 2g2f   # first line\n"
@@ -82,7 +82,7 @@ const char* kSource =
     "1 15 : 3c3d 7g7f 4c4d\n";
 
 TEST(Mkbook, CompilesMergesAndFiltersBySize) {
-    const std::string src = Write("mkbook_src.txt", kSource);
+    const std::string src = Write("mkbook_src.txt", BookSource);
     for (int size = 1; size <= 3; ++size) {
         const std::string out = testing::TempDir() + "mkbook_n" + std::to_string(size) + ".jdb";
         const RunResult r = RunMkbook("--size " + std::to_string(size) + " -o " + out + " " + src);

@@ -84,9 +84,9 @@ TEST_F(SearchEvasionTest, RandomPositionsInCheckEqualTheFilteredLegalEvasions) {
     int positions = 0, removed = 0;
     Sashite buf[SashiteBufferSize];
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 2; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 2; ++run) {
             Kyokumen k = FromSfen(sfen);
-            for (int i = 0; i < groundwork::kPlayoutLength / 2; ++i) {
+            for (int i = 0; i < groundwork::PlayoutLength / 2; ++i) {
                 if (IsOute(k, k.teban)) {
                     int n = 0;
                     const Sashite* head = GenSearchEscapeSashite(k, &n, buf);

@@ -21,11 +21,11 @@
 namespace groundwork {
 
 #ifdef SR_SANITIZED
-constexpr int kPlayouts = 6;
+constexpr int PlayoutCount = 6;
 #else
-constexpr int kPlayouts = 40;
+constexpr int PlayoutCount = 40;
 #endif
-constexpr int kPlayoutLength = 160;
+constexpr int PlayoutLength = 160;
 
 using srtest::FromSfen;
 using srtest::LegalMoves;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kDropLetter[8] = {'?', 'R', 'B', 'G', 'S', 'N', 'L', 'P'};
+const char DropLetter[8] = {'?', 'R', 'B', 'G', 'S', 'N', 'L', 'P'};
 
 std::string SquareText(int x, int y) {
     std::string s;
@@ -26,8 +26,8 @@ std::string SquareText(int x, int y) {
 
 std::string StrategyNames(std::uint32_t bits) {
     std::string s;
-    for (int st = 1; st <= 18; ++st) {
-        if (!(bits & (1u << (st - 1)))) continue;
+    for (int st = SenkeiFirstBit; st <= SenkeiLastBit; ++st) {
+        if (!(bits & static_cast<std::uint32_t>(SenkeiBit(st)))) continue;
         if (!s.empty()) s += ",";
         s += SenkeiName(st);
     }
@@ -78,7 +78,7 @@ int RunBook(int argc, char** argv) {
             // Shown in the engine's numbering, turned to gote's side when gote moves.
             const int tx = gote ? 10 - f.to_x : f.to_x, ty = gote ? 10 - f.to_y : f.to_y;
             if (f.from_x == 0) {
-                text = std::string(1, kDropLetter[f.from_y]) + "*" + SquareText(tx, ty);
+                text = std::string(1, DropLetter[f.from_y]) + "*" + SquareText(tx, ty);
             } else {
                 const int fx = gote ? 10 - f.from_x : f.from_x, fy = gote ? 10 - f.from_y : f.from_y;
                 text = SquareText(fx, fy) + SquareText(tx, ty) + (f.promote ? "+" : "");

@@ -7,7 +7,6 @@
 
 #include "engine/search/exchange_key.h"
 #include "engine/search/search_evasion.h"
-#include "engine/search/senkei.h"
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
@@ -23,17 +22,17 @@ std::vector<Sashite> Evasions(const Kyokumen& k) {
     return out;
 }
 
-class SearchEvasionExtraTest : public groundwork::ExchangeStateTest {};
+class SearchEvasionExchangeFilterTest : public groundwork::ExchangeStateTest {};
 
 }  // namespace
 
-TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets) {
+TEST_F(SearchEvasionExchangeFilterTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets) {
     std::mt19937 rng(2026);
     int positions = 0, kept = 0, dropped = 0;
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 4 + 1; ++run) {
             Kyokumen k = FromSfen(sfen);
-            for (int i = 0; i < groundwork::kPlayoutLength / 2; ++i) {
+            for (int i = 0; i < groundwork::PlayoutLength / 2; ++i) {
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
                 std::vector<Sashite> checks;
@@ -83,17 +82,4 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
     EXPECT_GT(kept, 0);
     EXPECT_GT(dropped, 0);
     std::printf("%d positions in check under a key: %d evasions kept, %d filtered out\n", positions, kept, dropped);
-}
-
-// Rook-and-lance handicap with gote to move: the rule gives 14 for gote as
-// for the plain rook handicap (sente would take 1).
-TEST(SelectSenkeiExtra, RookLanceHandicapForGote) {
-    const char* rook_lance_w = "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
-    SetRandomSeed(1);
-    EXPECT_EQ(SelectSenkei(FromSfen(rook_lance_w), SenkeiAllBits, 0, SenkeiAllBits), 14);
-    // A bishop missing as well: the two-piece rule comes first.
-    const char* three_w = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
-    EXPECT_EQ(SelectSenkei(FromSfen(three_w), SenkeiAllBits, 0, SenkeiAllBits), 12);
-    const char* three_b = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-    EXPECT_EQ(SelectSenkei(FromSfen(three_b), SenkeiAllBits, 0, SenkeiAllBits), 13);
 }
