@@ -38,8 +38,6 @@ const int MochiValueTable[8][MochiCountMax] = {
 const int MochiCountPenaltyTable[MochiPenaltyCount] = {0,   5,   130, 160, 180, 180, 180, 180, 180, 180,
                                                        180, 180, 180, 180, 180, 180, 180, 180, 180, 180};
 
-int srate = 0;
-int EvalStage = 0;
 int SdbTable[2][SdbClassCount][10][10];
 int OwnKingTable[2][KingDistanceClassCount][17][9];
 int EnemyKingTable[2][KingDistanceClassCount][17][9];

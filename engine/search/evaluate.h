@@ -51,9 +51,10 @@ int MochiValueSum(int kind, int n);
 // Sum of the first m penalty entries (m clamped to 0..20).
 int MochiPenaltySum(int m);
 
-// Global state of the current search (one search runs at a time).
-extern int srate;      // progress measure of the last request, 0..45
-extern int EvalStage;  // 0..2
+// State of the current search, in the search's state block (search_shared.h;
+// one search runs at a time).
+extern int& srate;      // progress measure of the last request, 0..45
+extern int& EvalStage;  // 0..2
 
 // Working tables, filled before each search.
 // SdbTable[side][class][file 1..9][rank 1..9], from that side's point of view.

@@ -2,8 +2,6 @@
 
 #include "engine/board/domove.h"
 
-std::uint32_t ExchangeKey;
-
 namespace {
 
 bool OnBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }

@@ -17,7 +17,8 @@
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
 
-extern std::uint32_t ExchangeKey;
+// In the search's state block (search_shared.h).
+extern std::uint32_t& ExchangeKey;
 
 // offer: the opponent's offering move; r: the side's answer just made; pos
 // is the position after r.  Records line target squares too.

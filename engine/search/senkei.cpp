@@ -15,7 +15,6 @@ const char* SenkeiName(int senkei) {
 
 int SenkeiMask = SenkeiAllBits;
 int JosekiSenkeiBits[2] = {SenkeiAllBits, SenkeiAllBits};
-int Gsenkei[2] = {0, 0};
 
 void ResetSenkeiForNewGame(int mask) {
     SenkeiMask = mask;

@@ -51,8 +51,9 @@ const char* SenkeiName(int senkei);
 extern int SenkeiMask;
 // Strategy bits of the last book move chosen per side (0x3FFFF: none yet).
 extern int JosekiSenkeiBits[2];
-// Strategy of the current search per side (the side not to move gets 0).
-extern int Gsenkei[2];
+// Strategy of the current search per side (the side not to move gets 0); in
+// the search's state block (search_shared.h).
+extern int (&Gsenkei)[2];
 
 // Sets SenkeiMask from a rough setting value and both JosekiSenkeiBits to
 // 0x3FFFF, as a new game does.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
@@ -54,16 +55,8 @@ std::string Board(const std::vector<Piece>& pieces, const char* rest) {
 
 class EvalBoundsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Gsenkei[0] = Gsenkei[1] = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-    }
-    void TearDown() override {
-        EvalStage = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-        std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-        std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
-    }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/search/search.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/joseki.h"
@@ -261,8 +262,7 @@ TEST(EvaluateAfterMove, KingMovesExactWithOnlyGoldsAndMajors) {
 }
 
 TEST(EvaluateAfterMove, NumbersOfTheRules) {
-    std::memset(SdbTable, 0, sizeof SdbTable);
-    EvalStage = 0;
+    SearchResetAll();
     SdbTable[1][0][5][5] = 17;  // gote's rook square on 5e
     struct Case {
         const char* name;
@@ -294,9 +294,7 @@ TEST(EvaluateAfterMove, NumbersOfTheRules) {
 }
 
 TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
-    std::memset(SdbTable, 0, sizeof SdbTable);
-    std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-    std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
+    SearchResetAll();
     // Gote's silver on 5c; sente's king moves from 5i to 5h.
     const char* sfen = "8k/9/4s4/9/9/9/9/9/4K4 b - 1";
     Kyokumen k = FromSfen(sfen);
@@ -334,9 +332,7 @@ TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
     Sashite m3;
     ASSERT_TRUE(UsiToSashite(gold, "5i5h", &m3));
     EXPECT_EQ(EvaluateBeforeMove(gold, m3, 0), 150);
-    EvalStage = 0;
-    std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-    std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
+    SearchResetAll();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
@@ -136,13 +137,9 @@ protected:
     void SetUp() override {
         if (!DataBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated";
         ASSERT_TRUE(SetSdbFilePath(SdbPath.c_str()));
-        ResetSdbCache();
+        SearchResetAll();
     }
-    void TearDown() override {
-        EvalStage = 0;
-        Gsenkei[0] = Gsenkei[1] = 0;
-        ResetSdbCache();
-    }
+    void TearDown() override { SearchResetAll(); }
 };
 
 }  // namespace

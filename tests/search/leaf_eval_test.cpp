@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/joseki.h"
@@ -21,15 +22,8 @@ using srtest::Mirror;
 
 class LeafTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Gsenkei[0] = Gsenkei[1] = 0;
-        EvalStage = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-    }
-    void TearDown() override {
-        EvalStage = 0;
-        Gsenkei[0] = Gsenkei[1] = 0;
-    }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
     int Leaf(const std::string& sfen, int stage) {
         const Kyokumen k = FromSfen(sfen);
         EvalStage = stage;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/sdb.h"
 #include "engine/search/senkei.h"
@@ -88,10 +89,10 @@ Best BestIn(int cls, int f0, int f1, int r0, int r1) {
 class SdbDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSdbCache();
+        SearchResetAll();
         ASSERT_TRUE(SetSdbFilePath(SdbPath.c_str()));
     }
-    void TearDown() override { ResetSdbCache(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 TEST_F(SdbDataTest, FileHoldsEveryStrategyAndStage) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/sdb.h"
 
@@ -39,7 +40,7 @@ std::string WriteFile(const char* name, int blocks, long cut = 0, const char* ma
 class SdbTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSdbCache();
+        SearchResetAll();
         full_ = WriteFile("sdb_full.sdb", 57);
         ASSERT_TRUE(SetSdbFilePath(full_.c_str()));
     }

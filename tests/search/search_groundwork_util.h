@@ -14,6 +14,7 @@
 #include "engine/board/board.h"
 #include "engine/search/exchange_key.h"
 #include "engine/search/joseki.h"
+#include "engine/search/search.h"
 #include "engine/search/search_key.h"
 #include "tests/common/engine_test_util.h"
 #include "tools/refshogi/refshogi.h"
@@ -119,11 +120,11 @@ inline void SetTargets(const std::vector<std::pair<int, int>>& squares) {
 class ExchangeStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ExchangeKey = 0;
+        SearchResetAll();
         InitChangedSquareLists();
     }
     void TearDown() override {
-        ExchangeKey = 0;
+        SearchResetAll();
         InitChangedSquareLists();
     }
 };

@@ -1,4 +1,5 @@
 // Search keys, the search-path table and the game-history table.
+#include "engine/search/search.h"
 #include "engine/search/search_key.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ protected:
     void SetUp() override {
         SetRandomSeed(20240601);
         InitHashKeyTables();
-        ClearPathTable();
-        ClearHistoryTable();
+        SearchResetAll();
     }
 };
 

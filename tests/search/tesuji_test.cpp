@@ -2,6 +2,7 @@
 // the position at the end of its sequence (checked against the key of the
 // position reached by really playing the three moves), and stays silent on a
 // near miss.
+#include "engine/search/search.h"
 #include "engine/search/tesuji.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,9 @@ protected:
     void SetUp() override {
         SetRandomSeed(777);
         InitHashKeyTables();
-        ClearSearchHash();
+        SearchResetAll();
     }
-    void TearDown() override { ClearSearchHash(); }
+    void TearDown() override { SearchResetAll(); }
 
     // Runs the detector (or all of them with a null detector) and checks
     // that exactly the given sequences were stored.

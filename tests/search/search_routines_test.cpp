@@ -1,6 +1,6 @@
-// Search records: value conventions, node depth, the list and sort routines,
+// The search's shared routines: value conventions, node depth, the list and sort routines,
 // refutation codes, stored-move validity and the path repetition rule.
-#include "engine/search/search_records.h"
+#include "engine/search/search_shared.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ bool LinksConsistent(const RootEntry* first) {
 
 }  // namespace
 
-TEST(SearchRecords, ValueConventions) {
+TEST(SearchRoutines, ValueConventions) {
     EXPECT_EQ(sgn(0), 1);
     EXPECT_EQ(sgn(1), -1);
     EXPECT_EQ(BestValue(0), 1000000);
@@ -58,7 +58,7 @@ TEST(SearchRecords, ValueConventions) {
     EXPECT_EQ(TempoBonus[2], 140);
 }
 
-TEST(SearchRecords, NodeDepth) {
+TEST(SearchRoutines, NodeDepth) {
     IterationDepth = 5;
     struct Case {
         int adjust, extend, want;
@@ -69,7 +69,7 @@ TEST(SearchRecords, NodeDepth) {
     for (const Case& c : cases) EXPECT_EQ(NodeDepth(c.adjust, c.extend), c.want) << c.adjust << "," << c.extend;
 }
 
-TEST(SearchRecords, MakeListsAndStableSorts) {
+TEST(SearchRoutines, MakeListsAndStableSorts) {
     Sashite moves[8] = {};
     LinkSashiteBuffer(moves, 8);
     RootEntry entries[8];
@@ -102,7 +102,7 @@ TEST(SearchRecords, MakeListsAndStableSorts) {
     EXPECT_EQ(SortRootListSente(nullptr), nullptr);
 }
 
-TEST(SearchRecords, UnlinkRemoveAndMoveToFront) {
+TEST(SearchRoutines, UnlinkRemoveAndMoveToFront) {
     Sashite moves[5] = {};
     RootEntry entries[5];
     RootEntry* first = MakeRootListFromArray(entries, moves, 5, 5);
@@ -132,7 +132,7 @@ TEST(SearchRecords, UnlinkRemoveAndMoveToFront) {
     EXPECT_EQ(RemoveValuedEntries(first), nullptr);
 }
 
-TEST(SearchRecords, SnapshotKeepsTheLastCompletedValue) {
+TEST(SearchRoutines, SnapshotKeepsTheLastCompletedValue) {
     Sashite moves[3] = {};
     RootEntry entries[3];
     RootEntry* first = MakeRootListFromArray(entries, moves, 3, 5);
@@ -147,7 +147,7 @@ TEST(SearchRecords, SnapshotKeepsTheLastCompletedValue) {
     EXPECT_EQ(RootSnapshot[2].next, nullptr);
 }
 
-TEST(SearchRecords, RefutationCodes) {
+TEST(SearchRoutines, RefutationCodes) {
     Kyokumen k = FromSfen("startpos");
     const Sashite m = Usi(k, "7g7f");
     const int code = RefutationCode(m);
@@ -179,7 +179,7 @@ TEST(SearchRecords, RefutationCodes) {
         }
 }
 
-TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
+TEST(SearchRoutines, StoredMovesStayValidInTheirPositionOnly) {
     std::mt19937 rng(11);
     for (const std::string& sfen : groundwork::StartSfens()) {
         Kyokumen k = FromSfen(sfen);
@@ -242,7 +242,7 @@ TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
     EXPECT_EQ(IsSashiteStillValid(a, off), 0);
 }
 
-TEST(SearchRecords, PathRepetitionRule) {
+TEST(SearchRoutines, PathRepetitionRule) {
     auto clear_line = [] {
         for (int p = 0; p < SearchLineSize; ++p) {
             Sashite m{};
@@ -295,7 +295,7 @@ TEST(SearchRecords, PathRepetitionRule) {
     EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 1), PathRepetitionDrawn);
 }
 
-TEST(SearchRecords, SearchLineCopiesFieldsButNotLinks) {
+TEST(SearchRoutines, SearchLineCopiesFieldsButNotLinks) {
     Kyokumen k = FromSfen("startpos");
     Sashite buf[SashiteBufferSize];
     int n = 0;
@@ -332,7 +332,7 @@ void NoLastMove() {
 
 }  // namespace
 
-TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
+TEST(SearchExchangeRoutines, RootExchangeValuesAreTheMoversGain) {
     EvalStage = 0;
     // Sente's pawn and rook both attack gote's undefended silver on 5d; a
     // gold in hand; gote to move in the second position.
@@ -367,7 +367,7 @@ TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
     EXPECT_EQ(first->move, &moves[0]);
 }
 
-TEST(SearchRecordsExchange, BestCaptureEstimates) {
+TEST(SearchExchangeRoutines, BestCaptureEstimates) {
     EvalStage = 0;
     // No capture at all.
     Kyokumen none = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
@@ -397,7 +397,7 @@ TEST(SearchRecordsExchange, BestCaptureEstimates) {
     InitChangedSquareLists();
 }
 
-TEST(SearchRecordsExchange, ExchangeOffers) {
+TEST(SearchExchangeRoutines, ExchangeOffers) {
     EvalStage = 0;
     NoLastMove();
     SearchPly = 1;
