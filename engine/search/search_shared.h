@@ -74,30 +74,30 @@ struct ThreatRecord {
 
 struct SearchState {
     // The root search.
-    std::uint32_t start_time = 0;    // SearchStartTime: ms clock at the start of SearchRoot
-    std::atomic<int> time_limit{0};  // SearchTimeLimit (search.h)
-    int iteration_depth = 0;         // IterationDepth: depth of the running iteration
-    int ply = 0;                     // SearchPly: ply of the node being searched
-    int node_count = 0;              // SearchNodeCount (search.h)
-    int stop = 0;                    // SearchStop: 1 when the search must unwind
-    int depth_done = 0;              // DepthDone: 1 once the first iteration returned
-    int time_extended = 0;           // TimeExtended: 1 once the extension was granted
-    int running_best = 0;            // RunningBest: best root value of the iteration
+    std::uint32_t start_time = 0;                    // SearchStartTime: ms clock at the start of SearchRoot
+    std::atomic<int> time_limit{0};                  // SearchTimeLimit (search.h)
+    int iteration_depth = 0;                         // IterationDepth: depth of the running iteration
+    int ply = 0;                                     // SearchPly: ply of the node being searched
+    int node_count = 0;                              // SearchNodeCount (search.h)
+    int stop = 0;                                    // SearchStop: 1 when the search must unwind
+    int depth_done = 0;                              // DepthDone: 1 once the first iteration returned
+    int time_extended = 0;                           // TimeExtended: 1 once the extension was granted
+    int running_best = 0;                            // RunningBest: best root value of the iteration
     RootEntry root_snapshot[RootListCapacity] = {};  // RootSnapshot
     int root_snapshot_count = 0;                     // RootSnapshotCount
     int last_completed_value = 0;                    // LastCompletedValue
     int root_side = 0;                               // RootSide
-    int pass_mate_threat = 0;   // PassMateThreat: O would mate if the root side passed
-    int evasions_all_lose = 0;  // EvasionsAllLose: every root evasion allows a mate
-    SearchKey root_key = {};    // RootKey
+    int pass_mate_threat = 0;                        // PassMateThreat: O would mate if the root side passed
+    int evasions_all_lose = 0;                       // EvasionsAllLose: every root evasion allows a mate
+    SearchKey root_key = {};                         // RootKey
     // The current path.
-    Sashite line[SearchLineSize] = {};           // SearchLine
-    int reply_stage_slot[SearchLineSize] = {};   // ReplyStageSlot
-    std::uint32_t exchange_key = 0;              // ExchangeKey (exchange_key.h)
+    Sashite line[SearchLineSize] = {};          // SearchLine
+    int reply_stage_slot[SearchLineSize] = {};  // ReplyStageSlot
+    std::uint32_t exchange_key = 0;             // ExchangeKey (exchange_key.h)
     // The evaluation and the strategies of this search.
-    int srate = 0;            // srate (evaluate.h)
-    int eval_stage = 0;       // EvalStage (evaluate.h)
-    int senkei[2] = {0, 0};   // Gsenkei (senkei.h)
+    int srate = 0;           // srate (evaluate.h)
+    int eval_stage = 0;      // EvalStage (evaluate.h)
+    int senkei[2] = {0, 0};  // Gsenkei (senkei.h)
     // The game.
     int draw_value = 0;  // DrawValue (search.h)
 };

@@ -4,7 +4,9 @@
 // Moves are shown as they would be played (a gote move turned back to gote's
 // side of the board); a move that is not legal in the position is marked
 // "not playable".  A drop is matched as the engine matches it: by the
-// engine's kind, else by the user interface's numbering (8 - kind).
+// engine's kind, else by the user interface's numbering (8 - kind).  A book
+// that does not load is reported with the reader's reason and place:
+//   srtool book: FILE: not a book file, or a damaged one: entry 3, byte 57: ...
 #include <cstdio>
 #include <string>
 
@@ -52,12 +54,13 @@ int RunBook(int argc, char** argv) {
         return 1;
     }
     JosekiData* book = nullptr;
-    const int r = JosekiInit(path, &book);
+    ReadRefusal refusal;
+    const int r = JosekiInit(path, &book, &refusal);
     if (r != JosekiOk) {
         const char* why = r == JosekiCannotOpen ? "cannot open or read the file"
                           : r == JosekiBadFile  ? "not a book file, or a damaged one"
                                                 : "not enough memory for the book";
-        std::fprintf(stderr, "srtool book: %s: %s\n", path, why);
+        std::fprintf(stderr, "srtool book: %s: %s: %s\n", path, why, refusal.Text().c_str());
         return 1;
     }
     const std::uint16_t* moves = nullptr;
