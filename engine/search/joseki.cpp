@@ -15,6 +15,7 @@
 #include "engine/board/oute.h"
 #include "engine/board/random.h"
 #include "engine/search/joseki_key_table.h"
+#include "engine/search/senkei.h"
 
 const int JosekiLevelWeightsThink[4] = {20, 10, 1, 0};
 const int JosekiLevelWeightsTaisen[4] = {20, 10, 5, 0};
@@ -433,15 +434,18 @@ int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out) {
 
 int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weights[4], Sashite* out,
                      std::uint32_t* out_bits, int mask) {
+    // Step 1. The position's book moves.
     const std::uint16_t* moves = nullptr;
     const std::uint32_t* bits = nullptr;
     const int n = JosekiLookup(book, k, &moves, &bits);
     if (n == 0) return 0;
+    // Step 2. Only the moves of the allowed strategies, when there are any.
     bool restrict_to_mask = false;
-    if ((mask & 0x3FFFF) != 0x3FFFF) {
+    if ((mask & SenkeiAllBits) != SenkeiAllBits) {
         for (int i = 0; i < n; ++i)
             if (bits[i] & static_cast<std::uint32_t>(mask)) restrict_to_mask = true;
     }
+    // Step 3. The weights by level, summed up.
     std::int64_t cumulative[256];
     std::int64_t sum = 0;
     for (int i = 0; i < n; ++i) {
@@ -453,10 +457,13 @@ int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weight
         DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x, f.to_y,
                    f.promote, f.level, static_cast<unsigned>(bits[i]), w);
     }
+    // Step 4. Nothing to choose from.
     if (sum < 1) return 0;
+    // Step 5. The draw.
     const std::uint32_t r = NextRandom() % static_cast<std::uint32_t>(sum);
     int chosen = 0;
     while (chosen < n - 1 && static_cast<std::int64_t>(r) >= cumulative[chosen]) ++chosen;
+    // Steps 6 to 8. The legal move the book move names.
     if (!JosekiMatchMove(k, moves[chosen], out)) {
         DebugPrint("not found!\n");
         return 0;

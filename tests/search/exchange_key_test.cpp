@@ -79,6 +79,19 @@ TEST_F(ExchangeKeyTest, KeysFromOfferAndAnswer) {
     }
 }
 
+// The named fields read and build the layout the keys above are written in.
+TEST_F(ExchangeKeyTest, FieldsOfAKey) {
+    const std::uint32_t key = Answer(4, 5, 3, 6) + (6u << 16) + (7u << 24);
+    EXPECT_EQ(ExchangeKeyFromX(key), 4);
+    EXPECT_EQ(ExchangeKeyFromY(key), 5);
+    EXPECT_EQ(ExchangeKeyToX(key), 3);
+    EXPECT_EQ(ExchangeKeyToY(key), 6);
+    EXPECT_EQ(ExchangeKeyCapturedKind(key), 6);
+    EXPECT_EQ(ExchangeKeyPawnFile(key), 7);
+    EXPECT_EQ(ExchangeKeyAnswer(4, 5, 3, 6) + ExchangeKeyCapturedPart(6) + ExchangeKeyPawnFilePart(7), key);
+    EXPECT_EQ(ExchangeKeyAnswer(0, 0, 9, 9), Answer(0, 0, 9, 9));
+}
+
 TEST_F(ExchangeKeyTest, ReplyKeysAfterAPass) {
     // O pushes a pawn to 2d, S moves a silver to 3c, O passes, S takes on 2d
     // with that silver.

@@ -54,12 +54,11 @@ TEST_F(SearchEvasionExchangeFilterTest, ExchangeFilterKeepsExactlyTheMovesThatHi
                     const std::vector<Sashite> all = Evasions(after);
                     // A key naming the checking move as the answer on its
                     // square, now and then with a captured kind or a pawn file.
-                    std::uint32_t key =
-                        std::uint32_t(((m.to_y * 16 + m.to_x) << 8) + m.from_y * 16 + (m.from_x > 0 ? m.from_x : 0));
-                    if (m.from_x == 0) key &= 0xFF00u;
+                    const bool drop = m.from_x == 0;
+                    std::uint32_t key = ExchangeKeyAnswer(drop ? 0 : m.from_x, drop ? 0 : m.from_y, m.to_x, m.to_y);
                     const unsigned extra = rng() % 3;
-                    if (extra == 1) key += (1u + rng() % 6) << 16;
-                    if (extra == 2) key += (1u + rng() % 9) << 24;
+                    if (extra == 1) key += ExchangeKeyCapturedPart(int(1u + rng() % 6));
+                    if (extra == 2) key += ExchangeKeyPawnFilePart(int(1u + rng() % 9));
                     ExchangeKey = key;
                     std::vector<std::string> want;
                     for (const Sashite& e : all)
