@@ -35,15 +35,7 @@ TEST_F(SearchEvasionExchangeFilterTest, ExchangeFilterKeepsExactlyTheMovesThatHi
             for (int i = 0; i < groundwork::PlayoutLength / 2; ++i) {
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
-                std::vector<Sashite> checks;
-                for (const Sashite& m : legal) {
-                    Kyokumen t = k;
-                    DoSashite(&t, m, 0);
-                    if (IsOute(t, t.teban)) checks.push_back(m);
-                }
-                const bool check = !checks.empty() && rng() % 3 == 0;
-                Sashite m = check ? checks[rng() % checks.size()] : legal[rng() % legal.size()];
-                m.prev = m.next = nullptr;
+                const Sashite m = groundwork::RandomMovePreferringChecks(k, legal, &rng);
                 // The checking move made with recording: its changed squares
                 // are the target-square list.
                 Kyokumen after = k;

@@ -101,15 +101,7 @@ TEST_F(SearchEvasionTest, RandomPositionsInCheckEqualTheFilteredLegalEvasions) {
                 }
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
-                // Prefer checks now and then, so positions in check come often.
-                std::vector<Sashite> checks;
-                for (const Sashite& m : legal) {
-                    Kyokumen t = k;
-                    DoSashite(&t, m, 0);
-                    if (IsOute(t, t.teban)) checks.push_back(m);
-                }
-                const bool check = !checks.empty() && rng() % 3 == 0;
-                const Sashite m = check ? checks[rng() % checks.size()] : legal[rng() % legal.size()];
+                const Sashite m = groundwork::RandomMovePreferringChecks(k, legal, &rng);
                 DoSashite(&k, m, 0);
             }
         }

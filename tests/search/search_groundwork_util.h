@@ -55,6 +55,21 @@ inline std::vector<Sashite> BookLegalMoves(const Kyokumen& k) {
     return legal;
 }
 
+// A random one of the legal moves, a check one time in three when there is
+// one (so that positions in check come often).
+inline Sashite RandomMovePreferringChecks(const Kyokumen& k, const std::vector<Sashite>& legal, std::mt19937* rng) {
+    std::vector<Sashite> checks;
+    for (const Sashite& m : legal) {
+        Kyokumen t = k;
+        DoSashite(&t, m, 0);
+        if (IsOute(t, t.teban)) checks.push_back(m);
+    }
+    const bool check = !checks.empty() && (*rng)() % 3 == 0;
+    Sashite m = check ? checks[(*rng)() % checks.size()] : legal[(*rng)() % legal.size()];
+    m.prev = m.next = nullptr;
+    return m;
+}
+
 // A random legal playout of up to length moves from k; the moves made are
 // appended to *moves (k ends at the last position).  Stops at a position
 // without moves.
