@@ -17,6 +17,14 @@ constexpr int KindIndexCount = 32;
 // Kind index of a code, always inside the kind tables.
 constexpr int KindIndex(int code) { return code & 0x1f; }
 
+// The piece slots of a kind (KomaSlotTable): first .. last.
+struct KomaSlots {
+    int first, last;
+};
+inline KomaSlots SlotsOf(int kind) {
+    return {KomaSlotTable.first[kind], KomaSlotTable.first[kind] + KomaSlotTable.count[kind] - 1};
+}
+
 // Evaluation stages.
 constexpr int StageCount = 3;
 // srate 0..45 -> stage: StageBySrateTable[srate / 3].

@@ -258,7 +258,8 @@ void RookFileTerm(LeafTerms& t, int slot, int s, int o) {
     if (stage == 0 && InOwnCamp(s, y) &&
         (Gsenkei[s] == SenkeiShikenMino || Gsenkei[s] == SenkeiSemeMukaibisha || Gsenkei[o] == SenkeiFunagakoiKyusen ||
          Gsenkei[o] == SenkeiHidariMino)) {
-        const KomaEntry& other = k.koma[slot == 2 ? 3 : 2];
+        const KomaSlots rooks = SlotsOf(KomaHISHA);
+        const KomaEntry& other = k.koma[rooks.first + rooks.last - slot];  // the other rook slot
         if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) && InEnemyCamp(o, other.y))
             t.p[s] -= k.KikiAt(x, y).direct[s] == 0 ? 190 : 90;
     }
@@ -307,7 +308,7 @@ void RookLineTerm(LeafTerms& t, int slot, int s, int o, RookLineState* line) {
 
 void RookTerms(LeafTerms& t) {
     RookLineState line;
-    for (int slot = 2; slot <= 3; ++slot) {
+    for (int slot = SlotsOf(KomaHISHA).first; slot <= SlotsOf(KomaHISHA).last; ++slot) {
         const KomaEntry& e = t.k.koma[slot];
         if (!OnBoard(e.x, e.y)) continue;
         const int s = IsKomaOf(e.code, 0) ? 0 : 1, o = s ^ 1;
@@ -324,7 +325,7 @@ void RookTerms(LeafTerms& t) {
 void BishopTerms(LeafTerms& t) {
     const Kyokumen& k = t.k;
     const int stage = t.stage;
-    for (int slot = 4; slot <= 5; ++slot) {
+    for (int slot = SlotsOf(KomaKAKU).first; slot <= SlotsOf(KomaKAKU).last; ++slot) {
         const KomaEntry& e = k.koma[slot];
         if (!OnBoard(e.x, e.y)) continue;
         const int s = IsKomaOf(e.code, 0) ? 0 : 1, o = s ^ 1;
@@ -384,12 +385,12 @@ void SilverPlacementTerms(LeafTerms& t) {
         if (t.kx[s] == 0) continue;
         const int kx = t.kx[s], ky = t.ky[s];
         int rook_file = 0;
-        for (int slot = 2; slot <= 3; ++slot) {
+        for (int slot = SlotsOf(KomaHISHA).first; slot <= SlotsOf(KomaHISHA).last; ++slot) {
             const KomaEntry& r = k.koma[slot];
             if (OnBoard(r.x, r.y) && IsKomaOf(r.code, s)) rook_file = r.x;
         }
         int silvers = 0, best = -1, best_class = -1, best_dist = -1, best_back = -100;
-        for (int slot = 10; slot <= 13; ++slot) {
+        for (int slot = SlotsOf(KomaGIN).first; slot <= SlotsOf(KomaGIN).last; ++slot) {
             const KomaEntry& g = k.koma[slot];
             if (!OnBoard(g.x, g.y) || g.code != (KomaGIN | KomaOwnerBit(s))) continue;
             ++silvers;
@@ -426,7 +427,7 @@ void SilverPlacementTerms(LeafTerms& t) {
 // the files beside them.
 void KnightTerms(LeafTerms& t) {
     const Kyokumen& k = t.k;
-    for (int slot = 14; slot <= 17; ++slot) {
+    for (int slot = SlotsOf(KomaKEI).first; slot <= SlotsOf(KomaKEI).last; ++slot) {
         const KomaEntry& n = k.koma[slot];
         if (!OnBoard(n.x, n.y) || KomaNoOwner(n.code) != KomaKEI) continue;
         const int s = IsKomaOf(n.code, 0) ? 0 : 1;

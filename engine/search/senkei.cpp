@@ -2,6 +2,7 @@
 #include "engine/search/senkei.h"
 
 #include "engine/board/random.h"
+#include "engine/search/evaluate.h"
 
 const char* const SenkeiNameTable[SenkeiCount] = {"未決定",     "居矢倉",     "角換わり",   "四間美濃",   "攻向飛車",
                                                   "舟囲い急戦", "相振金無双", "ひだり美濃", "いびあな",   "振飛車穴熊",
@@ -35,14 +36,27 @@ bool OwnAt(const Kyokumen& k, int side, int kind, int x, int y) {
 bool OnBoard(const KomaEntry& e) { return e.x >= 1 && e.x <= 9 && e.y >= 1 && e.y <= 9; }
 
 bool HasRookOnBoard(const Kyokumen& k, int side) {
-    for (int i = 2; i <= 3; ++i) {
+    for (int i = SlotsOf(KomaHISHA).first; i <= SlotsOf(KomaHISHA).last; ++i) {
         const KomaEntry& e = k.koma[i];
         if (OnBoard(e) && IsKomaOf(e.code, side)) return true;
     }
     return false;
 }
 
-bool BothBishopsInHand(const Kyokumen& k) { return k.koma[4].x == 0 && k.koma[5].x == 0; }
+bool BothBishopsInHand(const Kyokumen& k) {
+    const KomaSlots bishops = SlotsOf(KomaKAKU);
+    for (int i = bishops.first; i <= bishops.last; ++i)
+        if (k.koma[i].x != KomaInHand) return false;
+    return true;
+}
+
+// Some slot of the kind is out of play (a handicap removed the piece).
+bool AnyNotInPlay(const Kyokumen& k, int kind) {
+    const KomaSlots slots = SlotsOf(kind);
+    for (int i = slots.first; i <= slots.last; ++i)
+        if (k.koma[i].x == KomaNotInPlay) return true;
+    return false;
+}
 
 // The r-th (from 0) strategy of the set, in increasing order.
 int NthStrategy(int bits, int r) {
@@ -66,7 +80,7 @@ int CountBits(int bits) {
 int RookPlacementClass(const Kyokumen& k, int side) {
     const int d = side == 0 ? 1 : -1;
     int rf = 0;
-    for (int i = 2; i <= 3; ++i) {
+    for (int i = SlotsOf(KomaHISHA).first; i <= SlotsOf(KomaHISHA).last; ++i) {
         const KomaEntry& e = k.koma[i];
         if (OnBoard(e) && IsKomaOf(e.code, side)) {
             rf = e.x;
@@ -102,13 +116,9 @@ int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask) {
             if (book_bits & SenkeiBit(st)) return st;
     }
     // Step 3. Handicap boards: a rook slot out of play.
-    if (k.koma[2].x == KomaNotInPlay || k.koma[3].x == KomaNotInPlay) {
-        if (k.koma[4].x == KomaNotInPlay || k.koma[5].x == KomaNotInPlay)
-            return s == 0 ? SenkeiNimaiochiShitate : SenkeiNimaiochiUwate;
-        bool all_lances = true;
-        for (int i = 18; i <= 21; ++i)
-            if (k.koma[i].x == KomaNotInPlay) all_lances = false;
-        if (all_lances) return s == 0 ? SenkeiHishaochiShitate : SenkeiHishaochiUwate;
+    if (AnyNotInPlay(k, KomaHISHA)) {
+        if (AnyNotInPlay(k, KomaKAKU)) return s == 0 ? SenkeiNimaiochiShitate : SenkeiNimaiochiUwate;
+        if (!AnyNotInPlay(k, KomaKYOU)) return s == 0 ? SenkeiHishaochiShitate : SenkeiHishaochiUwate;
         return s == 0 ? SenkeiIyagura : SenkeiHishaochiUwate;
     }
     // Step 4. Rook placement of both sides.
