@@ -1,11 +1,13 @@
-// The search's shared routines: value conventions, node depth, the list and sort routines,
-// refutation codes, stored-move validity and the path repetition rule.
+// The search's shared routines: value conventions, node depth, the list and
+// sort routines, refutation codes, stored-move validity, the path repetition
+// rule and the routines that value exchanges.
 #include "engine/search/search_shared.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/search/search_hash.h"
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
@@ -164,8 +166,10 @@ TEST(SearchRoutines, RefutationCodes) {
     EXPECT_EQ(RefutationCode(MakePassSashite(0)), 0xFFFF);
     EXPECT_TRUE(DecodeRefutation(0xFFFF, &fx, &fy, &tx, &ty));
     EXPECT_EQ(IsRefutationOf(0xFFFF, MakePassSashite(1)), 1);
-    // The mate marker is not a refutation code (bit 15 clear).
-    EXPECT_EQ(0x7FFF & 0x8000, 0);
+    // The search hash's mate marker is not a refutation code (its bit 15 is
+    // clear), and no refutation code reads as the marker.
+    EXPECT_EQ(SearchHashMateMark & RefutationMark, 0);
+    EXPECT_NE(RefutationCode(m), SearchHashMateMark);
     // Every board square pair round-trips.
     for (int a = 1; a <= 9; ++a)
         for (int b = 1; b <= 9; ++b) {
