@@ -93,28 +93,23 @@ void FreeDataFile(DataFile* f) { delete f; }
 
 namespace {
 
-// Fills *why (when not null) and returns code, the result of a refusal.
-int Refuse(ReadRefusal* why, int code, std::string where, std::int64_t offset, std::string what) {
-    if (why) *why = ReadRefusal{std::move(where), offset, std::move(what)};
-    return code;
-}
-
 std::string Num(std::uint64_t v) { return std::to_string(v); }
 
 int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
     // Step 2. The magic with its terminating zero.
     char magic[8];
     if (f->ReadBytes(magic, 1, 8) != 8)
-        return Refuse(why, JosekiBadFile, "header", 0,
-                      "the file is " + Num(f->size) + " bytes, shorter than the 8-byte magic");
+        return RefuseRead(why, JosekiBadFile, "header", 0,
+                          "the file is " + Num(f->size) + " bytes, shorter than the 8-byte magic");
     if (std::memcmp(magic, "JoSeKi", 6) != 0)
-        return Refuse(why, JosekiBadFile, "header", 0, "the file does not start with the magic \"JoSeKi\"");
+        return RefuseRead(why, JosekiBadFile, "header", 0, "the file does not start with the magic \"JoSeKi\"");
     if (magic[6] != '2' && magic[6] != '3')
-        return Refuse(why, JosekiBadFile, "header", 6,
-                      "version byte " + Num(static_cast<std::uint8_t>(magic[6])) + " is neither '2' nor '3'");
+        return RefuseRead(why, JosekiBadFile, "header", 6,
+                          "version byte " + Num(static_cast<std::uint8_t>(magic[6])) + " is neither '2' nor '3'");
     if (magic[7] != 0)
-        return Refuse(why, JosekiBadFile, "header", 7,
-                      "the magic ends with byte " + Num(static_cast<std::uint8_t>(magic[7])) + " instead of a zero");
+        return RefuseRead(
+            why, JosekiBadFile, "header", 7,
+            "the magic ends with byte " + Num(static_cast<std::uint8_t>(magic[7])) + " instead of a zero");
     // Step 3. The version and the three counts.
     const int version = magic[6] - '0';
     const int count_bytes = version == 2 ? 2 : 4;
@@ -129,22 +124,22 @@ int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
         moves = f->ReadU32();
     }
     if (f->AtEnd())  // header cut short
-        return Refuse(why, JosekiBadFile, "header", 8,
-                      "the three counts of " + Num(count_bytes) + " bytes each need the file to go on past byte " +
-                          Num(8 + 3 * count_bytes) + ", it is " + Num(f->size) + " bytes");
+        return RefuseRead(why, JosekiBadFile, "header", 8,
+                          "the three counts of " + Num(count_bytes) + " bytes each need the file to go on past byte " +
+                              Num(8 + 3 * count_bytes) + ", it is " + Num(f->size) + " bytes");
     // The counts must fit in the bytes that follow before anything is made of
     // them: a bucket table of 4 or 6 bytes per bucket, then 9 bytes per entry
     // and 6 per move.
     const std::uint64_t left = f->size - f->pos;
     const std::uint64_t bucket_bytes = buckets * (version == 2 ? 4u : 6u);
-    if (buckets == 0) return Refuse(why, JosekiBadFile, "header", 8, "the bucket count is 0");
+    if (buckets == 0) return RefuseRead(why, JosekiBadFile, "header", 8, "the bucket count is 0");
     if (bucket_bytes > left)
-        return Refuse(why, JosekiBadFile, "bucket table", static_cast<std::int64_t>(f->pos),
-                      Num(buckets) + " buckets need " + Num(bucket_bytes) + " bytes, " + Num(left) + " are left");
+        return RefuseRead(why, JosekiBadFile, "bucket table", static_cast<std::int64_t>(f->pos),
+                          Num(buckets) + " buckets need " + Num(bucket_bytes) + " bytes, " + Num(left) + " are left");
     if (entries * 9 + moves * 6 > left - bucket_bytes)
-        return Refuse(why, JosekiBadFile, "entries", static_cast<std::int64_t>(f->pos + bucket_bytes),
-                      Num(entries) + " entries and " + Num(moves) + " moves need at least " +
-                          Num(entries * 9 + moves * 6) + " bytes, " + Num(left - bucket_bytes) + " are left");
+        return RefuseRead(why, JosekiBadFile, "entries", static_cast<std::int64_t>(f->pos + bucket_bytes),
+                          Num(entries) + " entries and " + Num(moves) + " moves need at least " +
+                              Num(entries * 9 + moves * 6) + " bytes, " + Num(left - bucket_bytes) + " are left");
 
     // Step 4. The tables.
     JosekiData* book = nullptr;
@@ -158,9 +153,9 @@ int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
         book->bits.reserve(moves);
     } catch (const std::bad_alloc&) {
         delete book;
-        return Refuse(why, JosekiNoMemory, "", -1,
-                      "not enough memory for " + Num(buckets) + " buckets, " + Num(entries) + " entries and " +
-                          Num(moves) + " moves");
+        return RefuseRead(why, JosekiNoMemory, "", -1,
+                          "not enough memory for " + Num(buckets) + " buckets, " + Num(entries) + " entries and " +
+                              Num(moves) + " moves");
     }
     // Step 5. The bucket table.
     for (std::size_t i = 0; i < book->buckets.size(); ++i) {
@@ -173,7 +168,7 @@ int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
             const std::string what =
                 "names " + Num(b.count) + " entries from entry " + Num(b.first) + ", the book has " + Num(entries);
             delete book;
-            return Refuse(why, JosekiBadFile, "bucket " + Num(i), static_cast<std::int64_t>(at), what);
+            return RefuseRead(why, JosekiBadFile, "bucket " + Num(i), static_cast<std::int64_t>(at), what);
         }
     }
     // Step 6. The entries and their moves.
@@ -194,11 +189,11 @@ int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
             const std::string where = "entry " + Num(book->entries.size());
             delete book;
             if (move_index + e.count > moves)
-                return Refuse(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
-                              "its " + Num(e.count) + " moves run past the header's move count " + Num(moves));
-            return Refuse(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
-                          "its " + Num(e.count) + " moves need " + Num(6u * e.count) + " bytes, " +
-                              Num(f->size - f->pos) + " are left");
+                return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
+                                  "its " + Num(e.count) + " moves run past the header's move count " + Num(moves));
+            return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
+                              "its " + Num(e.count) + " moves need " + Num(6u * e.count) + " bytes, " +
+                                  Num(f->size - f->pos) + " are left");
         }
         for (std::uint32_t i = 0; i < e.count; ++i) {
             book->moves.push_back(f->ReadU16());
@@ -210,8 +205,8 @@ int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
     if (book->entries.size() < entries) {
         const std::string where = "entry " + Num(book->entries.size());
         delete book;
-        return Refuse(why, JosekiBadFile, where, static_cast<std::int64_t>(f->size),
-                      "the file ends before the entry; the header announces " + Num(entries));
+        return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(f->size),
+                          "the file ends before the entry; the header announces " + Num(entries));
     }
     *out = book;
     return JosekiOk;
@@ -225,7 +220,7 @@ int JosekiInitFromMemory(const std::uint8_t* data, std::size_t size, JosekiData*
     try {
         f.data.assign(data, data + size);
     } catch (const std::bad_alloc&) {
-        return Refuse(why, JosekiCannotOpen, "", -1, "not enough memory to copy the file");
+        return RefuseRead(why, JosekiCannotOpen, "", -1, "not enough memory to copy the file");
     }
     f.size = size;
     return ParseBook(&f, out, why);
@@ -238,10 +233,10 @@ int JosekiInit(const char* path, JosekiData** out, ReadRefusal* why) {
     DataFile* f = LoadDataFile(path);
     if (!f) {
         const int e = errno;
-        return Refuse(why, JosekiCannotOpen, "", -1,
-                      !path ? std::string("no file name")
-                      : e   ? std::strerror(e)
-                            : std::string("cannot read the file"));
+        return RefuseRead(why, JosekiCannotOpen, "", -1,
+                          !path ? std::string("no file name")
+                          : e   ? std::strerror(e)
+                                : std::string("cannot read the file"));
     }
     // Steps 2 to 6, then step 7: the loaded file is freed.
     const int r = ParseBook(f, out, why);

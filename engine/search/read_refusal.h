@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 struct ReadRefusal {
     // The part of the file: "header", "block 7 (strategy 2, stage 1)",
@@ -24,3 +25,9 @@ struct ReadRefusal {
         return s.empty() ? what : s + ": " + what;
     }
 };
+
+// Fills *why (when not null) and returns code: a reader's refusal.
+inline int RefuseRead(ReadRefusal* why, int code, std::string where, std::int64_t offset, std::string what) {
+    if (why) *why = ReadRefusal{std::move(where), offset, std::move(what)};
+    return code;
+}

@@ -43,10 +43,9 @@ int ReadBlock(std::FILE* f, int block, int raw[SdbBlockInts]) {
     return SdbBlockBytes;
 }
 
-// Fills *why (when not null) and returns 1, the result of a refusal.
+// A refusal of LoadSdbTables: result 1.
 int Refuse(ReadRefusal* why, std::string where, std::int64_t offset, std::string what) {
-    if (why) *why = ReadRefusal{std::move(where), offset, std::move(what)};
-    return 1;
+    return RefuseRead(why, 1, std::move(where), offset, std::move(what));
 }
 
 std::string BlockName(int block, int strategy, int stage) {
