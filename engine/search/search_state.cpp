@@ -9,7 +9,9 @@
 #include "engine/search/search_hash.h"
 #include "engine/search/search_shared.h"
 
-SearchState SearchGlobals;
+// Constant-initialised, so it holds its initial values before any dynamic
+// initialisation of the program could read it.
+constinit SearchState SearchGlobals;
 
 std::uint32_t& SearchStartTime = SearchGlobals.start_time;
 std::atomic<int>& SearchTimeLimit = SearchGlobals.time_limit;
