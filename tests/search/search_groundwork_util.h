@@ -55,6 +55,20 @@ inline std::vector<Sashite> BookLegalMoves(const Kyokumen& k) {
     return legal;
 }
 
+// A move record with the squares, codes and promotion only (no piece
+// indexes, no links), as the search's line and the key tests need them.
+inline Sashite MoveRecord(int fx, int fy, int tx, int ty, int my_koma, int his_koma = 0, int promote = 0) {
+    Sashite m{};
+    m.from_x = fx;
+    m.from_y = fy;
+    m.to_x = tx;
+    m.to_y = ty;
+    m.my_koma = KomaCode(my_koma);
+    m.his_koma = KomaCode(his_koma);
+    m.promote = std::uint8_t(promote);
+    return m;
+}
+
 // A random one of the legal moves, a check one time in three when there is
 // one (so that positions in check come often).
 inline Sashite RandomMovePreferringChecks(const Kyokumen& k, const std::vector<Sashite>& legal, std::mt19937* rng) {
