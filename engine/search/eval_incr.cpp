@@ -24,7 +24,7 @@ struct BlockShape {
 };
 
 // [half][stage - 1][class]: gold, silver, knight, lance, pawn, horse.
-constexpr BlockShape kShapes[2][2][KingDistanceClassCount] = {
+constexpr BlockShape BlockShapes[2][2][KingDistanceClassCount] = {
     {
         // own king
         {{775, 0, 0, 392, -8, 8, 1.3},
@@ -62,7 +62,7 @@ struct SetRow {
     int values[9];
 };
 
-constexpr SetRow kSetRows[] = {
+constexpr SetRow MeasuredRows[] = {
     {0, 1, 0, 0, {775, 775, 772, 770, 750, 690, 640, 580, 562}},
     {0, 1, 0, -8, {400, 399, 398, 397, 396, 395, 394, 393, 392}},
     {0, 1, 4, -2, {96, 96, 88, 68, 37, 14, 3, 3, 3}},
@@ -80,7 +80,7 @@ Tables BuildKingDistanceTables() {
     for (int h = 0; h < 2; ++h)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < KingDistanceClassCount; ++c) {
-                const BlockShape& b = kShapes[h][s][c];
+                const BlockShape& b = BlockShapes[h][s][c];
                 const double reach = std::hypot(b.min_dy - b.max_dy, b.min_dx - b.max_dx);
                 for (int r = 0; r < 17; ++r)
                     for (int d = 0; d < 9; ++d) {
@@ -104,7 +104,7 @@ Tables BuildKingDistanceTables() {
                 for (int r = 0; r < 17; ++r) {
                     const SetRow* nearest = nullptr;
                     int gap = 99;
-                    for (const SetRow& row : kSetRows) {
+                    for (const SetRow& row : MeasuredRows) {
                         if (row.half != h || row.stage != s + 1 || row.cls != c) continue;
                         const int g = std::abs(row.dy + 8 - r);
                         if (g < gap) {
@@ -122,7 +122,7 @@ Tables BuildKingDistanceTables() {
     for (int h = 0; h < 2; ++h)
         for (int s = 0; s < 2; ++s)
             for (int c = 0; c < KingDistanceClassCount; ++c) {
-                const BlockShape& b = kShapes[h][s][c];
+                const BlockShape& b = BlockShapes[h][s][c];
                 for (auto& row : out.t[h][s][c])
                     for (int& v : row) v = v < b.min_value ? b.min_value : (v > b.max_value ? b.max_value : v);
                 out.t[h][s][c][b.max_dy + 8][b.max_dx] = b.max_value;
@@ -136,6 +136,8 @@ Tables BuildKingDistanceTables() {
     return out;
 }
 
+// Built on first use and constant afterwards (the first call comes from the
+// static initialisation of KingDistanceTables below).
 const Tables& KingDistance() {
     static const Tables tables = BuildKingDistanceTables();
     return tables;
@@ -188,6 +190,7 @@ double KingShelter(const Kyokumen& k, int side) {
 
 void CopyStageTables(const Kyokumen& k, int stage) {
     if (stage < 1 || stage > 2) return;
+    // Step 1. The stage's halves for both sides, gote's rows reversed.
     const Tables& t = KingDistance();
     for (int c = 0; c < KingDistanceClassCount; ++c)
         for (int r = 0; r < 17; ++r)
@@ -197,8 +200,10 @@ void CopyStageTables(const Kyokumen& k, int stage) {
                 OwnKingTable[1][c][r][d] = t.t[0][stage - 1][c][16 - r][d];
                 EnemyKingTable[1][c][r][d] = t.t[1][stage - 1][c][16 - r][d];
             }
+    // Steps 2 and 3. The side to move's king shelter.
     const int s = k.teban & 1;
     const double f = KingShelter(k, s);
+    // Step 4. A sheltered king's own-king tables scaled down.
     int percent = 100;
     if (f > 20)
         percent = 75;
@@ -211,6 +216,7 @@ void CopyStageTables(const Kyokumen& k, int stage) {
             for (auto& row : OwnKingTable[s][c])
                 for (int& v : row) v = v * percent / 100;
     }
+    // Step 5. In the end stage a sheltered king is kept from walking up.
     const KomaEntry& king = k.koma[s];
     if (stage == 2 && f > 16 && OnBoard(king.x, king.y)) {
         const int d = SdbTable[s][SdbKingClass][king.x][king.y];
@@ -259,7 +265,7 @@ int MoveValue(const Kyokumen& pos, const Sashite& s, int mover, int parent, int 
     int change[2] = {0, 0};
     const int kind = KindIndex(s.my_koma);
     if (s.from_x == 0) {
-        // 1. Drop.
+        // Step 1. Drop.
         const int base = kind & 0x0f;
         change[v] +=
             PieceValueWithKings(v, base, s.to_x, s.to_y, after_kx, after_ky) + SdbValue(v, base, s.to_x, s.to_y);
@@ -270,9 +276,9 @@ int MoveValue(const Kyokumen& pos, const Sashite& s, int mover, int parent, int 
         return parent + change[0] - change[1];
     }
     const int kind_after = s.promote ? (kind | KomaNARI) : kind;
-    // 2. Square values.
+    // Step 2. Square values.
     change[v] += SdbValue(v, kind_after, s.to_x, s.to_y) - SdbValue(v, kind, s.from_x, s.from_y);
-    // 3. Capture.
+    // Step 3. Capture.
     if (s.his_koma != KomaNASHI) {
         const int c = KindIndex(s.his_koma);
         const int base = c & 0x0f;
@@ -284,11 +290,11 @@ int MoveValue(const Kyokumen& pos, const Sashite& s, int mover, int parent, int 
         }
     }
     if ((kind & 0x0f) != KomaOU) {
-        // 4. The moving piece's own value.
+        // Step 4. The moving piece's own value.
         change[v] += PieceValueWithKings(v, kind_after, s.to_x, s.to_y, after_kx, after_ky) -
                      PieceValueWithKings(v, kind, s.from_x, s.from_y, after_kx, after_ky);
     } else if (EvalStage != 0) {
-        // 5. A king move re-values some pieces around the kings.
+        // Step 5. A king move re-values some pieces around the kings.
         KingMoveChanges(pos, v, before_kx, before_ky, after_kx, after_ky, skip, change);
     }
     return parent + change[0] - change[1];

@@ -38,8 +38,6 @@ const int MochiValueTable[8][MochiCountMax] = {
 const int MochiCountPenaltyTable[MochiPenaltyCount] = {0,   5,   130, 160, 180, 180, 180, 180, 180, 180,
                                                        180, 180, 180, 180, 180, 180, 180, 180, 180, 180};
 
-int srate = 0;
-int EvalStage = 0;
 int SdbTable[2][SdbClassCount][10][10];
 int OwnKingTable[2][KingDistanceClassCount][17][9];
 int EnemyKingTable[2][KingDistanceClassCount][17][9];
@@ -112,6 +110,8 @@ int SdbValue(int side, int kind, int x, int y) {
 }
 
 int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
+    // Steps 1 to 3. Pieces in hand: 3 for every rook, gold, silver, knight and
+    // lance, the bishops and pawns counted apart.
     int major = 0, bishops = 0, pawns = 0;
     for (int s = 0; s < 2; ++s) {
         major += 3 * (k.mochigoma[s][KomaHISHA] + k.mochigoma[s][KomaKIN] + k.mochigoma[s][KomaGIN] +
@@ -119,6 +119,7 @@ int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
         bishops += k.mochigoma[s][KomaKAKU];
         pawns += k.mochigoma[s][KomaFU];
     }
+    // Step 3. Unpromoted pawns in the enemy camp or facing a pawn.
     for (int i = 0; i < KomaCount; ++i) {
         const KomaEntry& e = k.koma[i];
         if (!OnBoard(e.x, e.y) || KomaNoOwner(e.code) != KomaFU) continue;
@@ -130,9 +131,13 @@ int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
         const int ay = e.y + TebanForward[s];
         if (ay >= 1 && ay <= 9 && KomaNoOwner(k.CodeAt(e.x, ay)) == KomaFU) ++pawns;
     }
+    // Step 4. Bishops in hand count unless the side to move plays 角換わり or
+    // 中住まい.
     const int st = strategy[k.teban & 1];
-    if (st != 2 && st != 10) major += bishops;
-    int value = pawns / 2 + major;  // pawns * 0.5 truncated (both parts are non-negative)
+    if (st != SenkeiKakugawari && st != SenkeiNakazumai) major += bishops;
+    // Step 5. Half a point a pawn, truncated (both parts are non-negative).
+    int value = pawns / 2 + major;
+    // Step 6. Promoted pieces anywhere, unpromoted ones in the enemy camp.
     for (int i = 0; i < KomaCount; ++i) {
         const KomaEntry& e = k.koma[i];
         if (!OnBoard(e.x, e.y)) continue;
@@ -143,12 +148,16 @@ int GetShinkoudo(const Kyokumen& k, const int strategy[2]) {
             value += KomaKind(e.code) == KomaFU ? 1 : 3;
         }
     }
+    // Step 7. The cap.
     return value > 45 ? 45 : value;
 }
 
 int EvaluateFull(const Kyokumen& k) {
+    // Step 1. The kings' squares.
     int kx[2], ky[2];
     KingSquares(k, kx, ky);
+    // Step 2. The pieces on the board: material or king-relative value, plus
+    // the piece-square value.
     int total[2] = {0, 0};
     for (int i = 0; i < KomaCount; ++i) {
         const KomaEntry& e = k.koma[i];
@@ -157,9 +166,11 @@ int EvaluateFull(const Kyokumen& k) {
         const int kind = KindIndex(e.code);
         total[s] += PieceValueWithKings(s, kind, e.x, e.y, kx, ky) + SdbValue(s, kind, e.x, e.y);
     }
+    // Steps 3 and 4. The hands, less the penalty of many non-pawn pieces.
     for (int s = 0; s < 2; ++s) {
         for (int kind = 1; kind <= 7; ++kind) total[s] += MochiValueSum(kind, k.mochigoma[s][kind]);
         total[s] -= MochiPenaltySum(k.mochi_nonpawn[s]);
     }
+    // Step 5.
     return total[0] - total[1];
 }

@@ -17,6 +17,14 @@ constexpr int KindIndexCount = 32;
 // Kind index of a code, always inside the kind tables.
 constexpr int KindIndex(int code) { return code & 0x1f; }
 
+// The piece slots of a kind (KomaSlotTable): first .. last.
+struct KomaSlots {
+    int first, last;
+};
+inline KomaSlots SlotsOf(int kind) {
+    return {KomaSlotTable.first[kind], KomaSlotTable.first[kind] + KomaSlotTable.count[kind] - 1};
+}
+
 // Evaluation stages.
 constexpr int StageCount = 3;
 // srate 0..45 -> stage: StageBySrateTable[srate / 3].
@@ -51,9 +59,10 @@ int MochiValueSum(int kind, int n);
 // Sum of the first m penalty entries (m clamped to 0..20).
 int MochiPenaltySum(int m);
 
-// Global state of the current search (one search runs at a time).
-extern int srate;      // progress measure of the last request, 0..45
-extern int EvalStage;  // 0..2
+// State of the current search, in the search's state block (search_shared.h;
+// one search runs at a time).
+extern int& srate;      // progress measure of the last request, 0..45
+extern int& EvalStage;  // 0..2
 
 // Working tables, filled before each search.
 // SdbTable[side][class][file 1..9][rank 1..9], from that side's point of view.

@@ -2,8 +2,6 @@
 
 #include "engine/board/domove.h"
 
-std::uint32_t ExchangeKey;
-
 namespace {
 
 bool OnBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
@@ -12,9 +10,9 @@ bool IsPawnMove(const Sashite& m) { return m.from_x > 0 && KomaNoOwner(m.my_koma
 
 // The key's answer part from r.
 std::uint32_t AnswerPart(const Sashite& r) {
-    const std::uint32_t fx = r.from_x > 0 ? std::uint32_t(r.from_x) : 0;
-    const std::uint32_t fy = r.from_x > 0 ? std::uint32_t(r.from_y) : 0;
-    return ((std::uint32_t(r.to_y) * 16 + std::uint32_t(r.to_x)) << 8) + fy * 16 + fx;
+    const int fx = r.from_x > 0 ? r.from_x : 0;
+    const int fy = r.from_x > 0 ? r.from_y : 0;
+    return ExchangeKeyAnswer(fx, fy, r.to_x, r.to_y);
 }
 
 // The key for an offer that captured; false when the capture offers no
@@ -25,7 +23,7 @@ bool CaptureKey(const Sashite& offer, std::uint32_t k, std::uint32_t* out) {
     if (IsPawnMove(offer) || !pawn_taken) {
         // Only a capture by a more valuable piece offers an exchange.
         if (KomaKind(offer.my_koma) >= captured) return false;
-        *out = captured != KomaFU ? k + (std::uint32_t(captured) << 16) : k;
+        *out = captured != KomaFU ? k + ExchangeKeyCapturedPart(captured) : k;
         return true;
     }
     *out = k;
@@ -39,7 +37,7 @@ std::uint32_t ExchangeKeyOf(const Kyokumen* pos, const Sashite& offer, const Sas
     if (offer.from_x == 0) return k;
     if (KomaNoOwner(offer.his_koma) == 0) {
         if (pos) RecordLineTargetSquares(*pos, offer.from_x, offer.from_y);
-        return IsPawnMove(offer) ? k + (std::uint32_t(offer.to_x) << 24) : k;
+        return IsPawnMove(offer) ? k + ExchangeKeyPawnFilePart(offer.to_x) : k;
     }
     std::uint32_t key;
     if (!CaptureKey(offer, k, &key)) return 0;
@@ -68,7 +66,7 @@ std::uint32_t CalcReplyExchangeKey(const Sashite& offer, const Sashite& between,
     if (r.to_x != offer.to_x || r.to_y != offer.to_y) return 0;
     const std::uint32_t k = AnswerPart(r);
     if (offer.from_x == 0) return k;
-    if (KomaNoOwner(offer.his_koma) == 0) return IsPawnMove(offer) ? k + (std::uint32_t(offer.to_x) << 24) : k;
+    if (KomaNoOwner(offer.his_koma) == 0) return IsPawnMove(offer) ? k + ExchangeKeyPawnFilePart(offer.to_x) : k;
     std::uint32_t key;
     return CaptureKey(offer, k, &key) ? key : 0;
 }
@@ -147,8 +145,8 @@ struct HitTest {
           depth(d),
           by_code(code_test),
           number(n),
-          origin_x(int(ExchangeKey & 0xf)),
-          origin_y(int((ExchangeKey >> 4) & 0xf)),
+          origin_x(ExchangeKeyFromX(ExchangeKey)),
+          origin_y(ExchangeKeyFromY(ExchangeKey)),
           target{} {
         const int p = TargetPly();
         if (p < 0) return;
@@ -250,11 +248,11 @@ struct HitTest {
 // The tests of a drop or board move on the exchange itself.
 bool ExchangeTests(const Kyokumen& pos, int code, int x, bool with_origin, int y) {
     const std::uint32_t key = ExchangeKey;
-    if (KomaNoOwner(code) == KomaFU && std::uint32_t(x) == (key >> 24)) return true;
-    if (std::uint32_t(KomaNoOwner(code)) == ((key >> 16) & 0xff)) return true;
-    if (with_origin && x == int(key & 0xf) && y == int((key >> 4) & 0xf)) {
-        const int ex = int((key >> 8) & 0xf);
-        const int ey = int((key >> 12) & 0xf);
+    if (KomaNoOwner(code) == KomaFU && x == ExchangeKeyPawnFile(key)) return true;
+    if (KomaNoOwner(code) == ExchangeKeyCapturedKind(key)) return true;
+    if (with_origin && x == ExchangeKeyFromX(key) && y == ExchangeKeyFromY(key)) {
+        const int ex = ExchangeKeyToX(key);
+        const int ey = ExchangeKeyToY(key);
         if (OnBoard(ex, ey)) {
             const int there = KomaNoOwner(pos.CodeAt(ex, ey));
             if (there == KomaFU || there == KomaKYOU || there == KomaKEI) return true;

@@ -17,7 +17,24 @@
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
 
-extern std::uint32_t ExchangeKey;
+// In the search's state block (search_shared.h).
+extern std::uint32_t& ExchangeKey;
+
+// The fields of a key.
+constexpr int ExchangeKeyFromX(std::uint32_t key) { return int(key & 0xf); }
+constexpr int ExchangeKeyFromY(std::uint32_t key) { return int((key >> 4) & 0xf); }
+constexpr int ExchangeKeyToX(std::uint32_t key) { return int((key >> 8) & 0xf); }
+constexpr int ExchangeKeyToY(std::uint32_t key) { return int((key >> 12) & 0xf); }
+constexpr int ExchangeKeyCapturedKind(std::uint32_t key) { return int((key >> 16) & 0xff); }
+constexpr int ExchangeKeyPawnFile(std::uint32_t key) { return int(key >> 24); }
+// A key's parts: the answer's squares (from 0, 0 for a drop), the captured
+// kind and the pawn file.
+constexpr std::uint32_t ExchangeKeyAnswer(int from_x, int from_y, int to_x, int to_y) {
+    return (std::uint32_t(to_y) << 12) | (std::uint32_t(to_x) << 8) | (std::uint32_t(from_y) << 4) |
+           std::uint32_t(from_x);
+}
+constexpr std::uint32_t ExchangeKeyCapturedPart(int kind) { return std::uint32_t(kind) << 16; }
+constexpr std::uint32_t ExchangeKeyPawnFilePart(int file) { return std::uint32_t(file) << 24; }
 
 // offer: the opponent's offering move; r: the side's answer just made; pos
 // is the position after r.  Records line target squares too.

@@ -2,9 +2,12 @@
 #include "engine/search/joseki.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engine/board/debug.h"
 #include "engine/board/movegen.h"
@@ -12,6 +15,7 @@
 #include "engine/board/oute.h"
 #include "engine/board/random.h"
 #include "engine/search/joseki_key_table.h"
+#include "engine/search/senkei.h"
 
 const int JosekiLevelWeightsThink[4] = {20, 10, 1, 0};
 const int JosekiLevelWeightsTaisen[4] = {20, 10, 5, 0};
@@ -89,12 +93,26 @@ void FreeDataFile(DataFile* f) { delete f; }
 
 namespace {
 
-int ParseBook(DataFile* f, JosekiData** out) {
+std::string Num(std::uint64_t v) { return std::to_string(v); }
+
+int ParseBook(DataFile* f, JosekiData** out, ReadRefusal* why) {
+    // Step 2. The magic with its terminating zero.
     char magic[8];
-    if (f->ReadBytes(magic, 1, 8) != 8) return JosekiBadFile;
-    if (std::memcmp(magic, "JoSeKi", 6) != 0 || (magic[6] != '2' && magic[6] != '3') || magic[7] != 0)
-        return JosekiBadFile;
+    if (f->ReadBytes(magic, 1, 8) != 8)
+        return RefuseRead(why, JosekiBadFile, "header", 0,
+                          "the file is " + Num(f->size) + " bytes, shorter than the 8-byte magic");
+    if (std::memcmp(magic, "JoSeKi", 6) != 0)
+        return RefuseRead(why, JosekiBadFile, "header", 0, "the file does not start with the magic \"JoSeKi\"");
+    if (magic[6] != '2' && magic[6] != '3')
+        return RefuseRead(why, JosekiBadFile, "header", 6,
+                          "version byte " + Num(static_cast<std::uint8_t>(magic[6])) + " is neither '2' nor '3'");
+    if (magic[7] != 0)
+        return RefuseRead(
+            why, JosekiBadFile, "header", 7,
+            "the magic ends with byte " + Num(static_cast<std::uint8_t>(magic[7])) + " instead of a zero");
+    // Step 3. The version and the three counts.
     const int version = magic[6] - '0';
+    const int count_bytes = version == 2 ? 2 : 4;
     std::uint64_t buckets, entries, moves;
     if (version == 2) {
         buckets = f->ReadU16();
@@ -105,15 +123,25 @@ int ParseBook(DataFile* f, JosekiData** out) {
         entries = f->ReadU32();
         moves = f->ReadU32();
     }
-    if (f->AtEnd()) return JosekiBadFile;  // header cut short
+    if (f->AtEnd())  // header cut short
+        return RefuseRead(why, JosekiBadFile, "header", 8,
+                          "the three counts of " + Num(count_bytes) + " bytes each need the file to go on past byte " +
+                              Num(8 + 3 * count_bytes) + ", it is " + Num(f->size) + " bytes");
     // The counts must fit in the bytes that follow before anything is made of
     // them: a bucket table of 4 or 6 bytes per bucket, then 9 bytes per entry
     // and 6 per move.
     const std::uint64_t left = f->size - f->pos;
     const std::uint64_t bucket_bytes = buckets * (version == 2 ? 4u : 6u);
-    if (buckets == 0 || bucket_bytes > left) return JosekiBadFile;
-    if (entries * 9 + moves * 6 > left - bucket_bytes) return JosekiBadFile;
+    if (buckets == 0) return RefuseRead(why, JosekiBadFile, "header", 8, "the bucket count is 0");
+    if (bucket_bytes > left)
+        return RefuseRead(why, JosekiBadFile, "bucket table", static_cast<std::int64_t>(f->pos),
+                          Num(buckets) + " buckets need " + Num(bucket_bytes) + " bytes, " + Num(left) + " are left");
+    if (entries * 9 + moves * 6 > left - bucket_bytes)
+        return RefuseRead(why, JosekiBadFile, "entries", static_cast<std::int64_t>(f->pos + bucket_bytes),
+                          Num(entries) + " entries and " + Num(moves) + " moves need at least " +
+                              Num(entries * 9 + moves * 6) + " bytes, " + Num(left - bucket_bytes) + " are left");
 
+    // Step 4. The tables.
     JosekiData* book = nullptr;
     try {
         book = new JosekiData;
@@ -125,23 +153,32 @@ int ParseBook(DataFile* f, JosekiData** out) {
         book->bits.reserve(moves);
     } catch (const std::bad_alloc&) {
         delete book;
-        return JosekiNoMemory;
+        return RefuseRead(why, JosekiNoMemory, "", -1,
+                          "not enough memory for " + Num(buckets) + " buckets, " + Num(entries) + " entries and " +
+                              Num(moves) + " moves");
     }
-    for (JosekiBucket& b : book->buckets) {
+    // Step 5. The bucket table.
+    for (std::size_t i = 0; i < book->buckets.size(); ++i) {
+        JosekiBucket& b = book->buckets[i];
+        const std::size_t at = f->pos;
         b.first = version == 2 ? f->ReadU16() : f->ReadU32();
         b.count = f->ReadU16();
         // A bucket must name entries of the book.
         if (static_cast<std::uint64_t>(b.first) + b.count > entries) {
+            const std::string what =
+                "names " + Num(b.count) + " entries from entry " + Num(b.first) + ", the book has " + Num(entries);
             delete book;
-            return JosekiBadFile;
+            return RefuseRead(why, JosekiBadFile, "bucket " + Num(i), static_cast<std::int64_t>(at), what);
         }
     }
+    // Step 6. The entries and their moves.
     std::uint64_t move_index = 0;
     while (book->entries.size() < entries) {
         if (f->AtEnd()) {
             DebugPrint("error! file size is too short!\n");
             break;
         }
+        const std::size_t at = f->pos;
         JosekiEntry e;
         e.w0 = f->ReadU32();
         e.w1 = f->ReadU32();
@@ -149,8 +186,14 @@ int ParseBook(DataFile* f, JosekiData** out) {
         e.first_move = static_cast<std::uint32_t>(move_index);
         if (move_index + e.count > moves || f->size - f->pos < 6u * e.count) {
             // More moves than the header announced, or an entry cut short.
+            const std::string where = "entry " + Num(book->entries.size());
             delete book;
-            return JosekiBadFile;
+            if (move_index + e.count > moves)
+                return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
+                                  "its " + Num(e.count) + " moves run past the header's move count " + Num(moves));
+            return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(at),
+                              "its " + Num(e.count) + " moves need " + Num(6u * e.count) + " bytes, " +
+                                  Num(f->size - f->pos) + " are left");
         }
         for (std::uint32_t i = 0; i < e.count; ++i) {
             book->moves.push_back(f->ReadU16());
@@ -160,8 +203,10 @@ int ParseBook(DataFile* f, JosekiData** out) {
         book->entries.push_back(e);
     }
     if (book->entries.size() < entries) {
+        const std::string where = "entry " + Num(book->entries.size());
         delete book;
-        return JosekiBadFile;
+        return RefuseRead(why, JosekiBadFile, where, static_cast<std::int64_t>(f->size),
+                          "the file ends before the entry; the header announces " + Num(entries));
     }
     *out = book;
     return JosekiOk;
@@ -169,23 +214,32 @@ int ParseBook(DataFile* f, JosekiData** out) {
 
 }  // namespace
 
-int JosekiInitFromMemory(const std::uint8_t* data, std::size_t size, JosekiData** out) {
+int JosekiInitFromMemory(const std::uint8_t* data, std::size_t size, JosekiData** out, ReadRefusal* why) {
     *out = nullptr;
     DataFile f;
     try {
         f.data.assign(data, data + size);
     } catch (const std::bad_alloc&) {
-        return JosekiCannotOpen;
+        return RefuseRead(why, JosekiCannotOpen, "", -1, "not enough memory to copy the file");
     }
     f.size = size;
-    return ParseBook(&f, out);
+    return ParseBook(&f, out, why);
 }
 
-int JosekiInit(const char* path, JosekiData** out) {
+int JosekiInit(const char* path, JosekiData** out, ReadRefusal* why) {
     *out = nullptr;
+    // Step 1. The whole file in memory.
+    errno = 0;
     DataFile* f = LoadDataFile(path);
-    if (!f) return JosekiCannotOpen;
-    const int r = ParseBook(f, out);
+    if (!f) {
+        const int e = errno;
+        return RefuseRead(why, JosekiCannotOpen, "", -1,
+                          !path ? std::string("no file name")
+                          : e   ? std::strerror(e)
+                                : std::string("cannot read the file"));
+    }
+    // Steps 2 to 6, then step 7: the loaded file is freed.
+    const int r = ParseBook(f, out, why);
     FreeDataFile(f);
     return r;
 }
@@ -218,8 +272,8 @@ int KeyClass(int kind) {
     }
 }
 
-const int kHandBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};  // offset of kinds 1..7 in a hand block
-const int kHandRoom[8] = {0, 2, 2, 4, 4, 4, 4, 18};
+const int HandKeyBase[8] = {0, 0, 2, 4, 8, 12, 16, 20};  // offset of kinds 1..7 in a hand block
+const int HandKeyRoom[8] = {0, 2, 2, 4, 4, 4, 4, 18};
 
 }  // namespace
 
@@ -243,8 +297,8 @@ JosekiKey JosekiPositionKey(const Kyokumen& k) {
         for (int kind = 1; kind <= 7; ++kind) {
             int n = k.mochigoma[side][kind];
             if (n <= 0) continue;
-            if (n > kHandRoom[kind]) n = kHandRoom[kind];
-            const int idx = base + kHandBase[kind] + n - 1;
+            if (n > HandKeyRoom[kind]) n = HandKeyRoom[kind];
+            const int idx = base + HandKeyBase[kind] + n - 1;
             key.w0 ^= JosekiKeyTable[idx][0];
             key.w1 ^= JosekiKeyTable[idx][1];
         }
@@ -375,15 +429,18 @@ int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out) {
 
 int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weights[4], Sashite* out,
                      std::uint32_t* out_bits, int mask) {
+    // Step 1. The position's book moves.
     const std::uint16_t* moves = nullptr;
     const std::uint32_t* bits = nullptr;
     const int n = JosekiLookup(book, k, &moves, &bits);
     if (n == 0) return 0;
+    // Step 2. Only the moves of the allowed strategies, when there are any.
     bool restrict_to_mask = false;
-    if ((mask & 0x3FFFF) != 0x3FFFF) {
+    if ((mask & SenkeiAllBits) != SenkeiAllBits) {
         for (int i = 0; i < n; ++i)
             if (bits[i] & static_cast<std::uint32_t>(mask)) restrict_to_mask = true;
     }
+    // Step 3. The weights by level, summed up.
     std::int64_t cumulative[256];
     std::int64_t sum = 0;
     for (int i = 0; i < n; ++i) {
@@ -395,10 +452,13 @@ int JosekiSelectMove(const JosekiData* book, const Kyokumen& k, const int weight
         DebugPrint("No.%d:(%d,%d)->(%d,%d)[%d]:level%d:senkei%8x waight:%d\n", i, f.from_x, f.from_y, f.to_x, f.to_y,
                    f.promote, f.level, static_cast<unsigned>(bits[i]), w);
     }
+    // Step 4. Nothing to choose from.
     if (sum < 1) return 0;
+    // Step 5. The draw.
     const std::uint32_t r = NextRandom() % static_cast<std::uint32_t>(sum);
     int chosen = 0;
     while (chosen < n - 1 && static_cast<std::int64_t>(r) >= cumulative[chosen]) ++chosen;
+    // Steps 6 to 8. The legal move the book move names.
     if (!JosekiMatchMove(k, moves[chosen], out)) {
         DebugPrint("not found!\n");
         return 0;

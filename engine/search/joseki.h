@@ -21,6 +21,7 @@
 
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
+#include "engine/search/read_refusal.h"
 
 // A whole file in memory and its little-endian readers.  At the end of the
 // data the readers return all ones.
@@ -69,10 +70,12 @@ extern const int JosekiLevelWeightsThink[4];   // 20, 10, 1, 0
 extern const int JosekiLevelWeightsTaisen[4];  // 20, 10, 5, 0
 
 // Loads a book; *out is nullptr unless 0 is returned.  A header whose counts
-// cannot fit the file, or a bucket count of 0, gives JosekiBadFile.
-int JosekiInit(const char* path, JosekiData** out);
+// cannot fit the file, or a bucket count of 0, gives JosekiBadFile.  On a
+// refusal *why (when not null) says what was wrong and where: the header,
+// the bucket table, a bucket or an entry by index, with the byte offset.
+int JosekiInit(const char* path, JosekiData** out, ReadRefusal* why = nullptr);
 // The same on bytes already in memory.
-int JosekiInitFromMemory(const std::uint8_t* data, std::size_t size, JosekiData** out);
+int JosekiInitFromMemory(const std::uint8_t* data, std::size_t size, JosekiData** out, ReadRefusal* why = nullptr);
 void JosekiFree(JosekiData* book);
 
 struct JosekiKey {

@@ -108,7 +108,7 @@ struct CastlePenalty {
         int cost;
     } parts[3];
 };
-const CastlePenalty kCastle[] = {
+const CastlePenalty CastlePenaltyTable[] = {
     {2, 8, {{1, 7, 0, 0, 90}, {1, 8, 0, 0, 150}, {0, 0, 0, 0, 0}}},
     {3, 8, {{2, 8, 0, 0, 140}, {1, 7, 0, 0, 70}, {1, 8, 0, 0, 100}}},
     {4, 8, {{2, 8, 0, 0, 110}, {3, 8, 3, 9, 120}, {0, 0, 0, 0, 0}}},
@@ -158,25 +158,25 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
             for (int r = 1; r <= 9; ++r) at(f, r) = v;
     };
     switch (strategy) {
-    case 1:
+    case SenkeiIyagura:
         add_area(6, 9, 2, 9, -10);
         add_area(1, 4, 2, 9, 4);
         at(3, 7) -= 4;
         break;
-    case 2:
+    case SenkeiKakugawari:
         add_area(6, 9, 2, 9, -10);
         add_area(1, 4, 2, 9, 4);
         break;
-    case 3:
+    case SenkeiShikenMino:
         if (own(KomaHISHA, 4, 8) || own(KomaHISHA, 3, 8) || own(KomaHISHA, 2, 8) || own(KomaHISHA, 1, 8) ||
             own(KomaOU, 5, 9) || (own(KomaKIN, 6, 9) && k.CodeAt(X(4), Y(9)) != KomaNASHI))
             set_all(-30);
         break;
-    case 5:
+    case SenkeiFunagakoiKyusen:
         add_area(6, 9, 2, 9, -8);
         add_area(1, 4, 2, 9, 4);
         break;
-    case 7:
+    case SenkeiHidariMino:
         if (stage == 0 && (own(KomaOU, 5, 9) || own(KomaOU, 5, 8) || (own(KomaOU, 6, 8) && own(KomaKIN, 4, 9)))) {
             add_ranks({-6, -7, -8, -9, -10, -10, -4});
             at(5, 7) += 4;
@@ -187,22 +187,22 @@ void AdjustSilver(const Kyokumen& k, int s, int strategy, int stage) {
             at(4, 6) += 5;
         }
         break;
-    case 8:
+    case SenkeiIbiana:
         if (stage == 0 && (!own(KomaOU, 9, 9) || k.CodeAt(X(8), Y(8)) == KomaNASHI)) {
             add_ranks({-6, -7, -8, -9, -10, -10, -4});
             at(5, 7) += 4;
         }
         break;
-    case 10:
+    case SenkeiNakazumai:
         if (own(KomaOU, 5, 9)) add_ranks({-6, -7, -8, -9, -10, -10, -6, -6});
         break;
-    case 12:
+    case SenkeiNimaiochiUwate:
         if (own(KomaOU, 5, 9))
             set_all(0);
         else
             add_ranks({-5, -5, -5, -5, -2, 1, 4, 7, 10});
         break;
-    case 17:
+    case SenkeiRikisenNakabisha:
         at(7, 5) -= 6;
         at(7, 6) -= 6;
         at(7, 7) -= 6;
@@ -221,90 +221,111 @@ int LineTarget(const Kyokumen& k, int x, int y, int d, int* tx, int* ty) {
     return q;
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// The terms of EvaluateLeaf.  Each term adds to the scored side's placement
+// p[s] or king safety ks[s]; the result is sente's sum minus gote's.
 
-void PrepareStageTables(const Kyokumen& k, int stage, const int strategy[2]) {
-    CopyStageTables(k, stage);
-    const int base = stage >= 1 ? 1 : 0;
-    for (int x = 1; x <= 9; ++x)
-        for (int y = 1; y <= 9; ++y) {
-            SilverPlacementTable[1][x][y] = SilverPlacementBase[base][x][y - 1];
-            SilverPlacementTable[0][x][y] = SilverPlacementBase[base][x][9 - y];
-        }
-    for (int r = 1; r <= 9; ++r) {
-        SilverAheadOfPawnTable[1][r] = SilverAheadOfPawnStored[r - 1];
-        SilverAheadOfPawnTable[0][r] = SilverAheadOfPawnStored[9 - r];
+struct LeafTerms {
+    explicit LeafTerms(const Kyokumen& pos) : k(pos), stage(Clamp(EvalStage, 0, 2)) { KingSquares(k, kx, ky); }
+
+    const Kyokumen& k;
+    const int stage;
+    int kx[2], ky[2];    // the kings' squares (0 when off the board)
+    int p[2] = {0, 0};   // placement
+    int ks[2] = {0, 0};  // king safety
+};
+
+// The last line term of a promoted rook (or one in its enemy camp), counted
+// once more when the two rooks face each other.
+struct RookLineState {
+    int last_term = 0;
+    int last_side = -1;
+    bool facing = false;
+};
+
+// Rooks, on their file: the open file ahead, the distance to the blocker,
+// the piece it faces, mobility, and a rook ahead of its own pawn.
+void RookFileTerm(LeafTerms& t, int slot, int s, int o) {
+    const Kyokumen& k = t.k;
+    const int stage = t.stage;
+    const KomaEntry& e = k.koma[slot];
+    const int x = e.x, y = e.y;
+    int fx, fy;
+    const int q = LineTarget(k, x, y, Dir(s, 3), &fx, &fy);
+    const int qcode = k.koma[q].code;
+    const int d = Clamp(std::abs(fy - y), 0, 9);
+    const int rp = Clamp(Mirror(s, fy), 0, 8);
+    if (stage == 0 && InOwnCamp(s, y) &&
+        (Gsenkei[s] == SenkeiShikenMino || Gsenkei[s] == SenkeiSemeMukaibisha || Gsenkei[o] == SenkeiFunagakoiKyusen ||
+         Gsenkei[o] == SenkeiHidariMino)) {
+        const KomaSlots rooks = SlotsOf(KomaHISHA);
+        const KomaEntry& other = k.koma[rooks.first + rooks.last - slot];  // the other rook slot
+        if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) && InEnemyCamp(o, other.y))
+            t.p[s] -= k.KikiAt(x, y).direct[s] == 0 ? 190 : 90;
     }
-    for (int s = 0; s < 2; ++s) AdjustSilver(k, s, strategy[s], stage);
+    t.p[s] += RookOpenFileTable[stage][rp] + RookBlockerDistanceTable[stage][d];
+    if (IsOpponentPiece(qcode, o)) {
+        t.p[s] += RookFacingPieceTable[stage][KindIndex(qcode)];
+    } else if (stage == 0 && q < KomaCount &&
+               (qcode == (KomaKAKU | KomaOwnerBit(s)) || qcode == (KomaGIN | KomaOwnerBit(s)))) {
+        int gx, gy;
+        LineTarget(k, fx, fy, Dir(s, 3), &gx, &gy);
+        t.p[s] += RookOpenFileTable[0][Clamp(Mirror(s, gy), 0, 8)] - RookOpenFileTable[0][rp];
+    }
+    int hx, hy, lx, ly, bx, by;
+    LineTarget(k, x, y, 2, &hx, &hy);  // toward higher files
+    LineTarget(k, x, y, 0, &lx, &ly);  // toward lower files
+    LineTarget(k, x, y, Dir(s, 1), &bx, &by);
+    const int m = Clamp(hx - lx + std::abs(by - y) - 3, 0, 13);
+    t.p[s] += RookMobilityTable[stage][m];
+    const int pawn_rank = k.fu_file[s][x];
+    if (pawn_rank != 0 && (s == 0 ? y < pawn_rank : y > pawn_rank)) t.p[s] -= RookAheadOfPawnTable[stage];
 }
 
-int EvaluateLeaf(const Kyokumen& k) {
-    const int stage = Clamp(EvalStage, 0, 2);
-    int p[2] = {0, 0}, ks[2] = {0, 0};
-    int kx[2], ky[2];
-    KingSquares(k, kx, ky);
+// Rooks, promoted or in the enemy camp: the first piece along the rank
+// toward the enemy king's file, by its kind and its distance from that king.
+void RookLineTerm(LeafTerms& t, int slot, int s, int o, RookLineState* line) {
+    const Kyokumen& k = t.k;
+    const KomaEntry& e = k.koma[slot];
+    const int x = e.x, y = e.y;
+    if (t.kx[o] == 0 || x == t.kx[o]) return;
+    const int d = t.kx[o] > x ? 2 : 0;
+    int tx, ty;
+    const int q = LineTarget(k, x, y, d, &tx, &ty);
+    const int qcode = k.koma[q].code;
+    if (IsOpponentPiece(qcode, o)) {
+        const int dist = std::max(std::abs(tx - t.kx[o]), std::abs(ty - t.ky[o]));
+        if (dist <= 5) {
+            const int term = static_cast<int>(RookLineKindTable[KomaKind(qcode) & 0x0f] * RookLineDistanceFactor[dist]);
+            t.p[s] += term;
+            line->last_term = term;
+            line->last_side = s;
+        }
+    } else if (q < KomaCount && (qcode == (KomaHISHA | KomaOwnerBit(s)) || qcode == (KomaRYU | KomaOwnerBit(s)))) {
+        line->facing = true;
+    }
+}
 
-    // 1. Rooks.
-    int last_term = 0, last_side = -1;
-    bool facing = false;
-    for (int slot = 2; slot <= 3; ++slot) {
-        const KomaEntry& e = k.koma[slot];
+void RookTerms(LeafTerms& t) {
+    RookLineState line;
+    for (int slot = SlotsOf(KomaHISHA).first; slot <= SlotsOf(KomaHISHA).last; ++slot) {
+        const KomaEntry& e = t.k.koma[slot];
         if (!OnBoard(e.x, e.y)) continue;
         const int s = IsKomaOf(e.code, 0) ? 0 : 1, o = s ^ 1;
-        const int x = e.x, y = e.y;
-        if (!IsKomaPromoted(e.code) && !InEnemyCamp(s, y)) {
-            int fx, fy;
-            const int q = LineTarget(k, x, y, Dir(s, 3), &fx, &fy);
-            const int qcode = k.koma[q].code;
-            const int d = Clamp(std::abs(fy - y), 0, 9);
-            const int rp = Clamp(Mirror(s, fy), 0, 8);
-            if (stage == 0 && InOwnCamp(s, y) &&
-                (Gsenkei[s] == 3 || Gsenkei[s] == 4 || Gsenkei[o] == 5 || Gsenkei[o] == 7)) {
-                const KomaEntry& other = k.koma[slot == 2 ? 3 : 2];
-                if (OnBoard(other.x, other.y) && other.code == (KomaRYU | KomaOwnerBit(o)) && InEnemyCamp(o, other.y))
-                    p[s] -= k.KikiAt(x, y).direct[s] == 0 ? 190 : 90;
-            }
-            p[s] += RookOpenFileTable[stage][rp] + RookBlockerDistanceTable[stage][d];
-            if (IsOpponentPiece(qcode, o)) {
-                p[s] += RookFacingPieceTable[stage][KindIndex(qcode)];
-            } else if (stage == 0 && q < KomaCount &&
-                       (qcode == (KomaKAKU | KomaOwnerBit(s)) || qcode == (KomaGIN | KomaOwnerBit(s)))) {
-                int gx, gy;
-                LineTarget(k, fx, fy, Dir(s, 3), &gx, &gy);
-                p[s] += RookOpenFileTable[0][Clamp(Mirror(s, gy), 0, 8)] - RookOpenFileTable[0][rp];
-            }
-            int hx, hy, lx, ly, bx, by;
-            LineTarget(k, x, y, 2, &hx, &hy);  // toward higher files
-            LineTarget(k, x, y, 0, &lx, &ly);  // toward lower files
-            LineTarget(k, x, y, Dir(s, 1), &bx, &by);
-            const int m = Clamp(hx - lx + std::abs(by - y) - 3, 0, 13);
-            p[s] += RookMobilityTable[stage][m];
-            const int pawn_rank = k.fu_file[s][x];
-            if (pawn_rank != 0 && (s == 0 ? y < pawn_rank : y > pawn_rank)) p[s] -= RookAheadOfPawnTable[stage];
-        } else if (kx[o] != 0 && x != kx[o]) {
-            const int d = kx[o] > x ? 2 : 0;
-            int tx, ty;
-            const int q = LineTarget(k, x, y, d, &tx, &ty);
-            const int qcode = k.koma[q].code;
-            if (IsOpponentPiece(qcode, o)) {
-                const int t = std::max(std::abs(tx - kx[o]), std::abs(ty - ky[o]));
-                if (t <= 5) {
-                    const int term =
-                        static_cast<int>(RookLineKindTable[KomaKind(qcode) & 0x0f] * RookLineDistanceFactor[t]);
-                    p[s] += term;
-                    last_term = term;
-                    last_side = s;
-                }
-            } else if (q < KomaCount &&
-                       (qcode == (KomaHISHA | KomaOwnerBit(s)) || qcode == (KomaRYU | KomaOwnerBit(s)))) {
-                facing = true;
-            }
-        }
+        if (!IsKomaPromoted(e.code) && !InEnemyCamp(s, e.y))
+            RookFileTerm(t, slot, s, o);
+        else
+            RookLineTerm(t, slot, s, o, &line);
     }
-    if (facing && last_side >= 0) p[last_side] += last_term;
+    if (line.facing && line.last_side >= 0) t.p[line.last_side] += line.last_term;
+}
 
-    // 2. Bishops.
-    for (int slot = 4; slot <= 5; ++slot) {
+// Bishops: the better of the two forward diagonals (how far it reaches, the
+// piece at its end or behind a pawn on it), less a pawn behind the bishop.
+void BishopTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
+    const int stage = t.stage;
+    for (int slot = SlotsOf(KomaKAKU).first; slot <= SlotsOf(KomaKAKU).last; ++slot) {
         const KomaEntry& e = k.koma[slot];
         if (!OnBoard(e.x, e.y)) continue;
         const int s = IsKomaOf(e.code, 0) ? 0 : 1, o = s ^ 1;
@@ -331,89 +352,107 @@ int EvaluateLeaf(const Kyokumen& k) {
             const int pawn_rank = k.fu_file[s][e.x];
             if (pawn_rank != 0 && (s == 0 ? pawn_rank > e.y : pawn_rank < e.y)) best -= 8;
         }
-        p[s] += best;
+        t.p[s] += best;
     }
+}
 
-    if (stage <= 1) {
-        // 3a. Pawns on files 2..8.
-        for (int s = 0; s < 2; ++s) {
-            const int fwd = TebanForward[s];
-            for (int x = 2; x <= 8; ++x) {
-                const int y = k.fu_file[s][x];
-                if (y < 1 || y > 9) continue;
-                int cs = 0;
-                const int y1 = y + fwd, y2 = y + 2 * fwd;
-                if (!OnBoard(x, y1) || k.CodeAt(x, y1) != KomaNASHI) {
-                    cs = 2;
-                } else if (OnBoard(x, y2) && KomaNoOwner(k.CodeAt(x, y2)) == KomaFU) {
-                    cs = 2;
-                }
-                if (k.KikiAt(x, y).total[s] > 0) cs += 1;
-                p[s] += PawnStructureTable[stage][cs][Mirror(s, y)];
-            }
-        }
-        // 3b. One silver per side.
-        for (int s = 0; s < 2; ++s) {
-            if (kx[s] == 0) continue;
-            int rook_file = 0;
-            for (int slot = 2; slot <= 3; ++slot) {
-                const KomaEntry& r = k.koma[slot];
-                if (OnBoard(r.x, r.y) && IsKomaOf(r.code, s)) rook_file = r.x;
-            }
-            int silvers = 0, best = -1, best_class = -1, best_dist = -1, best_back = -100;
-            for (int slot = 10; slot <= 13; ++slot) {
-                const KomaEntry& g = k.koma[slot];
-                if (!OnBoard(g.x, g.y) || g.code != (KomaGIN | KomaOwnerBit(s))) continue;
-                ++silvers;
-                int cls = 0;
-                if (rook_file != 0) {
-                    if (g.x == kx[s])
-                        cls = 1;
-                    else if (rook_file > kx[s])
-                        cls = g.x >= rook_file ? 2 : (g.x > kx[s] ? 1 : 0);
-                    else if (rook_file < kx[s])
-                        cls = g.x <= rook_file ? 2 : (g.x < kx[s] ? 1 : 0);
-                }
-                const int dist = std::abs(g.x - kx[s]) + std::abs(g.y - ky[s]);
-                const int back = Mirror(s, g.y);  // larger: less advanced
-                if (cls > best_class ||
-                    (cls == best_class && (dist > best_dist || (dist == best_dist && back > best_back)))) {
-                    best = slot;
-                    best_class = cls;
-                    best_dist = dist;
-                    best_back = back;
-                }
-            }
-            if (silvers >= 2 && best >= 0 && best_dist > 0) {
-                const KomaEntry& g = k.koma[best];
-                p[s] += SilverPlacementTable[s][g.x][g.y];
-                const int pawn_rank = k.fu_file[s][g.x];
-                if (pawn_rank != 0 && (s == 0 ? g.y < pawn_rank : g.y > pawn_rank))
-                    p[s] -= SilverAheadOfPawnTable[s][g.y];
-            }
-        }
-        // 3c. Knights and the pawns beside them.
-        for (int slot = 14; slot <= 17; ++slot) {
-            const KomaEntry& n = k.koma[slot];
-            if (!OnBoard(n.x, n.y) || KomaNoOwner(n.code) != KomaKEI) continue;
-            const int s = IsKomaOf(n.code, 0) ? 0 : 1;
-            if (n.y != 5 && n.y != (s == 0 ? 7 : 3)) continue;
-            for (int fx : {n.x - 1, n.x + 1}) {
-                if (fx < 1 || fx > 9) continue;
-                const int pawn_rank = k.fu_file[s][fx];
-                const int index = pawn_rank == 0 ? 0 : Clamp(TebanForward[s] * (n.y - pawn_rank) + 3, 0, 4);
-                p[s] += KnightPawnTable[stage][index];
-            }
-        }
-    }
-    if (stage == 0) {
-        return p[0] - p[1] + PawnHandBonusTable[Clamp(k.mochigoma[0][KomaFU], 0, 18)] -
-               PawnHandBonusTable[Clamp(k.mochigoma[1][KomaFU], 0, 18)];
-    }
-
-    // 5. The squares around each king.
+// Pawns on files 2..8 (stages 0 and 1): blocked or facing a pawn, defended.
+void PawnStructureTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
     for (int s = 0; s < 2; ++s) {
-        if (kx[s] == 0) continue;
+        const int fwd = TebanForward[s];
+        for (int x = 2; x <= 8; ++x) {
+            const int y = k.fu_file[s][x];
+            if (y < 1 || y > 9) continue;
+            int cs = 0;
+            const int y1 = y + fwd, y2 = y + 2 * fwd;
+            if (!OnBoard(x, y1) || k.CodeAt(x, y1) != KomaNASHI) {
+                cs = 2;
+            } else if (OnBoard(x, y2) && KomaNoOwner(k.CodeAt(x, y2)) == KomaFU) {
+                cs = 2;
+            }
+            if (k.KikiAt(x, y).total[s] > 0) cs += 1;
+            t.p[s] += PawnStructureTable[t.stage][cs][Mirror(s, y)];
+        }
+    }
+}
+
+// Silver placement (stages 0 and 1): one silver per side, the one on the
+// rook's side of the king farthest from the king, by the strategy's table.
+void SilverPlacementTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
+    for (int s = 0; s < 2; ++s) {
+        if (t.kx[s] == 0) continue;
+        const int kx = t.kx[s], ky = t.ky[s];
+        int rook_file = 0;
+        for (int slot = SlotsOf(KomaHISHA).first; slot <= SlotsOf(KomaHISHA).last; ++slot) {
+            const KomaEntry& r = k.koma[slot];
+            if (OnBoard(r.x, r.y) && IsKomaOf(r.code, s)) rook_file = r.x;
+        }
+        int silvers = 0, best = -1, best_class = -1, best_dist = -1, best_back = -100;
+        for (int slot = SlotsOf(KomaGIN).first; slot <= SlotsOf(KomaGIN).last; ++slot) {
+            const KomaEntry& g = k.koma[slot];
+            if (!OnBoard(g.x, g.y) || g.code != (KomaGIN | KomaOwnerBit(s))) continue;
+            ++silvers;
+            int cls = 0;
+            if (rook_file != 0) {
+                if (g.x == kx)
+                    cls = 1;
+                else if (rook_file > kx)
+                    cls = g.x >= rook_file ? 2 : (g.x > kx ? 1 : 0);
+                else if (rook_file < kx)
+                    cls = g.x <= rook_file ? 2 : (g.x < kx ? 1 : 0);
+            }
+            const int dist = std::abs(g.x - kx) + std::abs(g.y - ky);
+            const int back = Mirror(s, g.y);  // larger: less advanced
+            if (cls > best_class ||
+                (cls == best_class && (dist > best_dist || (dist == best_dist && back > best_back)))) {
+                best = slot;
+                best_class = cls;
+                best_dist = dist;
+                best_back = back;
+            }
+        }
+        if (silvers >= 2 && best >= 0 && best_dist > 0) {
+            const KomaEntry& g = k.koma[best];
+            t.p[s] += SilverPlacementTable[s][g.x][g.y];
+            const int pawn_rank = k.fu_file[s][g.x];
+            if (pawn_rank != 0 && (s == 0 ? g.y < pawn_rank : g.y > pawn_rank))
+                t.p[s] -= SilverAheadOfPawnTable[s][g.y];
+        }
+    }
+}
+
+// Knights on rank 5 or on their third rank (stages 0 and 1): the pawns on
+// the files beside them.
+void KnightTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
+    for (int slot = SlotsOf(KomaKEI).first; slot <= SlotsOf(KomaKEI).last; ++slot) {
+        const KomaEntry& n = k.koma[slot];
+        if (!OnBoard(n.x, n.y) || KomaNoOwner(n.code) != KomaKEI) continue;
+        const int s = IsKomaOf(n.code, 0) ? 0 : 1;
+        if (n.y != 5 && n.y != (s == 0 ? 7 : 3)) continue;
+        for (int fx : {n.x - 1, n.x + 1}) {
+            if (fx < 1 || fx > 9) continue;
+            const int pawn_rank = k.fu_file[s][fx];
+            const int index = pawn_rank == 0 ? 0 : Clamp(TebanForward[s] * (n.y - pawn_rank) + 3, 0, 4);
+            t.p[s] += KnightPawnTable[t.stage][index];
+        }
+    }
+}
+
+// Pawns in hand (stage 0), sente's bonus minus gote's.
+int PawnHandTerm(const Kyokumen& k) {
+    return PawnHandBonusTable[Clamp(k.mochigoma[0][KomaFU], 0, 18)] -
+           PawnHandBonusTable[Clamp(k.mochigoma[1][KomaFU], 0, 18)];
+}
+
+// The king zone (stages 1 and 2): the eight squares around each king that
+// the opponent attacks, empty or holding the opponent's piece.
+void KingZoneTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
+    for (int s = 0; s < 2; ++s) {
+        if (t.kx[s] == 0) continue;
         const int o = s ^ 1;
         const int fwd = TebanForward[s];
         const bool o_holds =
@@ -421,7 +460,7 @@ int EvaluateLeaf(const Kyokumen& k) {
         for (int dx = -1; dx <= 1; ++dx)
             for (int step = -1; step <= 1; ++step) {
                 if (dx == 0 && step == 0) continue;
-                const int x = kx[s] + dx, y = ky[s] + step * fwd;
+                const int x = t.kx[s] + dx, y = t.ky[s] + step * fwd;
                 if (!OnBoard(x, y)) continue;
                 const int code = k.CodeAt(x, y);
                 if (code != KomaNASHI && IsKomaOf(code, s)) continue;
@@ -430,32 +469,72 @@ int EvaluateLeaf(const Kyokumen& k) {
                 if (a <= 0) continue;
                 if (code == KomaNASHI) {
                     const int cs = d < a ? 0 : (d == a ? (o_holds ? 1 : 2) : 3);
-                    ks[s] -= KingZoneTable[stage - 1][dx + 1][step + 1] * KingZoneFactorTable[cs];
+                    t.ks[s] -= KingZoneTable[t.stage - 1][dx + 1][step + 1] * KingZoneFactorTable[cs];
                 } else {
-                    ks[s] -= KomaValueTable[KindIndex(code)] / KingZoneDivisorTable[stage - 1][a < d ? 1 : 0];
+                    t.ks[s] -= KomaValueTable[KindIndex(code)] / KingZoneDivisorTable[t.stage - 1][a < d ? 1 : 0];
                 }
             }
     }
+}
 
-    // 6. The castle's shape in the end stage.
-    if (stage == 2) {
-        for (int s = 0; s < 2; ++s) {
-            if (kx[s] == 0) continue;
-            auto castle_piece = [&](int x, int y) {
-                const int code = k.CodeAt(x, Mirror(s, y));
-                const int kind = code & 0x0f;
-                return IsKomaOf(code, s) && code != KomaWAKU && !IsKomaPromoted(code) &&
-                       (kind == KomaKIN || kind == KomaGIN || kind == KomaKEI || kind == KomaKYOU);
-            };
-            for (const CastlePenalty& c : kCastle) {
-                if (kx[s] != c.king_x || ky[s] != Mirror(s, c.king_y)) continue;
-                for (const auto& part : c.parts) {
-                    if (part.cost == 0) continue;
-                    if (castle_piece(part.x1, part.y1) && (part.x2 == 0 || castle_piece(part.x2, part.y2)))
-                        ks[s] -= part.cost;
-                }
+// The castle's shape (stage 2): own golds, silvers, knights and lances on
+// the squares that wall in a king on its back two ranks.
+void CastleShapeTerms(LeafTerms& t) {
+    const Kyokumen& k = t.k;
+    for (int s = 0; s < 2; ++s) {
+        if (t.kx[s] == 0) continue;
+        auto castle_piece = [&](int x, int y) {
+            const int code = k.CodeAt(x, Mirror(s, y));
+            const int kind = code & 0x0f;
+            return IsKomaOf(code, s) && code != KomaWAKU && !IsKomaPromoted(code) &&
+                   (kind == KomaKIN || kind == KomaGIN || kind == KomaKEI || kind == KomaKYOU);
+        };
+        for (const CastlePenalty& c : CastlePenaltyTable) {
+            if (t.kx[s] != c.king_x || t.ky[s] != Mirror(s, c.king_y)) continue;
+            for (const auto& part : c.parts) {
+                if (part.cost == 0) continue;
+                if (castle_piece(part.x1, part.y1) && (part.x2 == 0 || castle_piece(part.x2, part.y2)))
+                    t.ks[s] -= part.cost;
             }
         }
     }
-    return ks[0] - ks[1] + p[0] - p[1];
+}
+
+}  // namespace
+
+void PrepareStageTables(const Kyokumen& k, int stage, const int strategy[2]) {
+    CopyStageTables(k, stage);
+    const int base = stage >= 1 ? 1 : 0;
+    for (int x = 1; x <= 9; ++x)
+        for (int y = 1; y <= 9; ++y) {
+            SilverPlacementTable[1][x][y] = SilverPlacementBase[base][x][y - 1];
+            SilverPlacementTable[0][x][y] = SilverPlacementBase[base][x][9 - y];
+        }
+    for (int r = 1; r <= 9; ++r) {
+        SilverAheadOfPawnTable[1][r] = SilverAheadOfPawnStored[r - 1];
+        SilverAheadOfPawnTable[0][r] = SilverAheadOfPawnStored[9 - r];
+    }
+    for (int s = 0; s < 2; ++s) AdjustSilver(k, s, strategy[s], stage);
+}
+
+int EvaluateLeaf(const Kyokumen& k) {
+    LeafTerms t(k);
+    // Step 1. Rooks.
+    RookTerms(t);
+    // Step 2. Bishops.
+    BishopTerms(t);
+    // Step 3. Stages 0 and 1: pawns, one silver per side, knights.
+    if (t.stage <= 1) {
+        PawnStructureTerms(t);
+        SilverPlacementTerms(t);
+        KnightTerms(t);
+    }
+    // Step 4. Stage 0 ends with the pawns in hand.
+    if (t.stage == 0) return t.p[0] - t.p[1] + PawnHandTerm(k);
+    // Step 5. The king zone.
+    KingZoneTerms(t);
+    // Step 6. The castle's shape in the end stage.
+    if (t.stage == 2) CastleShapeTerms(t);
+    // Step 7.
+    return t.ks[0] - t.ks[1] + t.p[0] - t.p[1];
 }

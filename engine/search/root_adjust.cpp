@@ -5,6 +5,7 @@
 
 #include "engine/board/debug.h"
 #include "engine/search/evaluate.h"
+#include "engine/search/senkei.h"
 
 const double KingFrontWeightTable[7][3] = {
     {1.0, 0.95, 0.8},   {0.95, 0.9, 0.8},   {0.87, 0.84, 0.74}, {0.79, 0.77, 0.69},
@@ -109,7 +110,7 @@ public:
             Add(GOLD, 4, 7, -8);
         }
     }
-    // Rule 4 of strategy 3 (also used by strategy 17).
+    // Rule 4 of 四間美濃 (also used by 力戦中飛車).
     void MinoSwing() {
         if (!SwungRook()) return;
         Add(BISHOP, 8, 8, 4);
@@ -124,21 +125,21 @@ public:
         if (Own(KomaKAKU, 7, 7)) Add(BISHOP, 8, 8, -10);
     }
 
-    void Strategy0(int stage);
-    void Strategy1();
-    void Strategy2();
-    void Strategy3();
-    void Strategy4();
-    void Strategy5(int opp_strategy);
-    void Strategy6();
-    void Strategy7(int opp_strategy);
-    void Strategy8();
-    void Strategy9();
-    void Strategy10();
-    void Strategy11();
-    void Strategy13();
-    void Strategy15();
-    void Strategy17();
+    void Mikettei(int stage);
+    void Iyagura();
+    void Kakugawari();
+    void ShikenMino();
+    void SemeMukaibisha();
+    void FunagakoiKyusen(int opp_strategy);
+    void AifuriKinmusou();
+    void HidariMino(int opp_strategy);
+    void Ibiana();
+    void FuribishaAnaguma();
+    void Nakazumai();
+    void SujichigaiKaku();
+    void NimaiochiShitate();
+    void HishaochiShitate();
+    void RikisenNakabisha();
     void EndStage();
 
 private:
@@ -146,7 +147,10 @@ private:
     int s_, o_;
 };
 
-void Rules::Strategy0(int stage) {
+// ---------------------------------------------------------------------------
+// 未決定 (SenkeiMikettei = 0): stage 0 only, with the king off file 5.
+
+void Rules::Mikettei(int stage) {
     if (stage != 0) return;
     const int kf = KingFile();
     if (kf == 5 || kf == 0) return;
@@ -169,7 +173,10 @@ void Rules::Strategy0(int stage) {
     }
 }
 
-void Rules::Strategy1() {
+// ---------------------------------------------------------------------------
+// 居矢倉 (SenkeiIyagura = 1)
+
+void Rules::Iyagura() {
     if (!Any(KomaKAKU, 7, 9) && !Any(KomaKAKU, 8, 8) && !Any(KomaKAKU, 9, 7)) Add(BISHOP, 7, 9, -8);
     if (Own(KomaKAKU, 8, 8) || Own(KomaKAKU, 9, 7)) Add(KING, 7, 9, -20);
     if (Own(KomaKAKU, 7, 7) && Own(KomaGIN, 7, 9)) {
@@ -205,7 +212,10 @@ void Rules::Strategy1() {
     if (Own(KomaFU, 3, 7)) Add(SILVER, 3, 6, -15);
 }
 
-void Rules::Strategy2() {
+// ---------------------------------------------------------------------------
+// 角換わり (SenkeiKakugawari = 2)
+
+void Rules::Kakugawari() {
     if (Own(KomaGIN, 3, 9)) {
         for (int f = 3; f <= 9; ++f)
             for (int r = 4; r <= 9; ++r) Add(ROOK, f, r, -20);
@@ -217,7 +227,10 @@ void Rules::Strategy2() {
     if (Own(KomaGIN, 7, 7) && Own(KomaGIN, 6, 8)) Add(SILVER, 6, 7, 10);
 }
 
-void Rules::Strategy3() {
+// ---------------------------------------------------------------------------
+// 四間美濃 (SenkeiShikenMino = 3)
+
+void Rules::ShikenMino() {
     Edge(1, 20);
     BishopSilver77();
     Home(-5, -10, -10);
@@ -245,7 +258,10 @@ void Rules::Strategy3() {
         for (int f = 1; f <= 9; ++f) Add(PAWN, f, 7, 5);
 }
 
-void Rules::Strategy4() {
+// ---------------------------------------------------------------------------
+// 攻向飛車 (SenkeiSemeMukaibisha = 4)
+
+void Rules::SemeMukaibisha() {
     Edge(1, 20);
     BishopSilver77();
     Home(-10, -10, -10);
@@ -268,7 +284,10 @@ void Rules::Strategy4() {
     }
 }
 
-void Rules::Strategy5(int opp_strategy) {
+// ---------------------------------------------------------------------------
+// 舟囲い急戦 (SenkeiFunagakoiKyusen = 5)
+
+void Rules::FunagakoiKyusen(int opp_strategy) {
     if (Own(KomaGIN, 7, 9)) Add(GOLD, 6, 8, -20);
     if (OwnKing(6, 8) && Own(KomaFU, 5, 7)) Add(PAWN, 5, 6, -5);
     Edge(9, 20);
@@ -283,12 +302,15 @@ void Rules::Strategy5(int opp_strategy) {
     OppAdd(SILVER, 3, 3, -10);
     OppAdd(KNIGHT, 3, 3, -10);
     if (Own(KomaFU, 3, 7)) Add(SILVER, 3, 6, -15);
-    if (opp_strategy == 0) OppAdd(SILVER, 3, 3, -15);
+    if (opp_strategy == SenkeiMikettei) OppAdd(SILVER, 3, 3, -15);
     if (Own(KomaGIN, 4, 6) && Own(KomaKEI, 2, 9)) Add(KNIGHT, 3, 7, -20);
     if (Own(KomaKEI, 3, 7)) Add(SILVER, 4, 6, -10);
 }
 
-void Rules::Strategy6() {
+// ---------------------------------------------------------------------------
+// 相振金無双 (SenkeiAifuriKinmusou = 6)
+
+void Rules::AifuriKinmusou() {
     if (Own(KomaKAKU, 8, 8)) Add(SILVER, 7, 7, -20);
     if (KingFile() == 5 || KingFile() == 4) Add(GOLD, 3, 8, -20);
     if (Own(KomaHISHA, 2, 8)) {
@@ -317,7 +339,10 @@ void Rules::Strategy6() {
     if (Own(KomaKIN, 4, 9)) Add(PAWN, 4, 6, -10);
 }
 
-void Rules::Strategy7(int opp_strategy) {
+// ---------------------------------------------------------------------------
+// ひだり美濃 (SenkeiHidariMino = 7)
+
+void Rules::HidariMino(int opp_strategy) {
     if ((Own(KomaFU, 9, 7) && Own(KomaFU, 8, 7) && OwnKing(7, 8)) || Opp(KomaFU, 9, 4)) Add(PAWN, 9, 7, -5);
     if (!Own(KomaGIN, 7, 8)) {
         if (Own(KomaGIN, 7, 9)) {
@@ -330,11 +355,14 @@ void Rules::Strategy7(int opp_strategy) {
             if (Own(KomaGIN, 8, 7)) Add(GOLD, 7, 8, 8);
         }
     }
-    if (opp_strategy == 0) OppAdd(SILVER, 3, 3, -15);
+    if (opp_strategy == SenkeiMikettei) OppAdd(SILVER, 3, 3, -15);
     if (!OwnKing(8, 7) && !OwnKing(8, 8) && !OwnKing(9, 8)) Add(SILVER, 7, 9, 6);
 }
 
-void Rules::Strategy8() {
+// ---------------------------------------------------------------------------
+// いびあな (SenkeiIbiana = 8)
+
+void Rules::Ibiana() {
     if (Own(KomaGIN, 7, 9)) Add(GOLD, 7, 9, -5);
     if (!OwnKing(8, 8)) Add(LANCE, 9, 8, -10);
     if (!OwnKing(8, 8) && !OwnKing(9, 9)) Add(SILVER, 8, 8, -20);
@@ -344,7 +372,10 @@ void Rules::Strategy8() {
     }
 }
 
-void Rules::Strategy9() {
+// ---------------------------------------------------------------------------
+// 振飛車穴熊 (SenkeiFuribishaAnaguma = 9)
+
+void Rules::FuribishaAnaguma() {
     BishopSilver77();
     Home(-5, -10, -10);
     Swing(7);
@@ -354,7 +385,10 @@ void Rules::Strategy9() {
     if (!OwnKing(2, 8) && !OwnKing(1, 9)) Add(SILVER, 2, 8, -20);
 }
 
-void Rules::Strategy10() {
+// ---------------------------------------------------------------------------
+// 中住まい (SenkeiNakazumai = 10)
+
+void Rules::Nakazumai() {
     Edge(1, 10);
     Edge(9, 10);
     if (OwnKing(5, 9)) {
@@ -363,7 +397,10 @@ void Rules::Strategy10() {
     }
 }
 
-void Rules::Strategy11() {
+// ---------------------------------------------------------------------------
+// 筋違い角 (SenkeiSujichigaiKaku = 11)
+
+void Rules::SujichigaiKaku() {
     Edge(1, 20);
     Home(-5, -10, -10);
     Gold49();
@@ -377,12 +414,18 @@ void Rules::Strategy11() {
     if (Own(KomaKIN, 4, 7) && Own(KomaKIN, 4, 9)) Add(GOLD, 5, 8, -9);
 }
 
-void Rules::Strategy13() {
+// ---------------------------------------------------------------------------
+// ２枚落下手 (SenkeiNimaiochiShitate = 13)
+
+void Rules::NimaiochiShitate() {
     Edge(1, 10);
     Edge(9, 10);
 }
 
-void Rules::Strategy15() {
+// ---------------------------------------------------------------------------
+// 飛車落下手 (SenkeiHishaochiShitate = 15)
+
+void Rules::HishaochiShitate() {
     Edge(9, 20);
     if (Own(KomaGIN, 8, 7) || OwnKing(8, 8) || OwnKing(9, 8)) {
         Add(KING, 7, 8, -7);
@@ -394,7 +437,10 @@ void Rules::Strategy15() {
     }
 }
 
-void Rules::Strategy17() {
+// ---------------------------------------------------------------------------
+// 力戦中飛車 (SenkeiRikisenNakabisha = 17)
+
+void Rules::RikisenNakabisha() {
     Edge(1, 20);
     BishopSilver77();
     Home(-5, -10, -10);
@@ -423,6 +469,9 @@ void Rules::Strategy17() {
     }
     if (!Own(KomaKIN, 7, 8)) Add(BISHOP, 7, 7, 5);
 }
+
+// ---------------------------------------------------------------------------
+// The end stage: the ground in front of the side to move's king.
 
 void Rules::EndStage() {
     const int kf = KingFile(), kr = KingRank();
@@ -465,22 +514,22 @@ void PrepareKingTables(const Kyokumen& k, int stage, const int strategy[2]) {
         Rules r(k, s);
         const int opp = strategy[s ^ 1];
         switch (strategy[s]) {
-        case 0: r.Strategy0(stage); break;
-        case 1: r.Strategy1(); break;
-        case 2: r.Strategy2(); break;
-        case 3: r.Strategy3(); break;
-        case 4: r.Strategy4(); break;
-        case 5: r.Strategy5(opp); break;
-        case 6: r.Strategy6(); break;
-        case 7: r.Strategy7(opp); break;
-        case 8: r.Strategy8(); break;
-        case 9: r.Strategy9(); break;
-        case 10: r.Strategy10(); break;
-        case 11: r.Strategy11(); break;
-        case 13: r.Strategy13(); break;
-        case 15: r.Strategy15(); break;
-        case 17: r.Strategy17(); break;
-        default: break;  // 12, 14, 16, 18 change nothing
+        case SenkeiMikettei: r.Mikettei(stage); break;
+        case SenkeiIyagura: r.Iyagura(); break;
+        case SenkeiKakugawari: r.Kakugawari(); break;
+        case SenkeiShikenMino: r.ShikenMino(); break;
+        case SenkeiSemeMukaibisha: r.SemeMukaibisha(); break;
+        case SenkeiFunagakoiKyusen: r.FunagakoiKyusen(opp); break;
+        case SenkeiAifuriKinmusou: r.AifuriKinmusou(); break;
+        case SenkeiHidariMino: r.HidariMino(opp); break;
+        case SenkeiIbiana: r.Ibiana(); break;
+        case SenkeiFuribishaAnaguma: r.FuribishaAnaguma(); break;
+        case SenkeiNakazumai: r.Nakazumai(); break;
+        case SenkeiSujichigaiKaku: r.SujichigaiKaku(); break;
+        case SenkeiNimaiochiShitate: r.NimaiochiShitate(); break;
+        case SenkeiHishaochiShitate: r.HishaochiShitate(); break;
+        case SenkeiRikisenNakabisha: r.RikisenNakabisha(); break;
+        default: break;  // ２枚落上手, 飛車落上手, 角落上手 and 右玉 change nothing
         }
     }
 }

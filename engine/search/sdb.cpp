@@ -1,8 +1,11 @@
 // The evaluation table file and its cache.
 #include "engine/search/sdb.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 SdbCacheSlot SdbCache[2][2] = {{{-1, -1, {}}, {-1, -1, {}}}, {{-1, -1, {}}, {-1, -1, {}}}};
 int SdbFileOpenCount = 0;
@@ -11,25 +14,43 @@ namespace {
 
 char g_sdb_path[SdbPathMax + 1] = "";
 
-bool ValidKey(int stage, int strategy) { return stage >= 0 && stage < StageCount && strategy >= 0 && strategy < 19; }
+bool ValidKey(int stage, int strategy) {
+    return stage >= 0 && stage < StageCount && strategy >= 0 && strategy < SenkeiCount;
+}
 
 void EmptySlot(SdbCacheSlot* slot) {
     slot->stage = -1;
     slot->strategy = -1;
 }
 
-// Reads block b into raw (729 ints, little-endian); false when short.
-bool ReadBlock(std::FILE* f, int block, int raw[SdbBlockInts]) {
-    if (std::fseek(f, 3L + static_cast<long>(block) * SdbBlockBytes, SEEK_SET) != 0) return false;
+// Byte offset of block b in the file.
+long BlockOffset(int block) { return 3L + static_cast<long>(block) * SdbBlockBytes; }
+
+// Reads block b into raw (729 ints, little-endian); -1 when the file cannot
+// be positioned there, else the number of the block's bytes the file holds
+// (SdbBlockBytes when the block is whole; raw is filled only then).
+int ReadBlock(std::FILE* f, int block, int raw[SdbBlockInts]) {
+    if (std::fseek(f, BlockOffset(block), SEEK_SET) != 0) return -1;
     unsigned char bytes[SdbBlockBytes];
-    if (std::fread(bytes, 1, SdbBlockBytes, f) != static_cast<std::size_t>(SdbBlockBytes)) return false;
+    const std::size_t got = std::fread(bytes, 1, SdbBlockBytes, f);
+    if (got != static_cast<std::size_t>(SdbBlockBytes)) return static_cast<int>(got);
     for (int i = 0; i < SdbBlockInts; ++i) {
         const unsigned char* p = bytes + 4 * i;
         const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                 (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
         raw[i] = static_cast<int>(u);
     }
-    return true;
+    return SdbBlockBytes;
+}
+
+// A refusal of LoadSdbTables: result 1.
+int Refuse(ReadRefusal* why, std::string where, std::int64_t offset, std::string what) {
+    return RefuseRead(why, 1, std::move(where), offset, std::move(what));
+}
+
+std::string BlockName(int block, int strategy, int stage) {
+    return "block " + std::to_string(block) + " (strategy " + std::to_string(strategy) + " " + SenkeiName(strategy) +
+           ", stage " + std::to_string(stage) + ")";
 }
 
 // Puts a raw block into side's memory order.  Sente's entry for (x, y) is
@@ -97,30 +118,52 @@ int UpdateSdbCache(int side, int stage, int strategy) {
     return chosen;
 }
 
-int LoadSdbTables(int stage, const int strategy[2]) {
+int LoadSdbTables(int stage, const int strategy[2], ReadRefusal* why) {
+    // Step 1. Both sides' blocks from the cache, when it holds them.
     const int misses = FindSdbCache(stage, strategy);
     if (misses == 0) return 0;
     // A stage or strategy outside the file's layout would seek to a block that
     // does not belong to it.
+    if (stage < 0 || stage >= StageCount)
+        return Refuse(why, "", -1,
+                      "stage " + std::to_string(stage) + " is outside 0.." + std::to_string(StageCount - 1));
     for (int s = 0; s < 2; ++s)
-        if ((misses & (1 << s)) && !ValidKey(stage, strategy[s])) return 1;
+        if ((misses & (1 << s)) && !ValidKey(stage, strategy[s]))
+            return Refuse(why, "", -1,
+                          std::string(s == 0 ? "sente" : "gote") + "'s strategy " + std::to_string(strategy[s]) +
+                              " is outside 0.." + std::to_string(SenkeiCount - 1));
+    // Step 2. The file and its magic.
     std::FILE* f = std::fopen(g_sdb_path, "rb");
-    if (!f) return 1;
+    if (!f) return Refuse(why, "", -1, std::string("cannot open ") + g_sdb_path + ": " + std::strerror(errno));
     ++SdbFileOpenCount;
     char magic[3];
-    if (std::fread(magic, 1, 3, f) != 3 || std::memcmp(magic, "SDB", 3) != 0) {
+    const std::size_t magic_bytes = std::fread(magic, 1, 3, f);
+    if (magic_bytes != 3 || std::memcmp(magic, "SDB", 3) != 0) {
         std::fclose(f);
-        return 1;
+        if (magic_bytes != 3)
+            return Refuse(why, "header", 0,
+                          "the file is " + std::to_string(magic_bytes) + " bytes, shorter than the magic \"SDB\"");
+        return Refuse(why, "header", 0, "the file does not start with the magic \"SDB\"");
     }
-    static int raw[SdbBlockInts];
+    // Steps 3 to 5. The missing blocks of sente, then gote, each into the slot
+    // chosen for it and put into the side's memory order.
+    int raw[SdbBlockInts];
     for (int s = 0; s < 2; ++s) {
         if (!(misses & (1 << s))) continue;
         const int slot = UpdateSdbCache(s, stage, strategy[s]);
         SdbCacheSlot& c = SdbCache[s][slot];
-        if (!ReadBlock(f, strategy[s] * 3 + stage, raw)) {
-            EmptySlot(&c);  // never serve an incomplete block later
+        const int block = strategy[s] * 3 + stage;
+        const int got = ReadBlock(f, block, raw);
+        if (got != SdbBlockBytes) {
+            // Step 6. Never serve an incomplete block later.
+            EmptySlot(&c);
             std::fclose(f);
-            return 1;
+            const std::string where = BlockName(block, strategy[s], stage);
+            if (got < 0) return Refuse(why, where, BlockOffset(block), "cannot seek to the block");
+            if (got == 0) return Refuse(why, where, BlockOffset(block), "the file ends before the block");
+            return Refuse(
+                why, where, BlockOffset(block) + got,
+                "the file ends " + std::to_string(got) + " bytes into the block of " + std::to_string(SdbBlockBytes));
         }
         ToMemoryOrder(raw, s, c.table);
         std::memcpy(SdbTable[s], c.table, sizeof(c.table));

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "engine/search/evaluate.h"
+#include "engine/search/read_refusal.h"
+#include "engine/search/senkei.h"
 
 constexpr int SdbBlockInts = 729;
 constexpr int SdbBlockBytes = SdbBlockInts * 4;
@@ -22,8 +24,9 @@ struct SdbCacheSlot {
 // [side][slot]
 extern SdbCacheSlot SdbCache[2][2];
 
-// The file the tables are read from; false (path unchanged) when longer than
-// SdbPathMax characters or null.
+// The file the tables are read from (a setting of the game, which
+// SearchResetAll leaves); false (path unchanged) when longer than SdbPathMax
+// characters or null.
 bool SetSdbFilePath(const char* path);
 const char* GetSdbFilePath();
 
@@ -37,8 +40,9 @@ int FindSdbCache(int stage, const int strategy[2]);
 int UpdateSdbCache(int side, int stage, int strategy);
 // Fills SdbTable for both sides: 0 done, 1 when the file is needed and
 // cannot be opened, lacks the magic or ends before a needed block (or a
-// stage or strategy is out of range).
-int LoadSdbTables(int stage, const int strategy[2]);
+// stage or strategy is out of range).  On 1, *why (when not null) says what
+// was wrong and where.
+int LoadSdbTables(int stage, const int strategy[2], ReadRefusal* why = nullptr);
 
 // Count of file reads LoadSdbTables has started (opened files); for tests.
 extern int SdbFileOpenCount;

@@ -2,6 +2,7 @@
 #include "engine/search/senkei.h"
 
 #include "engine/board/random.h"
+#include "engine/search/evaluate.h"
 
 const char* const SenkeiNameTable[SenkeiCount] = {"未決定",     "居矢倉",     "角換わり",   "四間美濃",   "攻向飛車",
                                                   "舟囲い急戦", "相振金無双", "ひだり美濃", "いびあな",   "振飛車穴熊",
@@ -15,7 +16,6 @@ const char* SenkeiName(int senkei) {
 
 int SenkeiMask = SenkeiAllBits;
 int JosekiSenkeiBits[2] = {SenkeiAllBits, SenkeiAllBits};
-int Gsenkei[2] = {0, 0};
 
 void ResetSenkeiForNewGame(int mask) {
     SenkeiMask = mask;
@@ -36,29 +36,42 @@ bool OwnAt(const Kyokumen& k, int side, int kind, int x, int y) {
 bool OnBoard(const KomaEntry& e) { return e.x >= 1 && e.x <= 9 && e.y >= 1 && e.y <= 9; }
 
 bool HasRookOnBoard(const Kyokumen& k, int side) {
-    for (int i = 2; i <= 3; ++i) {
+    for (int i = SlotsOf(KomaHISHA).first; i <= SlotsOf(KomaHISHA).last; ++i) {
         const KomaEntry& e = k.koma[i];
         if (OnBoard(e) && IsKomaOf(e.code, side)) return true;
     }
     return false;
 }
 
-bool BothBishopsInHand(const Kyokumen& k) { return k.koma[4].x == 0 && k.koma[5].x == 0; }
+bool BothBishopsInHand(const Kyokumen& k) {
+    const KomaSlots bishops = SlotsOf(KomaKAKU);
+    for (int i = bishops.first; i <= bishops.last; ++i)
+        if (k.koma[i].x != KomaInHand) return false;
+    return true;
+}
+
+// Some slot of the kind is out of play (a handicap removed the piece).
+bool AnyNotInPlay(const Kyokumen& k, int kind) {
+    const KomaSlots slots = SlotsOf(kind);
+    for (int i = slots.first; i <= slots.last; ++i)
+        if (k.koma[i].x == KomaNotInPlay) return true;
+    return false;
+}
 
 // The r-th (from 0) strategy of the set, in increasing order.
 int NthStrategy(int bits, int r) {
-    for (int st = 1; st <= 18; ++st) {
-        if (bits & (1 << (st - 1))) {
+    for (int st = SenkeiFirstBit; st <= SenkeiLastBit; ++st) {
+        if (bits & SenkeiBit(st)) {
             if (r == 0) return st;
             --r;
         }
     }
-    return 0;
+    return SenkeiMikettei;
 }
 
 int CountBits(int bits) {
     int n = 0;
-    for (int i = 0; i < 18; ++i) n += (bits >> i) & 1;
+    for (int st = SenkeiFirstBit; st <= SenkeiLastBit; ++st) n += (bits & SenkeiBit(st)) != 0;
     return n;
 }
 
@@ -67,7 +80,7 @@ int CountBits(int bits) {
 int RookPlacementClass(const Kyokumen& k, int side) {
     const int d = side == 0 ? 1 : -1;
     int rf = 0;
-    for (int i = 2; i <= 3; ++i) {
+    for (int i = SlotsOf(KomaHISHA).first; i <= SlotsOf(KomaHISHA).last; ++i) {
         const KomaEntry& e = k.koma[i];
         if (OnBoard(e) && IsKomaOf(e.code, side)) {
             rf = e.x;
@@ -94,40 +107,39 @@ int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask) {
     const int s = k.teban & 1, o = s ^ 1;
     book_bits &= SenkeiAllBits;
     mask &= SenkeiAllBits;
-    // 1. Handicap strategies of the two-piece game stay.
-    if (current == 12 || current == 13) return current;
-    // 2. The book pointed to a handicap strategy.
-    if (!(book_bits & (1 << 2))) {
-        for (int st = 12; st <= 16; ++st)
-            if (book_bits & (1 << (st - 1))) return st;
+    // Step 1. The strategies of the two-piece handicap stay.
+    if (current == SenkeiNimaiochiUwate || current == SenkeiNimaiochiShitate) return current;
+    // Step 2. The book pointed to a handicap strategy (unless it also names
+    // 四間美濃).
+    if (!(book_bits & SenkeiBit(SenkeiShikenMino))) {
+        for (int st = SenkeiNimaiochiUwate; st <= SenkeiKakuochiUwate; ++st)
+            if (book_bits & SenkeiBit(st)) return st;
     }
-    // 3. Handicap boards.
-    if (k.koma[2].x == KomaNotInPlay || k.koma[3].x == KomaNotInPlay) {
-        if (k.koma[4].x == KomaNotInPlay || k.koma[5].x == KomaNotInPlay) return s == 0 ? 13 : 12;
-        bool all_lances = true;
-        for (int i = 18; i <= 21; ++i)
-            if (k.koma[i].x == KomaNotInPlay) all_lances = false;
-        if (all_lances) return s == 0 ? 15 : 14;
-        return s == 0 ? 1 : 14;
+    // Step 3. Handicap boards: a rook slot out of play.
+    if (AnyNotInPlay(k, KomaHISHA)) {
+        if (AnyNotInPlay(k, KomaKAKU)) return s == 0 ? SenkeiNimaiochiShitate : SenkeiNimaiochiUwate;
+        if (!AnyNotInPlay(k, KomaKYOU)) return s == 0 ? SenkeiHishaochiShitate : SenkeiHishaochiUwate;
+        return s == 0 ? SenkeiIyagura : SenkeiHishaochiUwate;
     }
-    // 4. Rook placement of both sides.
+    // Step 4. Rook placement of both sides.
     const int own_h = RookPlacementClass(k, s);
     const int opp_h = RookPlacementClass(k, o);
-    // 5. By the current strategy.
+    // Step 5. By the current strategy.
     switch (current) {
-    case 3:
-    case 9:
-        if (opp_h == 1 && OwnAt(k, s, KomaGIN, 3, 9) && OwnAt(k, s, KomaKIN, 4, 9)) return 6;
+    case SenkeiShikenMino:
+    case SenkeiFuribishaAnaguma:
+        if (opp_h == 1 && OwnAt(k, s, KomaGIN, 3, 9) && OwnAt(k, s, KomaKIN, 4, 9)) return SenkeiAifuriKinmusou;
         return current;
-    case 1:
-        if (BothBishopsInHand(k)) return 2;
-        if (!OwnAt(k, s, KomaGIN, 7, 9) || !OwnAt(k, s, KomaKIN, 6, 9)) return 1;
+    case SenkeiIyagura:
+        if (BothBishopsInHand(k)) return SenkeiKakugawari;
+        if (!OwnAt(k, s, KomaGIN, 7, 9) || !OwnAt(k, s, KomaKIN, 6, 9)) return SenkeiIyagura;
         break;
-    case 0: break;
+    case SenkeiMikettei: break;
     default: return current;
     }
-    // 6. The book's choice.
-    const bool both_0_2 = (book_bits & 1) && (book_bits & 4);
+    // Step 6. The book's choice, unless no book move was played or the book
+    // names both 居矢倉 and 四間美濃.
+    const bool both_0_2 = (book_bits & SenkeiBit(SenkeiIyagura)) && (book_bits & SenkeiBit(SenkeiShikenMino));
     if (book_bits != SenkeiAllBits && !both_0_2) {
         const int n = CountBits(book_bits & mask);
         if (n > 0) {
@@ -135,32 +147,32 @@ int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask) {
             return NthStrategy(book_bits & mask, r);
         }
         const int m = CountBits(book_bits);
-        if (m == 0) return 0;
+        if (m == 0) return SenkeiMikettei;
         const int r = static_cast<int>((NextRandom() & 0xFFFF) % static_cast<unsigned>(m));
         return NthStrategy(book_bits, r);
     }
-    // 7. The board.
-    if (!HasRookOnBoard(k, s)) return 10;
+    // Step 7. The board.
+    if (!HasRookOnBoard(k, s)) return SenkeiNakazumai;
     if (own_h > 0) {
         if (opp_h > 0) {
             NextRandom();
-            return 6;
+            return SenkeiAifuriKinmusou;
         }
         const unsigned r = NextRandom() % 5u;
-        if (r == 3) return 9;
-        if (r == 4) return 4;
-        return 3;
+        if (r == 3) return SenkeiFuribishaAnaguma;
+        if (r == 4) return SenkeiSemeMukaibisha;
+        return SenkeiShikenMino;
     }
-    if (opp_h == 0) return BothBishopsInHand(k) ? 2 : 1;
+    if (opp_h == 0) return BothBishopsInHand(k) ? SenkeiKakugawari : SenkeiIyagura;
     if (OwnAt(k, s, KomaGIN, 8, 7) || OwnAt(k, s, KomaGIN, 7, 8) ||
         (OwnAt(k, s, KomaGIN, 7, 9) && OwnAt(k, s, KomaFU, 8, 6)))
-        return 7;
+        return SenkeiHidariMino;
     const int silvers = OwnAt(k, s, KomaGIN, 6, 8) + OwnAt(k, s, KomaGIN, 4, 8) + OwnAt(k, s, KomaGIN, 5, 7);
     if (silvers != 2) {
         const unsigned r = NextRandom() % 3u;
-        if (r == 1) return 8;
-        if (r == 2) return 7;
-        return 5;
+        if (r == 1) return SenkeiIbiana;
+        if (r == 2) return SenkeiHidariMino;
+        return SenkeiFunagakoiKyusen;
     }
-    return 5;
+    return SenkeiFunagakoiKyusen;
 }

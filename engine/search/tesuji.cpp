@@ -31,7 +31,7 @@ void PlayTesujiSequence(Kyokumen* pos, const SearchKey& key, int ply, const Sash
         TesujiDoMove(pos, moves[i]);
         NextSearchKey(*pos, k, moves[i], &k);
     }
-    StoreSearchHash(k, ply + count, moves[count - 1].from_x, 0, count - 1, 0, 255);
+    StoreSearchHash(k, ply + count, moves[count - 1].from_x, 0, count - 1, 0, SearchHashKindTesuji);
     for (int i = count - 1; i >= 0; --i) TesujiUndoMove(pos, moves[i]);
 }
 

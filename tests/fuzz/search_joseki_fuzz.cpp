@@ -1,5 +1,5 @@
-// Book files from arbitrary bytes: the reader must refuse or load cleanly,
-// and a loaded book must answer lookups and move choices without reading
+// Book files from arbitrary bytes: the reader must refuse, saying why, or
+// load cleanly, and a loaded book must answer lookups and move choices without reading
 // past its arrays.
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ready = true;
     }
     JosekiData* book = nullptr;
-    const int r = JosekiInitFromMemory(data, size, &book);
+    ReadRefusal why;
+    const int r = JosekiInitFromMemory(data, size, &book, &why);
     if (r != JosekiOk) {
-        if (book) __builtin_trap();
+        // A refusal says what is wrong, and a byte inside the file (or at its
+        // end) when it names one.
+        if (book || why.what.empty() || why.offset > static_cast<std::int64_t>(size)) __builtin_trap();
         return 0;
     }
     // The first entry's key is looked up through a bucket as any position's.

@@ -25,12 +25,12 @@
 
 namespace {
 
-const std::string kDataDir = std::string(SR_BIN_DIR) + "/data/";
-const std::string kSourceDir = std::string(SR_SOURCE_DIR) + "/resources/books/";
-const char* const kStartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+const std::string DataDir = std::string(SR_BIN_DIR) + "/data/";
+const std::string SourceDir = std::string(SR_SOURCE_DIR) + "/resources/books/";
+const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
 std::string BookPath(int size, bool handicap) {
-    return kDataDir + "r7n" + std::to_string(size) + (handicap ? "001" : "000") + ".jdb";
+    return DataDir + "r7n" + std::to_string(size) + (handicap ? "001" : "000") + ".jdb";
 }
 
 bool BooksBuilt() {
@@ -72,7 +72,7 @@ std::uint32_t ParseStrategies(const std::string& s) {
 
 std::vector<SourceLine> ReadSources() {
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(kSourceDir))
+    for (const auto& e : std::filesystem::directory_iterator(SourceDir))
         if (e.path().extension() == ".txt") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<SourceLine> out;
@@ -92,7 +92,7 @@ std::vector<SourceLine> ReadSources() {
             s = s.substr(first);
             if (s.rfind("start ", 0) == 0) {
                 std::string a = s.substr(6);
-                start = a == "startpos" ? kStartSfen : a.substr(a.find(' ') + 1);
+                start = a == "startpos" ? StartSfen : a.substr(a.find(' ') + 1);
                 continue;
             }
             std::istringstream words(s);
@@ -233,7 +233,7 @@ TEST_F(BookDataTest, EveryLineIsFoundMoveByMoveAndEveryMoveIsLegal) {
 // lead to them.
 TEST_F(BookDataTest, NoLineLeavesMaterialToAnExchange) {
     ASSERT_FALSE(sources_->empty());
-    const std::set<std::string> kDeclined = {
+    const std::set<std::string> Declined = {
         // 横歩取り: after ▲3四飛 gote plays △3三角, not the 相横歩 △7六飛.
         "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e 6i7h 4a3b 2e2d 2c2d 2h2d 8e8f 8g8f 8b8f 2d3d",
         // 四枚落ち: the edge pawn ▲1四歩 is given to open the file for the lance.
@@ -251,7 +251,7 @@ TEST_F(BookDataTest, NoLineLeavesMaterialToAnExchange) {
         std::string played;
         for (std::size_t i = 0; i <= line.moves.size(); ++i) {
             Sashite gain{};
-            if (MaxKoukanGain(k, &gain) && !kDeclined.count(played)) {
+            if (MaxKoukanGain(k, &gain) && !Declined.count(played)) {
                 ++offers;
                 if (i == line.moves.size()) {
                     ADD_FAILURE() << "the line ends leaving " << SashiteToUsi(gain) << " to the opponent";
@@ -347,7 +347,7 @@ TEST_F(BookDataTest, GoteIsServedTooAndItsMovesAreTurned) {
 TEST_F(BookDataTest, HandicapBookServesEveryHandicap) {
     REQUIRE_BOOKS();
     BookSet books;
-    const char* const kHandicaps[] = {
+    const char* const Handicaps[] = {
         "lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",  // 香落ち
         "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",    // 角落ち
         "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",    // 飛車落ち
@@ -358,7 +358,7 @@ TEST_F(BookDataTest, HandicapBookServesEveryHandicap) {
         "3gkg3/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",          // 八枚落ち
         "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",            // 十枚落ち
     };
-    for (const char* sfen : kHandicaps) {
+    for (const char* sfen : Handicaps) {
         Kyokumen k;
         std::string error;
         ASSERT_TRUE(KyokumenFromSfen(sfen, &k, &error)) << error;
@@ -378,7 +378,7 @@ TEST_F(BookDataTest, EveryStrategyIsReachable) {
     REQUIRE_BOOKS();
     BookSet books;
     std::map<int, std::string> reached;
-    const int kMasks[] = {SenkeiMaskIbisha, SenkeiMaskFuribisha, SenkeiAllBits};
+    const int Masks[] = {SenkeiMaskIbisha, SenkeiMaskFuribisha, SenkeiAllBits};
 
     // Lines tagged with one strategy give it to the side that plays their
     // last move, whatever the user's strategy preference.
@@ -392,7 +392,7 @@ TEST_F(BookDataTest, EveryStrategyIsReachable) {
         std::uint32_t bits = 0;
         int level = 0;
         ASSERT_GE(FindStored(books.book[3][line.handicap], k, s, &bits, &level), 0) << line.where;
-        for (int mask : kMasks) {
+        for (int mask : Masks) {
             SetRandomSeed(7);
             EXPECT_EQ(SelectSenkei(k, static_cast<int>(bits), 0, mask), strategy) << line.where << " mask " << mask;
         }

@@ -109,9 +109,9 @@ TEST(Convert, EveryGeneratedMovePacksAndUnpacksToItself) {
     std::mt19937 rng(1234);
     int checked = 0;
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 4 + 1; ++run) {
             Kyokumen k = FromSfen(sfen);
-            for (int ply = 0; ply < groundwork::kPlayoutLength; ++ply) {
+            for (int ply = 0; ply < groundwork::PlayoutLength; ++ply) {
                 static Sashite buf[SashiteBufferSize];
                 int n = 0;
                 GenAllSashite(k, &n, buf);
@@ -154,10 +154,10 @@ TEST(Convert, RandomPositionsThroughTheImageEqualThePlayedPositions) {
     std::mt19937 rng(99);
     int positions = 0;
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 4 + 1; ++run) {
             Kyokumen k = FromSfen(sfen);
             std::vector<Sashite> moves;
-            const int length = 1 + int(rng() % groundwork::kPlayoutLength);
+            const int length = 1 + int(rng() % groundwork::PlayoutLength);
             groundwork::Playout(&k, &rng, length, &moves);
             // Two images: ours, and one made from the reference generator's board.
             std::uint8_t ours[GuiBanSize], ref[GuiBanSize];
@@ -278,7 +278,7 @@ TEST(Convert, RecordedGameWalksBackToItsStart) {
         Kyokumen k = FromSfen(sfen);
         std::vector<Kyokumen> before;
         std::vector<Sashite> moves;
-        for (int i = 0; i < groundwork::kPlayoutLength; ++i) {
+        for (int i = 0; i < groundwork::PlayoutLength; ++i) {
             std::vector<Sashite> legal = groundwork::LegalMoves(&k);
             if (legal.empty()) break;
             before.push_back(k);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/search/search.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/joseki.h"
@@ -22,7 +23,7 @@ struct Extreme {
     int min_value, min_dy, min_dx;
 };
 
-const Extreme kExtremes[] = {
+const Extreme Extremes[] = {
     {0, 1, 0, 775, 0, 0, 392, -8, 8}, {0, 1, 1, 680, -1, 0, 510, 8, 8}, {0, 1, 2, 350, 0, 0, 112, -8, 8},
     {0, 1, 3, 380, 8, 0, 100, -8, 0}, {0, 1, 4, 98, -1, 0, 3, -8, 0},   {0, 1, 5, 1230, -2, 2, 1130, -8, 0},
     {0, 2, 0, 770, -1, 1, 55, -8, 8}, {0, 2, 1, 683, -1, 0, 74, 8, 8},  {0, 2, 2, 420, 1, 0, 10, -8, 8},
@@ -34,7 +35,7 @@ const Extreme kExtremes[] = {
 };
 
 TEST(KingDistanceTables, ExtremesOfEveryBlock) {
-    for (const Extreme& e : kExtremes) {
+    for (const Extreme& e : Extremes) {
         const auto& block = KingDistanceTables[e.half][e.stage - 1][e.cls];
         int lo = 1 << 30, hi = -(1 << 30);
         for (const auto& row : block)
@@ -234,35 +235,34 @@ PlayoutStats Playouts(const char* sfen, int stage, int games, int plies, bool ki
 }
 
 #ifdef SR_SANITIZED
-constexpr int kGames = 3;
+constexpr int GameCount = 3;
 #else
-constexpr int kGames = 12;
+constexpr int GameCount = 12;
 #endif
 
 TEST(EvaluateAfterMove, EqualsFullEvaluationInRandomGames) {
     for (int stage = 0; stage <= 2; ++stage) {
-        const PlayoutStats st = Playouts("startpos", stage, kGames, 120, false);
-        EXPECT_GT(st.checked, kGames * 50) << stage;
+        const PlayoutStats st = Playouts("startpos", stage, GameCount, 120, false);
+        EXPECT_GT(st.checked, GameCount * 50) << stage;
         EXPECT_GT(st.king_moves, 0) << stage;
     }
     // Middle-game positions with pieces in hand and promotions.
     for (int stage = 0; stage <= 2; ++stage)
-        Playouts("ln1g3nl/1r1s1kg2/p2pppsp1/2p3p1p/1p5P1/2P1P1P2/PPSP1P2P/2G2S1R1/LN2KG1NL b Bb 1", stage, kGames, 100,
-                 false);
+        Playouts("ln1g3nl/1r1s1kg2/p2pppsp1/2p3p1p/1p5P1/2P1P1P2/PPSP1P2P/2G2S1R1/LN2KG1NL b Bb 1", stage, GameCount,
+                 100, false);
 }
 
 TEST(EvaluateAfterMove, KingMovesExactWithOnlyGoldsAndMajors) {
     // Golds and promoted small pieces are always re-valued; rooks, bishops and
     // dragons never depend on the kings: king moves stay exact.
     for (int stage = 1; stage <= 2; ++stage) {
-        const PlayoutStats st = Playouts("3gk4/9/1r2+S4/9/9/4+N4/9/4G4/3GK3R b G 1", stage, kGames, 80, true);
+        const PlayoutStats st = Playouts("3gk4/9/1r2+S4/9/9/4+N4/9/4G4/3GK3R b G 1", stage, GameCount, 80, true);
         EXPECT_GT(st.king_moves, 5) << stage;
     }
 }
 
 TEST(EvaluateAfterMove, NumbersOfTheRules) {
-    std::memset(SdbTable, 0, sizeof SdbTable);
-    EvalStage = 0;
+    SearchResetAll();
     SdbTable[1][0][5][5] = 17;  // gote's rook square on 5e
     struct Case {
         const char* name;
@@ -294,9 +294,7 @@ TEST(EvaluateAfterMove, NumbersOfTheRules) {
 }
 
 TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
-    std::memset(SdbTable, 0, sizeof SdbTable);
-    std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-    std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
+    SearchResetAll();
     // Gote's silver on 5c; sente's king moves from 5i to 5h.
     const char* sfen = "8k/9/4s4/9/9/9/9/9/4K4 b - 1";
     Kyokumen k = FromSfen(sfen);
@@ -334,9 +332,7 @@ TEST(EvaluateAfterMove, KingMovesAndTheSilverGate) {
     Sashite m3;
     ASSERT_TRUE(UsiToSashite(gold, "5i5h", &m3));
     EXPECT_EQ(EvaluateBeforeMove(gold, m3, 0), 150);
-    EvalStage = 0;
-    std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-    std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
+    SearchResetAll();
 }
 
 }  // namespace

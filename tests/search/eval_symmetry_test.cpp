@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
@@ -29,10 +30,10 @@ namespace {
 using srtest::FromSfen;
 using srtest::Mirror;
 
-const std::string kSdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
+const std::string SdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
 
 bool DataBuilt() {
-    std::ifstream f(kSdbPath, std::ios::binary);
+    std::ifstream f(SdbPath, std::ios::binary);
     return f.good();
 }
 
@@ -135,14 +136,10 @@ class EvalSymmetryTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!DataBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated";
-        ASSERT_TRUE(SetSdbFilePath(kSdbPath.c_str()));
-        ResetSdbCache();
+        ASSERT_TRUE(SetSdbFilePath(SdbPath.c_str()));
+        SearchResetAll();
     }
-    void TearDown() override {
-        EvalStage = 0;
-        Gsenkei[0] = Gsenkei[1] = 0;
-        ResetSdbCache();
-    }
+    void TearDown() override { SearchResetAll(); }
 };
 
 }  // namespace

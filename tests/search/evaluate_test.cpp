@@ -5,18 +5,13 @@
 #include <string>
 
 #include "engine/board/board.h"
+#include "engine/search/search.h"
 #include "engine/search/evaluate.h"
 #include "tests/common/engine_test_util.h"
 
 namespace {
 
 using srtest::FromSfen;
-
-void ClearTables() {
-    std::memset(SdbTable, 0, sizeof SdbTable);
-    std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-    std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
-}
 
 struct SrateCase {
     const char* sfen;
@@ -78,8 +73,7 @@ TEST(Shinkoudo, StageThresholds) {
 }
 
 TEST(EvaluateFull, StartPositionIsZeroAndKingsCancel) {
-    ClearTables();
-    EvalStage = 0;
+    SearchResetAll();
     EXPECT_EQ(EvaluateFull(FromSfen("startpos")), 0);
     EXPECT_EQ(EvaluateFull(FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1")), 0);
     // A lone sente king is worth the king's value.
@@ -92,8 +86,7 @@ struct HandCase {
 };
 
 TEST(EvaluateFull, HandValuesAndCountPenalty) {
-    ClearTables();
-    EvalStage = 0;
+    SearchResetAll();
     const HandCase cases[] = {
         {"R", 1270},
         {"2R", 1270 + 1140 - 5},
@@ -120,8 +113,7 @@ TEST(EvaluateFull, HandValuesAndCountPenalty) {
 }
 
 TEST(EvaluateFull, MaterialAndSquareValues) {
-    ClearTables();
-    EvalStage = 0;
+    SearchResetAll();
     // One piece of each kind for sente.
     struct {
         const char* sfen;
@@ -142,11 +134,11 @@ TEST(EvaluateFull, MaterialAndSquareValues) {
     SdbTable[0][7][5][9] = 100;  // sente king on 5i
     SdbTable[1][8][2][2] = 7;    // gote horse on 2b
     EXPECT_EQ(EvaluateFull(FromSfen("4k4/7+b1/4p4/9/9/9/4P4/9/4K4 b - 1")), 11 - 4 + 100 - 7 - 1130);
-    ClearTables();
+    SearchResetAll();
 }
 
 TEST(EvaluateFull, KingRelativeValuesFromStageOne) {
-    ClearTables();
+    SearchResetAll();
     // Gold class 0: own-king entry by (piece rank - king rank, |dx|), enemy
     // entry by (enemy king rank - piece rank, |dx|).
     OwnKingTable[0][0][(7 - 9) + 8][1] = 700;
@@ -166,8 +158,7 @@ TEST(EvaluateFull, KingRelativeValuesFromStageOne) {
     EXPECT_EQ(EvaluateFull(FromSfen("3k5/9/5g3/9/9/9/9/9/4K4 b - 1")), -333);
     // Without a king the lookups stay inside the tables.
     EXPECT_EQ(EvaluateFull(FromSfen("9/9/9/9/9/9/9/9/G8 b - 1")), 0);
-    EvalStage = 0;
-    ClearTables();
+    SearchResetAll();
 }
 
 }  // namespace

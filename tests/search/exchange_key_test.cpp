@@ -15,17 +15,7 @@ using groundwork::Usi;
 
 namespace {
 
-Sashite M(int fx, int fy, int tx, int ty, int my_koma, int his_koma = 0, int promote = 0) {
-    Sashite m{};
-    m.from_x = fx;
-    m.from_y = fy;
-    m.to_x = tx;
-    m.to_y = ty;
-    m.my_koma = KomaCode(my_koma);
-    m.his_koma = KomaCode(his_koma);
-    m.promote = std::uint8_t(promote);
-    return m;
-}
+using groundwork::MoveRecord;
 
 constexpr int S = KomaSENTE;
 constexpr int G = KomaGOTE;
@@ -51,25 +41,27 @@ TEST_F(ExchangeKeyTest, KeysFromOfferAndAnswer) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {"pawn push taken by a pawn", M(2, 5, 2, 4, KomaFU | S), M(2, 3, 2, 4, KomaFU | G, KomaFU | S),
-         Answer(2, 3, 2, 4) + (2u << 24)},
-        {"silver move taken by a gold", M(3, 7, 3, 6, KomaGIN | S), M(4, 5, 3, 6, KomaKIN | G, KomaGIN | S),
-         Answer(4, 5, 3, 6)},
-        {"answer on another square", M(2, 5, 2, 4, KomaFU | S), M(2, 3, 2, 2, KomaFU | G), 0},
-        {"pawn takes a rook, recaptured", M(2, 5, 2, 4, KomaFU | S, KomaHISHA | G),
-         M(3, 3, 2, 4, KomaKIN | G, KomaFU | S), 0},
-        {"rook takes a silver", M(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G), M(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S),
-         Answer(3, 3, 2, 4) + (4u << 16)},
-        {"dragon takes a gold: plain kinds", M(2, 8, 2, 4, KomaRYU | S, KomaKIN | G),
-         M(3, 3, 2, 4, KomaKIN | G, KomaRYU | S), Answer(3, 3, 2, 4) + (3u << 16)},
-        {"silver takes a gold", M(3, 5, 2, 4, KomaGIN | S, KomaKIN | G), M(3, 3, 2, 4, KomaKIN | G, KomaGIN | S), 0},
-        {"bishop takes a pawn", M(8, 8, 3, 3, KomaKAKU | S, KomaFU | G), M(2, 2, 3, 3, KomaKAKU | G, KomaKAKU | S),
-         Answer(2, 2, 3, 3)},
-        {"rook takes a tokin: a pawn kind", M(2, 8, 2, 4, KomaHISHA | S, KomaTOKIN | G),
-         M(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S), Answer(3, 3, 2, 4)},
-        {"drop offer", M(0, 0, 5, 5, KomaKIN | S), M(5, 4, 5, 5, KomaGIN | G, KomaKIN | S), Answer(5, 4, 5, 5)},
-        {"pass offer", MakePassSashite(0), M(5, 4, 5, 5, KomaGIN | G), 0},
-        {"pass answer", M(0, 0, 5, 5, KomaKIN | S), MakePassSashite(1), 0},
+        {"pawn push taken by a pawn", MoveRecord(2, 5, 2, 4, KomaFU | S),
+         MoveRecord(2, 3, 2, 4, KomaFU | G, KomaFU | S), Answer(2, 3, 2, 4) + (2u << 24)},
+        {"silver move taken by a gold", MoveRecord(3, 7, 3, 6, KomaGIN | S),
+         MoveRecord(4, 5, 3, 6, KomaKIN | G, KomaGIN | S), Answer(4, 5, 3, 6)},
+        {"answer on another square", MoveRecord(2, 5, 2, 4, KomaFU | S), MoveRecord(2, 3, 2, 2, KomaFU | G), 0},
+        {"pawn takes a rook, recaptured", MoveRecord(2, 5, 2, 4, KomaFU | S, KomaHISHA | G),
+         MoveRecord(3, 3, 2, 4, KomaKIN | G, KomaFU | S), 0},
+        {"rook takes a silver", MoveRecord(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G),
+         MoveRecord(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S), Answer(3, 3, 2, 4) + (4u << 16)},
+        {"dragon takes a gold: plain kinds", MoveRecord(2, 8, 2, 4, KomaRYU | S, KomaKIN | G),
+         MoveRecord(3, 3, 2, 4, KomaKIN | G, KomaRYU | S), Answer(3, 3, 2, 4) + (3u << 16)},
+        {"silver takes a gold", MoveRecord(3, 5, 2, 4, KomaGIN | S, KomaKIN | G),
+         MoveRecord(3, 3, 2, 4, KomaKIN | G, KomaGIN | S), 0},
+        {"bishop takes a pawn", MoveRecord(8, 8, 3, 3, KomaKAKU | S, KomaFU | G),
+         MoveRecord(2, 2, 3, 3, KomaKAKU | G, KomaKAKU | S), Answer(2, 2, 3, 3)},
+        {"rook takes a tokin: a pawn kind", MoveRecord(2, 8, 2, 4, KomaHISHA | S, KomaTOKIN | G),
+         MoveRecord(3, 3, 2, 4, KomaKIN | G, KomaHISHA | S), Answer(3, 3, 2, 4)},
+        {"drop offer", MoveRecord(0, 0, 5, 5, KomaKIN | S), MoveRecord(5, 4, 5, 5, KomaGIN | G, KomaKIN | S),
+         Answer(5, 4, 5, 5)},
+        {"pass offer", MakePassSashite(0), MoveRecord(5, 4, 5, 5, KomaGIN | G), 0},
+        {"pass answer", MoveRecord(0, 0, 5, 5, KomaKIN | S), MakePassSashite(1), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalcExchangeKey(c.offer, c.r), c.want) << c.name;
@@ -79,28 +71,42 @@ TEST_F(ExchangeKeyTest, KeysFromOfferAndAnswer) {
     }
 }
 
+// The named fields read and build the layout the keys above are written in.
+TEST_F(ExchangeKeyTest, FieldsOfAKey) {
+    const std::uint32_t key = Answer(4, 5, 3, 6) + (6u << 16) + (7u << 24);
+    EXPECT_EQ(ExchangeKeyFromX(key), 4);
+    EXPECT_EQ(ExchangeKeyFromY(key), 5);
+    EXPECT_EQ(ExchangeKeyToX(key), 3);
+    EXPECT_EQ(ExchangeKeyToY(key), 6);
+    EXPECT_EQ(ExchangeKeyCapturedKind(key), 6);
+    EXPECT_EQ(ExchangeKeyPawnFile(key), 7);
+    EXPECT_EQ(ExchangeKeyAnswer(4, 5, 3, 6) + ExchangeKeyCapturedPart(6) + ExchangeKeyPawnFilePart(7), key);
+    EXPECT_EQ(ExchangeKeyAnswer(0, 0, 9, 9), Answer(0, 0, 9, 9));
+}
+
 TEST_F(ExchangeKeyTest, ReplyKeysAfterAPass) {
     // O pushes a pawn to 2d, S moves a silver to 3c, O passes, S takes on 2d
     // with that silver.
-    const Sashite offer = M(2, 5, 2, 4, KomaFU | S);
-    const Sashite between = M(4, 2, 3, 3, KomaGIN | G);
-    const Sashite r = M(3, 3, 2, 4, KomaGIN | G, KomaFU | S);
+    const Sashite offer = MoveRecord(2, 5, 2, 4, KomaFU | S);
+    const Sashite between = MoveRecord(4, 2, 3, 3, KomaGIN | G);
+    const Sashite r = MoveRecord(3, 3, 2, 4, KomaGIN | G, KomaFU | S);
     EXPECT_EQ(CalcReplyExchangeKey(offer, between, r), Answer(3, 3, 2, 4) + (2u << 24));
     // between captured: 0; a drop between a pawn offer: 0.
-    EXPECT_EQ(CalcReplyExchangeKey(offer, M(4, 2, 3, 3, KomaGIN | G, KomaFU | S), r), 0u);
-    EXPECT_EQ(CalcReplyExchangeKey(offer, M(0, 0, 3, 3, KomaGIN | G), r), 0u);
+    EXPECT_EQ(CalcReplyExchangeKey(offer, MoveRecord(4, 2, 3, 3, KomaGIN | G, KomaFU | S), r), 0u);
+    EXPECT_EQ(CalcReplyExchangeKey(offer, MoveRecord(0, 0, 3, 3, KomaGIN | G), r), 0u);
     // A drop between a non-pawn offer is fine.
-    const Sashite gold_offer = M(3, 6, 2, 5, KomaKIN | S);
-    EXPECT_EQ(CalcReplyExchangeKey(gold_offer, M(0, 0, 2, 3, KomaKEI | G), M(2, 3, 2, 5, KomaKEI | G, KomaKIN | S)),
+    const Sashite gold_offer = MoveRecord(3, 6, 2, 5, KomaKIN | S);
+    EXPECT_EQ(CalcReplyExchangeKey(gold_offer, MoveRecord(0, 0, 2, 3, KomaKEI | G),
+                                   MoveRecord(2, 3, 2, 5, KomaKEI | G, KomaKIN | S)),
               Answer(2, 3, 2, 5));
     // r must start where between ended and end where the offer ended.
-    EXPECT_EQ(CalcReplyExchangeKey(offer, between, M(4, 2, 2, 4, KomaGIN | G, KomaFU | S)), 0u);
-    EXPECT_EQ(CalcReplyExchangeKey(offer, between, M(3, 3, 2, 2, KomaGIN | G)), 0u);
+    EXPECT_EQ(CalcReplyExchangeKey(offer, between, MoveRecord(4, 2, 2, 4, KomaGIN | G, KomaFU | S)), 0u);
+    EXPECT_EQ(CalcReplyExchangeKey(offer, between, MoveRecord(3, 3, 2, 2, KomaGIN | G)), 0u);
     // A capturing offer: as the key of a capture.
-    const Sashite rook_offer = M(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G);
-    EXPECT_EQ(CalcReplyExchangeKey(rook_offer, between, M(3, 3, 2, 4, KomaGIN | G, KomaHISHA | S)),
+    const Sashite rook_offer = MoveRecord(2, 8, 2, 4, KomaHISHA | S, KomaGIN | G);
+    EXPECT_EQ(CalcReplyExchangeKey(rook_offer, between, MoveRecord(3, 3, 2, 4, KomaGIN | G, KomaHISHA | S)),
               Answer(3, 3, 2, 4) + (4u << 16));
-    const Sashite pawn_takes_rook = M(2, 5, 2, 4, KomaFU | S, KomaHISHA | G);
+    const Sashite pawn_takes_rook = MoveRecord(2, 5, 2, 4, KomaFU | S, KomaHISHA | G);
     EXPECT_EQ(CalcReplyExchangeKey(pawn_takes_rook, between, r), 0u);
 }
 

@@ -153,45 +153,68 @@ TEST(JosekiInit, HostileFiles) {
     JosekiFree(Load(good3));
     JosekiFree(Load(good2));
 
+    // Each damaged file with the result and the reason: the part, the byte
+    // and what is wrong.
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         int expected;
+        const char* where;
+        std::int64_t offset;
+        std::string what;
     };
     std::vector<Case> cases;
     auto with = [](std::vector<std::uint8_t> b, std::size_t at, std::vector<std::uint8_t> v) {
         for (std::size_t i = 0; i < v.size(); ++i) b[at + i] = v[i];
         return b;
     };
-    cases.push_back({"empty", {}, JosekiBadFile});
-    cases.push_back({"seven bytes", std::vector<std::uint8_t>(good3.begin(), good3.begin() + 7), JosekiBadFile});
-    cases.push_back({"magic only", std::vector<std::uint8_t>(good3.begin(), good3.begin() + 8), JosekiBadFile});
-    cases.push_back({"eighth byte not zero", with(good3, 7, {'x'}), JosekiBadFile});
-    cases.push_back({"version 4", with(good3, 6, {'4'}), JosekiBadFile});
-    cases.push_back({"lower-case magic", with(good3, 0, {'j'}), JosekiBadFile});
-    cases.push_back({"zero buckets v3", with(good3, 8, {0, 0, 0, 0}), JosekiBadFile});
-    cases.push_back({"zero buckets v2", with(good2, 8, {0, 0}), JosekiBadFile});
-    cases.push_back({"huge bucket count", with(good3, 8, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile});
-    cases.push_back({"huge entry count", with(good3, 12, {0xff, 0xff, 0xff, 0x7f}), JosekiBadFile});
-    cases.push_back({"huge move count", with(good3, 16, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile});
-    cases.push_back({"v2 huge counts", with(good2, 10, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile});
+    auto first = [&](std::size_t n) { return std::vector<std::uint8_t>(good3.begin(), good3.begin() + n); };
+    const std::string counts_cut = "the three counts of 4 bytes each need the file to go on past byte 20, it is ";
+    cases.push_back({"empty", {}, JosekiBadFile, "header", 0, "the file is 0 bytes, shorter than the 8-byte magic"});
+    cases.push_back(
+        {"seven bytes", first(7), JosekiBadFile, "header", 0, "the file is 7 bytes, shorter than the 8-byte magic"});
+    cases.push_back({"magic only", first(8), JosekiBadFile, "header", 8, counts_cut + "8 bytes"});
+    cases.push_back({"eighth byte not zero", with(good3, 7, {'x'}), JosekiBadFile, "header", 7,
+                     "the magic ends with byte 120 instead of a zero"});
+    cases.push_back(
+        {"version 4", with(good3, 6, {'4'}), JosekiBadFile, "header", 6, "version byte 52 is neither '2' nor '3'"});
+    cases.push_back({"lower-case magic", with(good3, 0, {'j'}), JosekiBadFile, "header", 0,
+                     "the file does not start with the magic \"JoSeKi\""});
+    cases.push_back(
+        {"zero buckets v3", with(good3, 8, {0, 0, 0, 0}), JosekiBadFile, "header", 8, "the bucket count is 0"});
+    cases.push_back({"zero buckets v2", with(good2, 8, {0, 0}), JosekiBadFile, "header", 8, "the bucket count is 0"});
+    // v3: counts at 8, 12 and 16, the bucket table at 20 (6 bytes a bucket),
+    // the entries at 38 (36 bytes: 2 entries, 3 moves).
+    cases.push_back({"huge bucket count", with(good3, 8, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile, "bucket table", 20,
+                     "4294967295 buckets need 25769803770 bytes, 54 are left"});
+    cases.push_back({"huge entry count", with(good3, 12, {0xff, 0xff, 0xff, 0x7f}), JosekiBadFile, "entries", 38,
+                     "2147483647 entries and 3 moves need at least 19327352841 bytes, 36 are left"});
+    cases.push_back({"huge move count", with(good3, 16, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile, "entries", 38,
+                     "2 entries and 4294967295 moves need at least 25769803788 bytes, 36 are left"});
+    // v2: the bucket table at 14 (4 bytes a bucket), the entries at 26.
+    cases.push_back({"v2 huge counts", with(good2, 10, {0xff, 0xff, 0xff, 0xff}), JosekiBadFile, "entries", 26,
+                     "65535 entries and 65535 moves need at least 983025 bytes, 36 are left"});
     // Bucket 0 of the v3 file starts at byte 20: first (u32), count (u16).
-    cases.push_back({"bucket range past the end", with(good3, 20, {1, 0, 0, 0, 5, 0}), JosekiBadFile});
-    cases.push_back({"bucket first past the end", with(good3, 20, {0xff, 0xff, 0xff, 0xff, 1, 0}), JosekiBadFile});
-    {
-        std::vector<std::uint8_t> cut(good3.begin(), good3.end() - 3);
-        cases.push_back({"cut inside the last entry", cut, JosekiBadFile});
-        std::vector<std::uint8_t> header(good3.begin(), good3.begin() + 14);
-        cases.push_back({"cut inside the header", header, JosekiBadFile});
-    }
-    {
-        // Move count 2 less than the entries hold (3): refused, nothing read past the arrays.
-        cases.push_back({"more moves than announced", with(good3, 16, {2, 0, 0, 0}), JosekiBadFile});
-    }
+    cases.push_back({"bucket range past the end", with(good3, 20, {1, 0, 0, 0, 5, 0}), JosekiBadFile, "bucket 0", 20,
+                     "names 5 entries from entry 1, the book has 2"});
+    cases.push_back({"bucket first past the end", with(good3, 20, {0xff, 0xff, 0xff, 0xff, 1, 0}), JosekiBadFile,
+                     "bucket 0", 20, "names 1 entries from entry 4294967295, the book has 2"});
+    cases.push_back({"cut inside the last entry", first(good3.size() - 3), JosekiBadFile, "entries", 38,
+                     "2 entries and 3 moves need at least 36 bytes, 33 are left"});
+    cases.push_back({"cut inside the header", first(14), JosekiBadFile, "header", 8, counts_cut + "14 bytes"});
+    // Move count 2 less than the entries hold (3): refused at the entry that
+    // runs past it (entry 0 holds 1 move, so entry 1 starts at 38 + 15),
+    // nothing read past the arrays.
+    cases.push_back({"more moves than announced", with(good3, 16, {2, 0, 0, 0}), JosekiBadFile, "entry 1", 53,
+                     "its 2 moves run past the header's move count 2"});
     for (const Case& c : cases) {
         JosekiData* book = nullptr;
-        EXPECT_EQ(JosekiInitFromMemory(c.bytes.data(), c.bytes.size(), &book), c.expected) << c.name;
+        ReadRefusal why;
+        EXPECT_EQ(JosekiInitFromMemory(c.bytes.data(), c.bytes.size(), &book, &why), c.expected) << c.name;
         EXPECT_EQ(book, nullptr) << c.name;
+        EXPECT_EQ(why.where, c.where) << c.name;
+        EXPECT_EQ(why.offset, c.offset) << c.name;
+        EXPECT_EQ(why.what, c.what) << c.name;
         JosekiFree(book);
     }
     // A longer file with trailing bytes still loads.
@@ -202,8 +225,15 @@ TEST(JosekiInit, HostileFiles) {
 
 TEST(JosekiInit, FilesOnDisk) {
     JosekiData* book = reinterpret_cast<JosekiData*>(1);
-    EXPECT_EQ(JosekiInit((testing::TempDir() + "no_such_book.jdb").c_str(), &book), JosekiCannotOpen);
+    ReadRefusal why;
+    EXPECT_EQ(JosekiInit((testing::TempDir() + "no_such_book.jdb").c_str(), &book, &why), JosekiCannotOpen);
     EXPECT_EQ(book, nullptr);
+    EXPECT_EQ(why.where, "");
+    EXPECT_EQ(why.offset, -1);
+    EXPECT_EQ(why.what, "No such file or directory");
+    EXPECT_EQ(why.Text(), "No such file or directory");
+    EXPECT_EQ(JosekiInit(nullptr, &book, &why), JosekiCannotOpen);
+    EXPECT_EQ(why.what, "no file name");
     const std::string path = testing::TempDir() + "joseki_test_book.jdb";
     const std::vector<std::uint8_t> bytes = Build({{JosekiPositionKey(FromSfen("startpos")), {{Mv(7, 7, 7, 6), 1}}}});
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -213,6 +243,14 @@ TEST(JosekiInit, FilesOnDisk) {
     ASSERT_EQ(JosekiInit(path.c_str(), &book), JosekiOk);
     EXPECT_EQ(JosekiLookup(book, FromSfen("startpos"), nullptr, nullptr), 1);
     JosekiFree(book);
+}
+
+TEST(ReadRefusal, TextNamesThePartAndTheByte) {
+    EXPECT_EQ((ReadRefusal{"entry 3", 57, "its 4 moves run past the header's move count 5"}).Text(),
+              "entry 3, byte 57: its 4 moves run past the header's move count 5");
+    EXPECT_EQ((ReadRefusal{"bucket table", -1, "too long"}).Text(), "bucket table: too long");
+    EXPECT_EQ((ReadRefusal{"", 12, "a stray byte"}).Text(), "byte 12: a stray byte");
+    EXPECT_EQ((ReadRefusal{"", -1, "No such file or directory"}).Text(), "No such file or directory");
 }
 
 TEST(DataFile, ReadersReturnAllOnesAtTheEnd) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/koukan.h"
@@ -24,13 +25,8 @@ int AttackerIndex(const Kyokumen& k, int side, int x, int y, int px, int py) {
 
 class KoukanTest : public testing::Test {
 protected:
-    void SetUp() override {
-        EvalStage = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-        std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-        std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
-    }
-    void TearDown() override { EvalStage = 0; }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 struct ExchangeCase {

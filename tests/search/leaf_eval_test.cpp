@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/joseki.h"
@@ -21,15 +22,8 @@ using srtest::Mirror;
 
 class LeafTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Gsenkei[0] = Gsenkei[1] = 0;
-        EvalStage = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-    }
-    void TearDown() override {
-        EvalStage = 0;
-        Gsenkei[0] = Gsenkei[1] = 0;
-    }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
     int Leaf(const std::string& sfen, int stage) {
         const Kyokumen k = FromSfen(sfen);
         EvalStage = stage;
@@ -110,12 +104,12 @@ TEST_F(LeafTest, SilverPlacement) {
     EXPECT_EQ(SilverPlacementTable[0][7][8], -44);
     EXPECT_EQ(SilverPlacementTable[1][7][8], -29);  // gote reads rank index rank - 1
     // With strategy 3 and sente's king on 5i, every sente entry is -30.
-    Gsenkei[0] = 3;
+    Gsenkei[0] = SenkeiShikenMino;
     Leaf("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 0);
     for (int x = 1; x <= 9; ++x)
         for (int y = 1; y <= 9; ++y) ASSERT_EQ(SilverPlacementTable[0][x][y], -30);
     EXPECT_EQ(SilverPlacementTable[1][5][1], -50);
-    Gsenkei[0] = 0;
+    Gsenkei[0] = SenkeiMikettei;
 }
 
 TEST_F(LeafTest, SilverTablesByStrategy) {
@@ -124,7 +118,7 @@ TEST_F(LeafTest, SilverTablesByStrategy) {
     const int none[2] = {0, 0};
     PrepareStageTables(k, 1, none);
     std::memcpy(base, SilverPlacementTable, sizeof base);
-    const int s1[2] = {1, 17};
+    const int s1[2] = {SenkeiIyagura, SenkeiRikisenNakabisha};
     PrepareStageTables(k, 1, s1);
     for (int x = 1; x <= 9; ++x)
         for (int y = 1; y <= 9; ++y) {
@@ -139,7 +133,7 @@ TEST_F(LeafTest, SilverTablesByStrategy) {
     EXPECT_EQ(SilverPlacementTable[1][3][3] - base[1][3][3], -6);
     EXPECT_EQ(SilverPlacementTable[1][2][3] - base[1][2][3], -4);
     // Strategy 12 with the king on 5i: every entry 0.
-    const int s12[2] = {12, 12};
+    const int s12[2] = {SenkeiNimaiochiUwate, SenkeiNimaiochiUwate};
     PrepareStageTables(k, 0, s12);
     EXPECT_EQ(SilverPlacementTable[0][1][1], 0);
     EXPECT_EQ(SilverPlacementTable[1][1][1], 0);  // gote's king on 5a is its 5i

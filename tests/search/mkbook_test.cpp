@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/board/board.h"
@@ -71,7 +72,7 @@ std::uint16_t Code(const Kyokumen& k, const char* usi, int level) {
     return JosekiMoveOfSashite(k, s, level);
 }
 
-const char* kSource =
+const char* BookSource =
     "# a small book\n"
     "start startpos\n"
     "1 1,2 : 7g7f 3c3d/1 2g2f   # first line\n"
@@ -82,7 +83,7 @@ const char* kSource =
     "1 15 : 3c3d 7g7f 4c4d\n";
 
 TEST(Mkbook, CompilesMergesAndFiltersBySize) {
-    const std::string src = Write("mkbook_src.txt", kSource);
+    const std::string src = Write("mkbook_src.txt", BookSource);
     for (int size = 1; size <= 3; ++size) {
         const std::string out = testing::TempDir() + "mkbook_n" + std::to_string(size) + ".jdb";
         const RunResult r = RunMkbook("--size " + std::to_string(size) + " -o " + out + " " + src);
@@ -218,12 +219,26 @@ TEST(SrtoolBook, ListsTheMovesOfAPosition) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.find("level"), std::string::npos);
     // Missing and foreign files: a message and status 1.
-    r = RunTool("srtool", "book " + testing::TempDir() + "no_such.jdb");
+    const std::string missing = testing::TempDir() + "no_such.jdb";
+    r = RunTool("srtool", "book " + missing);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("cannot open"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output, "srtool book: " + missing + ": cannot open or read the file: No such file or directory\n");
     r = RunTool("srtool", "book " + src);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("not a book file"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output, "srtool book: " + src +
+                            ": not a book file, or a damaged one: header, byte 0: the file does not start with the "
+                            "magic \"JoSeKi\"\n");
+    // A book cut short says where it ends: 1 bucket of 6 bytes after the
+    // 20-byte header, then the entries.
+    std::ifstream in(book, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 30u);
+    const std::string cut = Write("srtool_book_cut.jdb", bytes.substr(0, bytes.size() - 1));
+    r = RunTool("srtool", "book " + cut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.rfind("srtool book: " + cut + ": not a book file, or a damaged one: entries, byte ", 0), 0u)
+        << r.output;
+    EXPECT_NE(r.output.find(" are left\n"), std::string::npos) << r.output;
     r = RunTool("srtool", "book " + book + " notasfen");
     EXPECT_EQ(r.status, 1);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/muda.h"
@@ -23,10 +24,7 @@ struct MudaCase {
 
 class MudaTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::memset(SdbTable, 0, sizeof SdbTable);
-        EvalStage = 0;
-    }
+    void SetUp() override { SearchResetAll(); }
 };
 
 TEST_F(MudaTest, TableOfCases) {

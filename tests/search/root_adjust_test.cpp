@@ -7,6 +7,7 @@
 #include "engine/board/board.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/root_adjust.h"
+#include "engine/search/senkei.h"
 #include "tests/common/engine_test_util.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
     const Kyokumen k = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1BK4R1/LNSG1GSNL b - 1");  // king on 7h
     for (unsigned seed : {1u, 2u, 3u}) {
         FillAndSave(seed);
-        const int strategy[2] = {0, 0};
+        const int strategy[2] = {SenkeiMikettei, SenkeiMikettei};
         PrepareKingTables(k, 0, strategy);
         EXPECT_EQ(SdbTable[0][5][1][5], -229);
         EXPECT_EQ(SdbTable[0][4][1][3], -279);
@@ -60,7 +61,7 @@ TEST(PrepareKingTables, StrategyZeroSetsTheFarWing) {
     }
     // In stage 1 strategy 0 changes nothing.
     FillAndSave(4);
-    const int strategy[2] = {0, 0};
+    const int strategy[2] = {SenkeiMikettei, SenkeiMikettei};
     PrepareKingTables(k, 1, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
 }
@@ -69,7 +70,7 @@ TEST(PrepareKingTables, StrategyZeroForGoteIsTurned) {
     // Gote's king on 3b is its (7, 8).
     const Kyokumen k = FromSfen("lnsg1gsnl/1b4kr1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
     FillAndSave(9);
-    const int strategy[2] = {0, 0};
+    const int strategy[2] = {SenkeiMikettei, SenkeiMikettei};
     PrepareKingTables(k, 0, strategy);
     EXPECT_EQ(SdbTable[1][5][9][5], -229);
     EXPECT_EQ(SdbTable[1][4][9][7], -279);
@@ -79,14 +80,14 @@ TEST(PrepareKingTables, StrategyZeroForGoteIsTurned) {
 
 TEST(PrepareKingTables, StrategyZeroWithTheKingOnFileFive) {
     FillAndSave(5);
-    const int strategy[2] = {0, 0};
+    const int strategy[2] = {SenkeiMikettei, SenkeiMikettei};
     PrepareKingTables(FromSfen("startpos"), 0, strategy);
     EXPECT_EQ(ChangedEntries(0), 0);
     EXPECT_EQ(ChangedEntries(1), 0);
 }
 
 TEST(PrepareKingTables, StrategiesWithoutRules) {
-    for (int st : {12, 14, 16, 18}) {
+    for (int st : {SenkeiNimaiochiUwate, SenkeiHishaochiUwate, SenkeiKakuochiUwate, SenkeiMigigyoku}) {
         FillAndSave(st);
         const int strategy[2] = {st, st};
         PrepareKingTables(FromSfen("startpos"), 0, strategy);
@@ -100,20 +101,20 @@ TEST(PrepareKingTables, OpponentTableRules) {
     // Strategy 5 against an opponent still at 0: the opponent's silver on its
     // (3, 3) from sente's view loses 10 and another 15; knight 10.
     FillAndSave(11);
-    int strategy[2] = {5, 0};
+    int strategy[2] = {SenkeiFunagakoiKyusen, SenkeiMikettei};
     PrepareKingTables(k, 0, strategy);
     EXPECT_EQ(Delta(1, 3, 3, 3), -25);
     EXPECT_EQ(Delta(1, 4, 3, 3), -10);
     EXPECT_EQ(Delta(0, 3, 3, 3), 0);
     // Against strategy 1 (whose own rules run too) only -10.
     FillAndSave(11);
-    strategy[1] = 12;
+    strategy[1] = SenkeiNimaiochiUwate;
     PrepareKingTables(k, 0, strategy);
     EXPECT_EQ(Delta(1, 3, 3, 3), -10);
     // Strategy 1 always lowers the opponent's pawn class on (8, 3)..(8, 5);
     // for gote's rules the squares are turned.
     FillAndSave(12);
-    const int s1[2] = {12, 1};
+    const int s1[2] = {SenkeiNimaiochiUwate, SenkeiIyagura};
     PrepareKingTables(k, 1, s1);
     EXPECT_EQ(Delta(0, 6, 2, 7), -60);
     EXPECT_EQ(Delta(0, 6, 2, 6), -60);
@@ -121,7 +122,7 @@ TEST(PrepareKingTables, OpponentTableRules) {
     EXPECT_EQ(Delta(0, 6, 8, 3), 0);
     // Strategy 7 with the opponent at 0.
     FillAndSave(13);
-    const int s7[2] = {7, 0};
+    const int s7[2] = {SenkeiHidariMino, SenkeiMikettei};
     PrepareKingTables(k, 0, s7);
     EXPECT_EQ(Delta(1, 3, 3, 3), -15);
 }
@@ -130,7 +131,7 @@ TEST(PrepareKingTables, StrategyRuleSamples) {
     const Kyokumen start = FromSfen("startpos");
     // Strategy 4 with the rook still on 2h: home(-10, -10, -10).
     FillAndSave(21);
-    const int s4[2] = {4, 12};
+    const int s4[2] = {SenkeiSemeMukaibisha, SenkeiNimaiochiUwate};
     PrepareKingTables(start, 0, s4);
     for (int f = 4; f <= 7; ++f) EXPECT_EQ(SdbTable[0][2][f][8], -10) << f;
     // Gold (3, 8) also loses 15 for the king on 5i and 8 for the silver on 3i.
@@ -144,20 +145,20 @@ TEST(PrepareKingTables, StrategyRuleSamples) {
     // Strategy 2: the edge pawns get +15 when the opponent's edge pawns advanced.
     FillAndSave(22);
     const Kyokumen edges = FromSfen("lnsgkgsnl/1r5b1/1ppppppp1/p7p/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
-    const int s2[2] = {2, 12};
+    const int s2[2] = {SenkeiKakugawari, SenkeiNimaiochiUwate};
     PrepareKingTables(edges, 0, s2);
     EXPECT_EQ(Delta(0, 6, 1, 6), 15);
     EXPECT_EQ(Delta(0, 6, 9, 6), 15);
     // edge() of strategy 10 needs the own pawn still on rank 7 too.
     FillAndSave(23);
-    const int s10[2] = {10, 12};
+    const int s10[2] = {SenkeiNakazumai, SenkeiNimaiochiUwate};
     PrepareKingTables(edges, 0, s10);
     EXPECT_EQ(Delta(0, 6, 1, 6), 10);
     EXPECT_EQ(Delta(0, 6, 9, 6), 10);
     // Strategy 6 with a swung rook on 7f: swing(7) and rule 7.
     FillAndSave(24);
     const Kyokumen swung = FromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2R6/PP1PPPPPP/1B7/LNSGKGSNL b P 1");
-    const int s6[2] = {6, 12};
+    const int s6[2] = {SenkeiAifuriKinmusou, SenkeiNimaiochiUwate};
     PrepareKingTables(swung, 1, s6);
     EXPECT_EQ(Delta(0, 1, 9, 7), 9 + 5);
     EXPECT_EQ(Delta(0, 4, 7, 7), 7);
@@ -172,7 +173,7 @@ TEST(PrepareKingTables, EndStageOnlyForTheSideToMove) {
     FillAndSave(31);
     SdbTable[0][7][8][8] = 50;
     std::memcpy(Saved, SdbTable, sizeof Saved);
-    const int strategy[2] = {3, 5};
+    const int strategy[2] = {SenkeiShikenMino, SenkeiFunagakoiKyusen};
     PrepareKingTables(k, 2, strategy);
     for (int f = 1; f <= 9; ++f) {
         EXPECT_EQ(SdbTable[0][7][f][7], std::min(Saved[0][7][f][7], 50 - 150));

@@ -11,20 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/sdb.h"
 #include "engine/search/senkei.h"
 
 namespace {
 
-const std::string kSdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
-constexpr int kBlocks = SenkeiCount * StageCount;
-constexpr int kScaleLimit = 150;  // well under a lance (420)
+const std::string SdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
+constexpr int BlockCount = SenkeiCount * StageCount;
+constexpr int ScaleLimit = 150;  // well under a lance (420)
 
-enum Cls { kRook = 0, kBishop, kGold, kSilver, kKnight, kLance, kPawn, kKing, kPromoted };
+enum Cls {
+    RookClass = 0,
+    BishopClass,
+    GoldClass,
+    SilverClass,
+    KnightClass,
+    LanceClass,
+    PawnClass,
+    KingClass,
+    PromotedClass
+};
 
 bool DataBuilt() {
-    std::ifstream f(kSdbPath, std::ios::binary);
+    std::ifstream f(SdbPath, std::ios::binary);
     return f.good();
 }
 
@@ -78,23 +89,23 @@ Best BestIn(int cls, int f0, int f1, int r0, int r1) {
 class SdbDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSdbCache();
-        ASSERT_TRUE(SetSdbFilePath(kSdbPath.c_str()));
+        SearchResetAll();
+        ASSERT_TRUE(SetSdbFilePath(SdbPath.c_str()));
     }
-    void TearDown() override { ResetSdbCache(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 TEST_F(SdbDataTest, FileHoldsEveryStrategyAndStage) {
     REQUIRE_DATA();
-    std::vector<unsigned char> file = ReadAll(kSdbPath);
-    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    std::vector<unsigned char> file = ReadAll(SdbPath);
+    ASSERT_EQ(file.size(), 3u + BlockCount * static_cast<std::size_t>(SdbBlockBytes));
     EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "SDB");
 }
 
 TEST_F(SdbDataTest, EveryBlockLoadsInBothSidesOrder) {
     REQUIRE_DATA();
-    std::vector<unsigned char> file = ReadAll(kSdbPath);
-    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    std::vector<unsigned char> file = ReadAll(SdbPath);
+    ASSERT_EQ(file.size(), 3u + BlockCount * static_cast<std::size_t>(SdbBlockBytes));
     for (int s = 0; s < SenkeiCount; ++s)
         for (int st = 0; st < StageCount; ++st) {
             SCOPED_TRACE("strategy " + std::to_string(s) + " stage " + std::to_string(st));
@@ -105,7 +116,7 @@ TEST_F(SdbDataTest, EveryBlockLoadsInBothSidesOrder) {
                         // The file is a diagram seen by sente: row rank - 1, column 9 - file.
                         ASSERT_EQ(SdbTable[0][c][x][y], RawValue(file, s * 3 + st, c, y - 1, 9 - x));
                         ASSERT_EQ(SdbTable[1][c][x][y], SdbTable[0][c][10 - x][10 - y]);
-                        ASSERT_LE(std::abs(SdbTable[0][c][x][y]), kScaleLimit) << "class " << c << " square " << x << y;
+                        ASSERT_LE(std::abs(SdbTable[0][c][x][y]), ScaleLimit) << "class " << c << " square " << x << y;
                     }
         }
 }
@@ -116,10 +127,10 @@ TEST_F(SdbDataTest, DifferentStrategiesForTheTwoSidesLoadTogether) {
     ASSERT_EQ(LoadSdbTables(0, pair), 0);
     // Sente's rook wants the fourth file; gote's (舟囲い急戦) rook stays home,
     // which for gote is 8二, sente's view (2, 8) turned round.
-    EXPECT_GT(SdbTable[0][kRook][6][8], SdbTable[0][kRook][2][8]);
-    EXPECT_GT(SdbTable[1][kRook][8][2], SdbTable[1][kRook][4][2]);
+    EXPECT_GT(SdbTable[0][RookClass][6][8], SdbTable[0][RookClass][2][8]);
+    EXPECT_GT(SdbTable[1][RookClass][8][2], SdbTable[1][RookClass][4][2]);
     // Gote's 舟囲い king square 7八 is 3二 on the board.
-    EXPECT_GT(SdbTable[1][kKing][3][2], SdbTable[1][kKing][5][1]);
+    EXPECT_GT(SdbTable[1][KingClass][3][2], SdbTable[1][KingClass][5][1]);
 }
 
 // Authored intent: where each strategy's pieces belong.
@@ -132,44 +143,44 @@ struct IntentCase {
     const char* what;
 };
 
-const IntentCase kIntent[] = {
-    {1, 0, 2, kKing, 1, 9, 1, 9, 88, "居矢倉: the king enters the 矢倉 on 8八"},
-    {1, 0, 1, kSilver, 1, 9, 5, 9, 77, "居矢倉: the left silver on 7七"},
-    {1, 0, 1, kBishop, 1, 9, 7, 9, 79, "居矢倉: the bishop retreats to 7九 (or goes out to 4六)"},
-    {1, 0, 1, kBishop, 1, 9, 4, 6, 46, "居矢倉: the bishop's outpost 4六"},
-    {2, 0, 2, kKing, 1, 9, 1, 9, 88, "角換わり: king 8八 (7九 next)"},
-    {2, 0, 1, kSilver, 1, 9, 5, 9, 56, "角換わり: 腰掛け銀 5六"},
-    {3, 0, 1, kRook, 1, 9, 5, 9, 68, "四間美濃: the rook on the fourth file"},
-    {3, 0, 2, kKing, 1, 9, 1, 9, 28, "四間美濃: the king in the 美濃 on 2八"},
-    {3, 0, 1, kSilver, 1, 9, 5, 9, 38, "四間美濃: the 美濃 silver 3八"},
-    {4, 0, 1, kRook, 1, 9, 5, 9, 88, "攻向飛車: the rook on the eighth file"},
-    {4, 0, 1, kBishop, 1, 9, 5, 9, 77, "攻向飛車: the bishop leaves 8八 for 7七"},
-    {5, 0, 2, kKing, 1, 9, 1, 9, 78, "舟囲い急戦: the king stops on 7八"},
-    {6, 0, 1, kRook, 1, 9, 5, 9, 78, "相振金無双: 三間 7八"},
-    {6, 0, 2, kKing, 1, 9, 1, 9, 38, "相振金無双: the king on 3八"},
-    {7, 0, 2, kKing, 1, 9, 1, 9, 88, "ひだり美濃: the king on 8八"},
-    {7, 0, 1, kSilver, 1, 9, 7, 9, 78, "ひだり美濃: the silver on 7八"},
-    {8, 0, 2, kKing, 1, 9, 1, 9, 99, "いびあな: the king in the corner 9九"},
-    {8, 0, 1, kSilver, 1, 9, 5, 9, 88, "いびあな: the silver seals 8八"},
-    {9, 0, 2, kKing, 1, 9, 1, 9, 19, "振飛車穴熊: the king in the corner 1九"},
-    {9, 0, 1, kRook, 1, 9, 5, 9, 68, "振飛車穴熊: 四間 6八"},
-    {10, 0, 2, kKing, 1, 9, 1, 9, 58, "中住まい: the king on 5八"},
-    {11, 0, 1, kBishop, 1, 9, 1, 9, 34, "筋違い角: the bishop on 3四"},
-    {11, 0, 2, kKing, 1, 9, 1, 9, 28, "筋違い角: the 美濃 king"},
-    {12, 0, 2, kSilver, 1, 9, 1, 9, 57, "２枚落上手: the central silver 5七"},
-    {13, 0, 1, kRook, 1, 9, 4, 9, 24, "２枚落下手: the rook breaks through the 2筋"},
-    {14, 0, 2, kKing, 1, 9, 1, 9, 78, "飛車落上手: the king to the empty rook's side"},
-    {15, 0, 1, kRook, 1, 9, 5, 9, 48, "飛車落下手: 右四間 4八"},
-    {15, 0, 2, kKing, 1, 9, 1, 9, 88, "飛車落下手: the king castles on 8八"},
-    {16, 0, 2, kKing, 1, 9, 1, 9, 78, "角落上手: the king on 7八"},
-    {17, 0, 1, kRook, 1, 9, 5, 9, 58, "力戦中飛車: the central rook 5八"},
-    {17, 0, 2, kKing, 1, 9, 1, 9, 28, "力戦中飛車: the 美濃 king"},
-    {18, 0, 2, kKing, 1, 9, 1, 9, 38, "右玉: the king on the rook's side 3八"},
+const IntentCase IntentCases[] = {
+    {SenkeiIyagura, 0, 2, KingClass, 1, 9, 1, 9, 88, "居矢倉: the king enters the 矢倉 on 8八"},
+    {SenkeiIyagura, 0, 1, SilverClass, 1, 9, 5, 9, 77, "居矢倉: the left silver on 7七"},
+    {SenkeiIyagura, 0, 1, BishopClass, 1, 9, 7, 9, 79, "居矢倉: the bishop retreats to 7九 (or goes out to 4六)"},
+    {SenkeiIyagura, 0, 1, BishopClass, 1, 9, 4, 6, 46, "居矢倉: the bishop's outpost 4六"},
+    {SenkeiKakugawari, 0, 2, KingClass, 1, 9, 1, 9, 88, "角換わり: king 8八 (7九 next)"},
+    {SenkeiKakugawari, 0, 1, SilverClass, 1, 9, 5, 9, 56, "角換わり: 腰掛け銀 5六"},
+    {SenkeiShikenMino, 0, 1, RookClass, 1, 9, 5, 9, 68, "四間美濃: the rook on the fourth file"},
+    {SenkeiShikenMino, 0, 2, KingClass, 1, 9, 1, 9, 28, "四間美濃: the king in the 美濃 on 2八"},
+    {SenkeiShikenMino, 0, 1, SilverClass, 1, 9, 5, 9, 38, "四間美濃: the 美濃 silver 3八"},
+    {SenkeiSemeMukaibisha, 0, 1, RookClass, 1, 9, 5, 9, 88, "攻向飛車: the rook on the eighth file"},
+    {SenkeiSemeMukaibisha, 0, 1, BishopClass, 1, 9, 5, 9, 77, "攻向飛車: the bishop leaves 8八 for 7七"},
+    {SenkeiFunagakoiKyusen, 0, 2, KingClass, 1, 9, 1, 9, 78, "舟囲い急戦: the king stops on 7八"},
+    {SenkeiAifuriKinmusou, 0, 1, RookClass, 1, 9, 5, 9, 78, "相振金無双: 三間 7八"},
+    {SenkeiAifuriKinmusou, 0, 2, KingClass, 1, 9, 1, 9, 38, "相振金無双: the king on 3八"},
+    {SenkeiHidariMino, 0, 2, KingClass, 1, 9, 1, 9, 88, "ひだり美濃: the king on 8八"},
+    {SenkeiHidariMino, 0, 1, SilverClass, 1, 9, 7, 9, 78, "ひだり美濃: the silver on 7八"},
+    {SenkeiIbiana, 0, 2, KingClass, 1, 9, 1, 9, 99, "いびあな: the king in the corner 9九"},
+    {SenkeiIbiana, 0, 1, SilverClass, 1, 9, 5, 9, 88, "いびあな: the silver seals 8八"},
+    {SenkeiFuribishaAnaguma, 0, 2, KingClass, 1, 9, 1, 9, 19, "振飛車穴熊: the king in the corner 1九"},
+    {SenkeiFuribishaAnaguma, 0, 1, RookClass, 1, 9, 5, 9, 68, "振飛車穴熊: 四間 6八"},
+    {SenkeiNakazumai, 0, 2, KingClass, 1, 9, 1, 9, 58, "中住まい: the king on 5八"},
+    {SenkeiSujichigaiKaku, 0, 1, BishopClass, 1, 9, 1, 9, 34, "筋違い角: the bishop on 3四"},
+    {SenkeiSujichigaiKaku, 0, 2, KingClass, 1, 9, 1, 9, 28, "筋違い角: the 美濃 king"},
+    {SenkeiNimaiochiUwate, 0, 2, SilverClass, 1, 9, 1, 9, 57, "２枚落上手: the central silver 5七"},
+    {SenkeiNimaiochiShitate, 0, 1, RookClass, 1, 9, 4, 9, 24, "２枚落下手: the rook breaks through the 2筋"},
+    {SenkeiHishaochiUwate, 0, 2, KingClass, 1, 9, 1, 9, 78, "飛車落上手: the king to the empty rook's side"},
+    {SenkeiHishaochiShitate, 0, 1, RookClass, 1, 9, 5, 9, 48, "飛車落下手: 右四間 4八"},
+    {SenkeiHishaochiShitate, 0, 2, KingClass, 1, 9, 1, 9, 88, "飛車落下手: the king castles on 8八"},
+    {SenkeiKakuochiUwate, 0, 2, KingClass, 1, 9, 1, 9, 78, "角落上手: the king on 7八"},
+    {SenkeiRikisenNakabisha, 0, 1, RookClass, 1, 9, 5, 9, 58, "力戦中飛車: the central rook 5八"},
+    {SenkeiRikisenNakabisha, 0, 2, KingClass, 1, 9, 1, 9, 28, "力戦中飛車: the 美濃 king"},
+    {SenkeiMigigyoku, 0, 2, KingClass, 1, 9, 1, 9, 38, "右玉: the king on the rook's side 3八"},
 };
 
 TEST_F(SdbDataTest, TablesHoldTheAuthoredIntent) {
     REQUIRE_DATA();
-    for (const IntentCase& c : kIntent)
+    for (const IntentCase& c : IntentCases)
         for (int st = c.stage_first; st <= c.stage_last; ++st) {
             Load(st, c.strategy);
             Best b = BestIn(c.cls, c.f0, c.f1, c.r0, c.r1);
@@ -180,14 +191,17 @@ TEST_F(SdbDataTest, TablesHoldTheAuthoredIntent) {
 
 TEST_F(SdbDataTest, RangingStrategiesSwingTheRookStaticOnesKeepIt) {
     REQUIRE_DATA();
-    for (int s : {3, 4, 6, 9, 11, 17}) {
+    for (int s : {SenkeiShikenMino, SenkeiSemeMukaibisha, SenkeiAifuriKinmusou, SenkeiFuribishaAnaguma,
+                  SenkeiSujichigaiKaku, SenkeiRikisenNakabisha}) {
         Load(0, s);
-        int best_swing = std::max({V(kRook, 5, 8), V(kRook, 6, 8), V(kRook, 7, 8), V(kRook, 8, 8)});
-        EXPECT_GE(best_swing - V(kRook, 2, 8), 20) << "strategy " << s;
+        int best_swing = std::max({V(RookClass, 5, 8), V(RookClass, 6, 8), V(RookClass, 7, 8), V(RookClass, 8, 8)});
+        EXPECT_GE(best_swing - V(RookClass, 2, 8), 20) << "strategy " << s;
     }
-    for (int s : {1, 2, 5, 7, 8, 10}) {
+    for (int s :
+         {SenkeiIyagura, SenkeiKakugawari, SenkeiFunagakoiKyusen, SenkeiHidariMino, SenkeiIbiana, SenkeiNakazumai}) {
         Load(0, s);
-        for (int f : {5, 6, 7, 8}) EXPECT_GT(V(kRook, 2, 8), V(kRook, f, 8)) << "strategy " << s << " file " << f;
+        for (int f : {5, 6, 7, 8})
+            EXPECT_GT(V(RookClass, 2, 8), V(RookClass, f, 8)) << "strategy " << s << " file " << f;
     }
 }
 
@@ -197,15 +211,16 @@ TEST_F(SdbDataTest, RangingStrategiesSwingTheRookStaticOnesKeepIt) {
 TEST_F(SdbDataTest, StaticRookPlansAddNothingForTheRookOnTheBishopsSide) {
     REQUIRE_DATA();
     for (int st = 0; st < StageCount; ++st) {
-        Load(st, 0);
+        Load(st, SenkeiMikettei);
         int neutral[10][10] = {};
         for (int f = 6; f <= 9; ++f)
-            for (int r = 1; r <= 9; ++r) neutral[f][r] = V(kRook, f, r);
-        for (int s : {1, 2, 5, 7, 8, 10}) {
+            for (int r = 1; r <= 9; ++r) neutral[f][r] = V(RookClass, f, r);
+        for (int s : {SenkeiIyagura, SenkeiKakugawari, SenkeiFunagakoiKyusen, SenkeiHidariMino, SenkeiIbiana,
+                      SenkeiNakazumai}) {
             Load(st, s);
             for (int f = 6; f <= 9; ++f)
                 for (int r = 1; r <= 9; ++r)
-                    EXPECT_LE(V(kRook, f, r), neutral[f][r])
+                    EXPECT_LE(V(RookClass, f, r), neutral[f][r])
                         << "strategy " << s << " stage " << st << " rook " << f << r;
         }
     }
@@ -214,40 +229,40 @@ TEST_F(SdbDataTest, StaticRookPlansAddNothingForTheRookOnTheBishopsSide) {
 TEST_F(SdbDataTest, NeutralTablesFavourNoWing) {
     REQUIRE_DATA();
     for (int st = 0; st < StageCount; ++st) {
-        Load(st, 0);
+        Load(st, SenkeiMikettei);
         for (int x = 1; x <= 9; ++x)
             for (int y = 1; y <= 9; ++y) {
-                ASSERT_EQ(V(kKing, x, y), V(kKing, 10 - x, y)) << "stage " << st;
-                ASSERT_EQ(V(kGold, x, y), V(kGold, 10 - x, y)) << "stage " << st;
-                ASSERT_EQ(V(kSilver, x, y), V(kSilver, 10 - x, y)) << "stage " << st;
+                ASSERT_EQ(V(KingClass, x, y), V(KingClass, 10 - x, y)) << "stage " << st;
+                ASSERT_EQ(V(GoldClass, x, y), V(GoldClass, 10 - x, y)) << "stage " << st;
+                ASSERT_EQ(V(SilverClass, x, y), V(SilverClass, 10 - x, y)) << "stage " << st;
             }
         // Leaving the centre is good, walking up the board is not.
-        EXPECT_GT(V(kKing, 7, 8), V(kKing, 5, 9));
-        EXPECT_GT(V(kKing, 5, 9), V(kKing, 5, 6));
+        EXPECT_GT(V(KingClass, 7, 8), V(KingClass, 5, 9));
+        EXPECT_GT(V(KingClass, 5, 9), V(KingClass, 5, 6));
     }
     // Only in the end game does a king that has reached the enemy camp gain.
-    Load(0, 0);
-    EXPECT_LT(V(kKing, 5, 2), V(kKing, 5, 9));
-    Load(2, 0);
-    EXPECT_GT(V(kKing, 5, 2), V(kKing, 5, 9));
+    Load(0, SenkeiMikettei);
+    EXPECT_LT(V(KingClass, 5, 2), V(KingClass, 5, 9));
+    Load(2, SenkeiMikettei);
+    EXPECT_GT(V(KingClass, 5, 2), V(KingClass, 5, 9));
 }
 
 TEST_F(SdbDataTest, EndGameWeakensTheOpeningPlan) {
     REQUIRE_DATA();
     // The castle square stays the best king square in every stage, but the
     // opening's plan (where the rook goes) matters less by the end game.
-    for (int s : {3, 17}) {
+    for (int s : {SenkeiShikenMino, SenkeiRikisenNakabisha}) {
         Load(0, s);
-        const int opening_rook_gap = std::max(V(kRook, 6, 8), V(kRook, 5, 8)) - V(kRook, 2, 8);
+        const int opening_rook_gap = std::max(V(RookClass, 6, 8), V(RookClass, 5, 8)) - V(RookClass, 2, 8);
         Load(2, s);
-        const int end_rook_gap = std::max(V(kRook, 6, 8), V(kRook, 5, 8)) - V(kRook, 2, 8);
+        const int end_rook_gap = std::max(V(RookClass, 6, 8), V(RookClass, 5, 8)) - V(RookClass, 2, 8);
         EXPECT_GT(opening_rook_gap, end_rook_gap) << "strategy " << s;
     }
 }
 
 TEST_F(SdbDataTest, ShortOrForeignFileIsRefused) {
     REQUIRE_DATA();
-    std::vector<unsigned char> file = ReadAll(kSdbPath);
+    std::vector<unsigned char> file = ReadAll(SdbPath);
     const std::string tmp = ::testing::TempDir() + "sdb_data_short.sdb";
     {
         std::ofstream out(tmp, std::ios::binary);
@@ -267,7 +282,7 @@ TEST_F(SdbDataTest, ShortOrForeignFileIsRefused) {
 // The generator itself: the description language and its errors.
 namespace mksdb_tool {
 
-const std::string kTool = std::string(SR_BIN_DIR) + "/mksdb";
+const std::string MksdbTool = std::string(SR_BIN_DIR) + "/mksdb";
 
 struct ToolRun {
     int status;
@@ -276,7 +291,7 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& args) {
     ToolRun r{-1, ""};
-    std::FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+    std::FILE* p = popen((MksdbTool + " " + args + " 2>&1").c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) r.output += buf;
@@ -298,7 +313,7 @@ std::string OtherStrategies(int first) {
 }
 
 TEST(MksdbTool, DescriptionStatementsBuildTheBlocks) {
-    if (!std::ifstream(kTool).good()) GTEST_SKIP() << "mksdb not built";
+    if (!std::ifstream(MksdbTool).good()) GTEST_SKIP() << "mksdb not built";
     const std::string desc = WriteText("mksdb_good.txt",
                                        "strategy 0 neutral   # comment\n"
                                        "add king 88=5 59=-3\n"
@@ -316,29 +331,29 @@ TEST(MksdbTool, DescriptionStatementsBuildTheBlocks) {
     ToolRun r = RunTool("-o " + out + " " + desc);
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<unsigned char> file = ReadAll(out);
-    ASSERT_EQ(file.size(), 3u + kBlocks * static_cast<std::size_t>(SdbBlockBytes));
+    ASSERT_EQ(file.size(), 3u + BlockCount * static_cast<std::size_t>(SdbBlockBytes));
     // Block (strategy, stage), class, then row = rank - 1, column = 9 - file.
     auto at = [&](int s, int st, int cls, int f, int rk) { return RawValue(file, s * 3 + st, cls, rk - 1, 9 - f); };
-    EXPECT_EQ(at(0, 0, kKing, 8, 8), 5);
-    EXPECT_EQ(at(0, 2, kKing, 5, 9), -3);
-    EXPECT_EQ(at(0, 0, kRook, 2, 5), 0);
-    EXPECT_EQ(at(0, 1, kRook, 2, 5), 7);
-    EXPECT_EQ(at(0, 2, kRook, 2, 1), 7);
-    EXPECT_EQ(at(0, 1, kPawn, 3, 7), 2);
-    EXPECT_EQ(at(0, 1, kPawn, 2, 5), 1);
-    EXPECT_EQ(at(0, 1, kPawn, 4, 7), 0);
-    EXPECT_EQ(at(0, 2, kKnight, 9, 1), 1);  // the grid's top left is 9一
-    EXPECT_EQ(at(0, 2, kKnight, 1, 1), 9);
-    EXPECT_EQ(at(0, 2, kKnight, 1, 9), -9);
-    EXPECT_EQ(at(0, 1, kKnight, 1, 1), 0);
-    EXPECT_EQ(at(1, 0, kKing, 8, 8), 15);  // copied, then added to
-    EXPECT_EQ(at(1, 1, kKing, 8, 8), 5);
-    EXPECT_EQ(at(18, 2, kKnight, 1, 9), -9);
+    EXPECT_EQ(at(0, 0, KingClass, 8, 8), 5);
+    EXPECT_EQ(at(0, 2, KingClass, 5, 9), -3);
+    EXPECT_EQ(at(0, 0, RookClass, 2, 5), 0);
+    EXPECT_EQ(at(0, 1, RookClass, 2, 5), 7);
+    EXPECT_EQ(at(0, 2, RookClass, 2, 1), 7);
+    EXPECT_EQ(at(0, 1, PawnClass, 3, 7), 2);
+    EXPECT_EQ(at(0, 1, PawnClass, 2, 5), 1);
+    EXPECT_EQ(at(0, 1, PawnClass, 4, 7), 0);
+    EXPECT_EQ(at(0, 2, KnightClass, 9, 1), 1);  // the grid's top left is 9一
+    EXPECT_EQ(at(0, 2, KnightClass, 1, 1), 9);
+    EXPECT_EQ(at(0, 2, KnightClass, 1, 9), -9);
+    EXPECT_EQ(at(0, 1, KnightClass, 1, 1), 0);
+    EXPECT_EQ(at(1, 0, KingClass, 8, 8), 15);  // copied, then added to
+    EXPECT_EQ(at(1, 1, KingClass, 8, 8), 5);
+    EXPECT_EQ(at(18, 2, KnightClass, 1, 9), -9);
     std::remove(out.c_str());
 }
 
 TEST(MksdbTool, BadDescriptionsStopWithFileAndLine) {
-    if (!std::ifstream(kTool).good()) GTEST_SKIP() << "mksdb not built";
+    if (!std::ifstream(MksdbTool).good()) GTEST_SKIP() << "mksdb not built";
     struct Case {
         std::string text;
         std::string message;  // expected in the output

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/search.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/sdb.h"
 
@@ -39,7 +40,7 @@ std::string WriteFile(const char* name, int blocks, long cut = 0, const char* ma
 class SdbTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetSdbCache();
+        SearchResetAll();
         full_ = WriteFile("sdb_full.sdb", 57);
         ASSERT_TRUE(SetSdbFilePath(full_.c_str()));
     }
@@ -118,14 +119,26 @@ struct FailCase {
     int stage;
     int strategy;
     int expected;
+    const char* where;  // the reason of a refusal: the part, the byte and what
+    std::int64_t offset;
+    const char* what;
 };
 
 TEST_F(SdbTest, ShortForeignAndMissingFiles) {
-    // Block of strategy 2, stage 1 is block 7: a file of exactly 8 blocks serves it.
+    // Block of strategy 2, stage 1 is block 7 (bytes 20415..23330): a file of
+    // exactly 8 blocks serves it.
+    const char* block7 = "block 7 (strategy 2 角換わり, stage 1)";
+    const char* block0 = "block 0 (strategy 0 未決定, stage 0)";
+    const char* no_magic = "the file does not start with the magic \"SDB\"";
     const FailCase cases[] = {
-        {"exact", 8, 0, "SDB", 1, 2, 0},           {"one byte short", 8, 1, "SDB", 1, 2, 1},
-        {"one block short", 7, 0, "SDB", 1, 2, 1}, {"lower-case b", 57, 0, "SDb", 0, 0, 1},
-        {"other magic", 57, 0, "JDB", 0, 0, 1},    {"magic only", 0, 0, "SDB", 0, 0, 1},
+        {"exact", 8, 0, "SDB", 1, 2, 0, "", -1, ""},
+        {"one byte short", 8, 1, "SDB", 1, 2, 1, block7, 3 + 7 * 2916 + 2915,
+         "the file ends 2915 bytes into the block of 2916"},
+        {"one block short", 7, 0, "SDB", 1, 2, 1, block7, 3 + 7 * 2916, "the file ends before the block"},
+        {"lower-case b", 57, 0, "SDb", 0, 0, 1, "header", 0, no_magic},
+        {"other magic", 57, 0, "JDB", 0, 0, 1, "header", 0, no_magic},
+        {"magic only", 0, 0, "SDB", 0, 0, 1, block0, 3, "the file ends before the block"},
+        {"two bytes", 0, 1, "SDB", 0, 0, 1, "header", 0, "the file is 2 bytes, shorter than the magic \"SDB\""},
     };
     for (const FailCase& c : cases) {
         ResetSdbCache();
@@ -135,7 +148,11 @@ TEST_F(SdbTest, ShortForeignAndMissingFiles) {
             c.blocks, c.cut, c.magic);
         ASSERT_TRUE(SetSdbFilePath(path.c_str()));
         const int strategy[2] = {c.strategy, c.strategy};
-        EXPECT_EQ(LoadSdbTables(c.stage, strategy), c.expected) << c.name;
+        ReadRefusal why;
+        EXPECT_EQ(LoadSdbTables(c.stage, strategy, &why), c.expected) << c.name;
+        EXPECT_EQ(why.where, c.where) << c.name;
+        EXPECT_EQ(why.offset, c.offset) << c.name;
+        EXPECT_EQ(why.what, c.what) << c.name;
         if (c.expected != 0) {
             // A failed read leaves no key behind.
             for (int s = 0; s < 2; ++s)
@@ -143,16 +160,22 @@ TEST_F(SdbTest, ShortForeignAndMissingFiles) {
         }
     }
     ResetSdbCache();
-    ASSERT_TRUE(SetSdbFilePath((testing::TempDir() + "no_such_file.sdb").c_str()));
+    const std::string missing = testing::TempDir() + "no_such_file.sdb";
+    ASSERT_TRUE(SetSdbFilePath(missing.c_str()));
     const int strategy[2] = {0, 0};
-    EXPECT_EQ(LoadSdbTables(0, strategy), 1);
+    ReadRefusal why;
+    EXPECT_EQ(LoadSdbTables(0, strategy, &why), 1);
+    EXPECT_EQ(why.Text(), "cannot open " + missing + ": No such file or directory");
     // Strategies or stages outside the file's layout are refused.
     ASSERT_TRUE(SetSdbFilePath(full_.c_str()));
     const int bad[2] = {19, 0};
-    EXPECT_EQ(LoadSdbTables(0, bad), 1);
+    EXPECT_EQ(LoadSdbTables(0, bad, &why), 1);
+    EXPECT_EQ(why.Text(), "sente's strategy 19 is outside 0..18");
     const int neg[2] = {0, -1};
-    EXPECT_EQ(LoadSdbTables(0, neg), 1);
-    EXPECT_EQ(LoadSdbTables(3, strategy), 1);
+    EXPECT_EQ(LoadSdbTables(0, neg, &why), 1);
+    EXPECT_EQ(why.Text(), "gote's strategy -1 is outside 0..18");
+    EXPECT_EQ(LoadSdbTables(3, strategy, &why), 1);
+    EXPECT_EQ(why.Text(), "stage 3 is outside 0..2");
     EXPECT_EQ(LoadSdbTables(2, strategy), 0);
 }
 
@@ -161,7 +184,9 @@ TEST_F(SdbTest, GoteReadFailureAfterSenteSuccess) {
     const std::string path = WriteFile("sdb_two.sdb", 2);
     ASSERT_TRUE(SetSdbFilePath(path.c_str()));
     const int strategy[2] = {0, 5};
-    EXPECT_EQ(LoadSdbTables(0, strategy), 1);
+    ReadRefusal why;
+    EXPECT_EQ(LoadSdbTables(0, strategy, &why), 1);
+    EXPECT_EQ(why.Text(), "block 15 (strategy 5 舟囲い急戦, stage 0), byte 43743: the file ends before the block");
     EXPECT_EQ(SdbCache[1][0].strategy, -1);
     // Sente's block was read whole and is kept.
     const int again[2] = {0, 0};

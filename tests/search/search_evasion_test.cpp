@@ -84,9 +84,9 @@ TEST_F(SearchEvasionTest, RandomPositionsInCheckEqualTheFilteredLegalEvasions) {
     int positions = 0, removed = 0;
     Sashite buf[SashiteBufferSize];
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 2; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 2; ++run) {
             Kyokumen k = FromSfen(sfen);
-            for (int i = 0; i < groundwork::kPlayoutLength / 2; ++i) {
+            for (int i = 0; i < groundwork::PlayoutLength / 2; ++i) {
                 if (IsOute(k, k.teban)) {
                     int n = 0;
                     const Sashite* head = GenSearchEscapeSashite(k, &n, buf);
@@ -101,15 +101,7 @@ TEST_F(SearchEvasionTest, RandomPositionsInCheckEqualTheFilteredLegalEvasions) {
                 }
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
-                // Prefer checks now and then, so positions in check come often.
-                std::vector<Sashite> checks;
-                for (const Sashite& m : legal) {
-                    Kyokumen t = k;
-                    DoSashite(&t, m, 0);
-                    if (IsOute(t, t.teban)) checks.push_back(m);
-                }
-                const bool check = !checks.empty() && rng() % 3 == 0;
-                const Sashite m = check ? checks[rng() % checks.size()] : legal[rng() % legal.size()];
+                const Sashite m = groundwork::RandomMovePreferringChecks(k, legal, &rng);
                 DoSashite(&k, m, 0);
             }
         }

@@ -14,6 +14,7 @@
 #include "engine/board/board.h"
 #include "engine/search/exchange_key.h"
 #include "engine/search/joseki.h"
+#include "engine/search/search.h"
 #include "engine/search/search_key.h"
 #include "tests/common/engine_test_util.h"
 #include "tools/refshogi/refshogi.h"
@@ -21,11 +22,11 @@
 namespace groundwork {
 
 #ifdef SR_SANITIZED
-constexpr int kPlayouts = 6;
+constexpr int PlayoutCount = 6;
 #else
-constexpr int kPlayouts = 40;
+constexpr int PlayoutCount = 40;
 #endif
-constexpr int kPlayoutLength = 160;
+constexpr int PlayoutLength = 160;
 
 using srtest::FromSfen;
 using srtest::LegalMoves;
@@ -52,6 +53,35 @@ inline std::vector<Sashite> BookLegalMoves(const Kyokumen& k) {
     for (int i = 0; i < n; ++i)
         if (IsSashiteLegal(k, buf[i])) legal.push_back(buf[i]);
     return legal;
+}
+
+// A move record with the squares, codes and promotion only (no piece
+// indexes, no links), as the search's line and the key tests need them.
+inline Sashite MoveRecord(int fx, int fy, int tx, int ty, int my_koma, int his_koma = 0, int promote = 0) {
+    Sashite m{};
+    m.from_x = fx;
+    m.from_y = fy;
+    m.to_x = tx;
+    m.to_y = ty;
+    m.my_koma = KomaCode(my_koma);
+    m.his_koma = KomaCode(his_koma);
+    m.promote = std::uint8_t(promote);
+    return m;
+}
+
+// A random one of the legal moves, a check one time in three when there is
+// one (so that positions in check come often).
+inline Sashite RandomMovePreferringChecks(const Kyokumen& k, const std::vector<Sashite>& legal, std::mt19937* rng) {
+    std::vector<Sashite> checks;
+    for (const Sashite& m : legal) {
+        Kyokumen t = k;
+        DoSashite(&t, m, 0);
+        if (IsOute(t, t.teban)) checks.push_back(m);
+    }
+    const bool check = !checks.empty() && (*rng)() % 3 == 0;
+    Sashite m = check ? checks[(*rng)() % checks.size()] : legal[(*rng)() % legal.size()];
+    m.prev = m.next = nullptr;
+    return m;
 }
 
 // A random legal playout of up to length moves from k; the moves made are
@@ -119,11 +149,11 @@ inline void SetTargets(const std::vector<std::pair<int, int>>& squares) {
 class ExchangeStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ExchangeKey = 0;
+        SearchResetAll();
         InitChangedSquareLists();
     }
     void TearDown() override {
-        ExchangeKey = 0;
+        SearchResetAll();
         InitChangedSquareLists();
     }
 };

@@ -1,5 +1,6 @@
 // The search hash: lookups by key, ply key and move key; merge rules; the
 // never-replace rule at the capacity edge.
+#include "engine/search/search.h"
 #include "engine/search/search_hash.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ namespace {
 
 class SearchHashTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearSearchHash(); }
-    void TearDown() override { ClearSearchHash(); }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 // Distinct keys that all fall into one bucket (and sum past 2^32).

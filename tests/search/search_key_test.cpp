@@ -1,4 +1,5 @@
 // Search keys, the search-path table and the game-history table.
+#include "engine/search/search.h"
 #include "engine/search/search_key.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ protected:
     void SetUp() override {
         SetRandomSeed(20240601);
         InitHashKeyTables();
-        ClearPathTable();
-        ClearHistoryTable();
+        SearchResetAll();
     }
 };
 
@@ -35,11 +35,11 @@ TEST_F(SearchKeyTest, IncrementalKeysEqualKeysFromScratchInRandomPlayouts) {
     std::mt19937 rng(5);
     int steps = 0;
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 4 + 1; ++run) {
             Kyokumen k = FromSfen(sfen);
             std::vector<Sashite> path;
             std::vector<SearchKey> keys{KeyOf(k)};
-            for (int i = 0; i < groundwork::kPlayoutLength; ++i) {
+            for (int i = 0; i < groundwork::PlayoutLength; ++i) {
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
                 const Sashite m = legal[rng() % legal.size()];

@@ -2,6 +2,7 @@
 // the position at the end of its sequence (checked against the key of the
 // position reached by really playing the three moves), and stays silent on a
 // near miss.
+#include "engine/search/search.h"
 #include "engine/search/tesuji.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,9 @@ protected:
     void SetUp() override {
         SetRandomSeed(777);
         InitHashKeyTables();
-        ClearSearchHash();
+        SearchResetAll();
     }
-    void TearDown() override { ClearSearchHash(); }
+    void TearDown() override { SearchResetAll(); }
 
     // Runs the detector (or all of them with a null detector) and checks
     // that exactly the given sequences were stored.
@@ -122,24 +123,24 @@ protected:
     }
 };
 
-const char* kRookPawn = "4k4/9/7p1/9/7P1/5B3/9/7R1/4K4 b - 1";
-const char* kRookPawnSilver = "4k4/9/7p1/9/7PS/5B3/9/7R1/4K4 b - 1";
-const char* kBishopExchange = "4k2n1/9/6sp1/9/7P1/9/9/1B5R1/4K4 b - 1";
-const char* kSilverTakesPawn = "5k3/9/6b2/7p1/6S2/9/9/9/4K4 b - 1";
-const char* kPawnPromote = "4k4/9/7p1/6p2/6SP1/9/9/7R1/4K4 b - 1";
-const char* kPawnPromoteDrop = "4k4/9/7p1/6p2/6S2/9/9/7R1/4K4 b P 1";
-const char* kPawnCounter = "4k4/7r1/9/9/6s2/7p1/6PP1/9/4K4 b - 1";
-const char* kPawnCounterDrop = "4k4/7r1/9/9/6s2/7p1/7P1/9/4K4 b P 1";
-const char* kBishopSac = "4k4/5b2r/9/7p1/9/5B3/9/7R1/4K4 b P 1";
+const char* RookPawnSfen = "4k4/9/7p1/9/7P1/5B3/9/7R1/4K4 b - 1";
+const char* RookPawnSilverSfen = "4k4/9/7p1/9/7PS/5B3/9/7R1/4K4 b - 1";
+const char* BishopExchangeSfen = "4k2n1/9/6sp1/9/7P1/9/9/1B5R1/4K4 b - 1";
+const char* SilverTakesPawnSfen = "5k3/9/6b2/7p1/6S2/9/9/9/4K4 b - 1";
+const char* PawnPromoteSfen = "4k4/9/7p1/6p2/6SP1/9/9/7R1/4K4 b - 1";
+const char* PawnPromoteDropSfen = "4k4/9/7p1/6p2/6S2/9/9/7R1/4K4 b P 1";
+const char* PawnCounterSfen = "4k4/7r1/9/9/6s2/7p1/6PP1/9/4K4 b - 1";
+const char* PawnCounterDropSfen = "4k4/7r1/9/9/6s2/7p1/7P1/9/4K4 b P 1";
+const char* BishopSacSfen = "4k4/5b2r/9/7p1/9/5B3/9/7R1/4K4 b P 1";
 
 }  // namespace
 
 TEST_F(TesujiTest, RookFilePawnExchange) {
-    Expect(kRookPawn, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}});
+    Expect(RookPawnSfen, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}});
     // A silver among the attackers stands before the bishop in the attacker
     // list (cheaper piece first) and ends the scan: its sequence and the
     // rook's are stored.
-    Expect(kRookPawnSilver, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "1e2d"}, {"2e2d", "2c2d", "2h2d"}});
+    Expect(RookPawnSilverSfen, DetectRookPawnTesuji, 1, {{"2e2d", "2c2d", "1e2d"}, {"2e2d", "2c2d", "2h2d"}});
     // Near misses: the rook's pawn not first ahead, 2d occupied, no pawn on 2c;
     // with two defenders of 2d the rook does not take.
     Expect("4k4/9/7p1/9/7P1/5B3/7S1/7R1/4K4 b - 1", DetectRookPawnTesuji, 1, {});
@@ -149,8 +150,8 @@ TEST_F(TesujiTest, RookFilePawnExchange) {
 }
 
 TEST_F(TesujiTest, BishopTradeOnTheThirdRank) {
-    Expect(kBishopExchange, nullptr, 2, {{"8h3c", "2a3c", "2e2d"}});
-    Expect(kBishopExchange, nullptr, 3, {});
+    Expect(BishopExchangeSfen, nullptr, 2, {{"8h3c", "2a3c", "2e2d"}});
+    Expect(BishopExchangeSfen, nullptr, 3, {});
     // Near misses: no knight on 2a; a gold also defends 3c.
     Expect("4k4/9/6sp1/9/7P1/9/9/1B5R1/4K4 b - 1", DetectBishopExchangeTesuji, 1, {});
     Expect("4k2n1/5g3/6sp1/9/7P1/9/9/1B5R1/4K4 b - 1", DetectBishopExchangeTesuji, 1, {});
@@ -158,7 +159,7 @@ TEST_F(TesujiTest, BishopTradeOnTheThirdRank) {
 
 TEST_F(TesujiTest, SilverTakesTheAdvancedPawn) {
     Expect(
-        kSilverTakesPawn, nullptr, 6,
+        SilverTakesPawnSfen, nullptr, 6,
         {{"3e2d", "3c2b", "2d2c+"}, {"3e2d", "3c1a", "2d2c+"}, {"3e2d", "3c4b", "2d2c+"}, {"3e2d", "3c5a", "2d2c+"}});
     // 2b and 4b both occupied: nothing.
     Expect("5k3/5g1g1/6b2/7p1/6S2/9/9/9/4K4 b - 1", DetectSilverTakesPawnTesuji, 1, {});
@@ -170,9 +171,9 @@ TEST_F(TesujiTest, SilverTakesTheAdvancedPawn) {
 }
 
 TEST_F(TesujiTest, PawnBreakthroughBesideTheRook) {
-    Expect(kPawnPromote, DetectPawnPromoteTesuji, 2, {{"2e2d", "3d3e", "2d2c+"}});
+    Expect(PawnPromoteSfen, DetectPawnPromoteTesuji, 2, {{"2e2d", "3d3e", "2d2c+"}});
     // With the pawn in hand the first move is a drop.
-    Expect(kPawnPromoteDrop, DetectPawnPromoteTesuji, 2, {{"P*2d", "3d3e", "2d2c+"}});
+    Expect(PawnPromoteDropSfen, DetectPawnPromoteTesuji, 2, {{"P*2d", "3d3e", "2d2c+"}});
     // The rook anywhere from rank 5 back; near misses: the rook above rank 5,
     // no pawn on 3d.
     Expect("4k4/9/7p1/6p2/6SP1/9/9/9/4K2R1 b - 1", DetectPawnPromoteTesuji, 2, {{"2e2d", "3d3e", "2d2c+"}});
@@ -181,16 +182,16 @@ TEST_F(TesujiTest, PawnBreakthroughBesideTheRook) {
 }
 
 TEST_F(TesujiTest, CounterAgainstTheOpponentsRookFile) {
-    Expect(kPawnCounter, DetectPawnCounterTesuji, 3, {{"3g3f", "2f2g+", "3f3e"}});
-    Expect(kPawnCounterDrop, DetectPawnCounterTesuji, 3, {{"P*3f", "2f2g+", "3f3e"}});
+    Expect(PawnCounterSfen, DetectPawnCounterTesuji, 3, {{"3g3f", "2f2g+", "3f3e"}});
+    Expect(PawnCounterDropSfen, DetectPawnCounterTesuji, 3, {{"P*3f", "2f2g+", "3f3e"}});
     // Near miss: 3f occupied.
     Expect("4k4/7r1/9/9/6s2/6Np1/6PP1/9/4K4 b - 1", DetectPawnCounterTesuji, 3, {});
 }
 
 TEST_F(TesujiTest, BishopTakesTheRookFilePawn) {
     // The sequence ends on a pawn drop: move key 0.
-    Expect(kBishopSac, nullptr, 4, {{"4f2d", "1b2b", "P*2e"}});
-    Expect(kBishopSac, nullptr, 5, {});
+    Expect(BishopSacSfen, nullptr, 4, {{"4f2d", "1b2b", "P*2e"}});
+    Expect(BishopSacSfen, nullptr, 5, {});
     // The rook along rank 2, or on 1a coming to 2a; none when the first piece
     // along rank 2 is not the rook and no rook stands on ranks 1 and 2.
     Expect("k3b4/6r2/9/7p1/9/5B3/9/7R1/4K4 b P 1", DetectBishopSacTesuji, 1, {{"4f2d", "3b2b", "P*2e"}});
@@ -205,7 +206,8 @@ TEST_F(TesujiTest, DepthLimitsAndNoneAtPlySeven) {
     EXPECT_EQ(TesujiDepthLimits[0], 6);
     EXPECT_EQ(TesujiDepthLimits[1], 2);
     EXPECT_EQ(TesujiDepthLimits[5], 4);
-    for (const char* sfen : {kRookPawn, kBishopExchange, kSilverTakesPawn, kPawnPromote, kPawnCounter, kBishopSac})
+    for (const char* sfen :
+         {RookPawnSfen, BishopExchangeSfen, SilverTakesPawnSfen, PawnPromoteSfen, PawnCounterSfen, BishopSacSfen})
         Expect(sfen, nullptr, 7, {});
 }
 
@@ -215,11 +217,11 @@ TEST_F(TesujiTest, GoteToMoveSeesTheBoardTurnedRound) {
         std::vector<std::vector<std::string>> sequences;
     };
     const std::vector<Case> cases = {
-        {kRookPawn, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}}},
-        {kBishopExchange, {{"8h3c", "2a3c", "2e2d"}}},
-        {kSilverTakesPawn,
+        {RookPawnSfen, {{"2e2d", "2c2d", "4f2d"}, {"2e2d", "2c2d", "2h2d"}}},
+        {BishopExchangeSfen, {{"8h3c", "2a3c", "2e2d"}}},
+        {SilverTakesPawnSfen,
          {{"3e2d", "3c2b", "2d2c+"}, {"3e2d", "3c1a", "2d2c+"}, {"3e2d", "3c4b", "2d2c+"}, {"3e2d", "3c5a", "2d2c+"}}},
-        {kBishopSac, {{"4f2d", "1b2b", "P*2e"}}},
+        {BishopSacSfen, {{"4f2d", "1b2b", "P*2e"}}},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<std::string>> turned;
@@ -233,8 +235,8 @@ TEST_F(TesujiTest, GoteToMoveSeesTheBoardTurnedRound) {
     // the rook's file is 10 - 2 = 8.
     std::vector<std::vector<std::string>> seq = {{"2e2d", "3d3e", "2d2c+"}};
     for (std::string& u : seq[0]) u = RotateUsi(u);
-    Expect(Rotate(kPawnPromote), DetectPawnPromoteTesuji, 2, seq);
+    Expect(Rotate(PawnPromoteSfen), DetectPawnPromoteTesuji, 2, seq);
     seq = {{"3g3f", "2f2g+", "3f3e"}};
     for (std::string& u : seq[0]) u = RotateUsi(u);
-    Expect(Rotate(kPawnCounter), DetectPawnCounterTesuji, 2, seq);
+    Expect(Rotate(PawnCounterSfen), DetectPawnCounterTesuji, 2, seq);
 }

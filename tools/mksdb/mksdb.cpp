@@ -23,7 +23,7 @@
 // whole rank), A-BxC-D (files A..B, ranks C..D), ** (every square).
 // Squares are seen by the owner of the piece as if it were sente.
 //
-// Every value must stay within +-kLimit: a square is worth a few to a few
+// Every value must stay within +-ValueLimit: a square is worth a few to a few
 // tens of points on the material scale (a pawn is 78), never a minor piece.
 #include <cerrno>
 #include <cstdio>
@@ -34,31 +34,33 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/evaluate.h"
+#include "engine/search/senkei.h"
+
 namespace {
 
-constexpr int kStrategies = 19;
-constexpr int kStages = 3;
-constexpr int kClasses = 9;
-constexpr int kLimit = 150;
+// The file's layout is the engine's: SenkeiCount strategies of StageCount
+// blocks of SdbClassCount piece classes.
+constexpr int ValueLimit = 150;
 
-const char* const kClassNames[kClasses] = {"rook",  "bishop", "gold", "silver",  "knight",
-                                           "lance", "pawn",   "king", "promoted"};
+const char* const ClassNames[SdbClassCount] = {"rook",  "bishop", "gold", "silver",  "knight",
+                                               "lance", "pawn",   "king", "promoted"};
 
 // [class][file 1..9][rank 1..9]
 struct Block {
-    int v[kClasses][10][10] = {};
+    int v[SdbClassCount][10][10] = {};
 };
 
 struct Strategy {
     bool defined = false;
     std::string name;
-    Block stage[kStages];
+    Block stage[StageCount];
 };
 
 struct Parser {
-    Strategy table[kStrategies];
+    Strategy table[SenkeiCount];
     int current = -1;
-    bool stages[kStages] = {true, true, true};
+    bool stages[StageCount] = {true, true, true};
     std::string file;
     int line = 0;
     bool failed = false;
@@ -80,8 +82,8 @@ bool ParseInt(const std::string& s, int* out) {
 }
 
 int ClassIndex(const std::string& s) {
-    for (int c = 0; c < kClasses; ++c)
-        if (s == kClassNames[c]) return c;
+    for (int c = 0; c < SdbClassCount; ++c)
+        if (s == ClassNames[c]) return c;
     return -1;
 }
 
@@ -141,7 +143,7 @@ std::string StripComment(const std::string& s) {
 }
 
 void Apply(Parser& p, int cls, int file, int rank, int value, bool set) {
-    for (int st = 0; st < kStages; ++st) {
+    for (int st = 0; st < StageCount; ++st) {
         if (!p.stages[st]) continue;
         int& cell = p.table[p.current].stage[st].v[cls][file][rank];
         cell = set ? value : cell + value;
@@ -164,7 +166,7 @@ bool ParseFile(Parser& p, const char* path) {
         const std::string& op = w[0];
         if (op == "strategy") {
             int n;
-            if (w.size() < 2 || !ParseInt(w[1], &n) || n < 0 || n >= kStrategies) {
+            if (w.size() < 2 || !ParseInt(w[1], &n) || n < 0 || n >= SenkeiCount) {
                 p.Error("strategy needs a number 0..18");
                 return false;
             }
@@ -184,12 +186,12 @@ bool ParseFile(Parser& p, const char* path) {
         }
         if (op == "from") {
             int m;
-            if (w.size() != 2 || !ParseInt(w[1], &m) || m < 0 || m >= kStrategies || m == p.current ||
+            if (w.size() != 2 || !ParseInt(w[1], &m) || m < 0 || m >= SenkeiCount || m == p.current ||
                 !p.table[m].defined) {
                 p.Error("from needs a strategy defined earlier");
                 return false;
             }
-            for (int st = 0; st < kStages; ++st) p.table[p.current].stage[st] = p.table[m].stage[st];
+            for (int st = 0; st < StageCount; ++st) p.table[p.current].stage[st] = p.table[m].stage[st];
         } else if (op == "stage") {
             if (w.size() != 2) {
                 p.Error("stage needs one argument: 0, 1, 2, a range or *");
@@ -208,7 +210,7 @@ bool ParseFile(Parser& p, const char* path) {
                 p.Error("bad stage '" + s + "'");
                 return false;
             }
-            for (int st = 0; st < kStages; ++st) p.stages[st] = st >= a && st <= b;
+            for (int st = 0; st < StageCount; ++st) p.stages[st] = st >= a && st <= b;
         } else if (op == "add" || op == "set") {
             if (w.size() < 3) {
                 p.Error(op + " needs a class and at least one AREA=VALUE");
@@ -271,20 +273,20 @@ bool ParseFile(Parser& p, const char* path) {
 
 bool CheckTables(const Parser& p) {
     bool ok = true;
-    for (int s = 0; s < kStrategies; ++s) {
+    for (int s = 0; s < SenkeiCount; ++s) {
         if (!p.table[s].defined) {
             std::fprintf(stderr, "mksdb: strategy %d is not described\n", s);
             ok = false;
             continue;
         }
-        for (int st = 0; st < kStages; ++st)
-            for (int c = 0; c < kClasses; ++c)
+        for (int st = 0; st < StageCount; ++st)
+            for (int c = 0; c < SdbClassCount; ++c)
                 for (int f = 1; f <= 9; ++f)
                     for (int r = 1; r <= 9; ++r) {
                         int v = p.table[s].stage[st].v[c][f][r];
-                        if (v > kLimit || v < -kLimit) {
+                        if (v > ValueLimit || v < -ValueLimit) {
                             std::fprintf(stderr, "mksdb: strategy %d stage %d %s %d%d is %d (limit %d)\n", s, st,
-                                         kClassNames[c], f, r, v, kLimit);
+                                         ClassNames[c], f, r, v, ValueLimit);
                             ok = false;
                         }
                     }
@@ -299,9 +301,9 @@ void PutInt(std::vector<unsigned char>& out, int v) {
 
 bool WriteFile(const Parser& p, const char* path) {
     std::vector<unsigned char> out = {'S', 'D', 'B'};
-    for (int s = 0; s < kStrategies; ++s)
-        for (int st = 0; st < kStages; ++st)
-            for (int c = 0; c < kClasses; ++c)
+    for (int s = 0; s < SenkeiCount; ++s)
+        for (int st = 0; st < StageCount; ++st)
+            for (int c = 0; c < SdbClassCount; ++c)
                 for (int row = 0; row < 9; ++row)
                     for (int col = 0; col < 9; ++col) PutInt(out, p.table[s].stage[st].v[c][9 - col][row + 1]);
     std::string tmp = std::string(path) + ".tmp";
@@ -322,8 +324,8 @@ bool WriteFile(const Parser& p, const char* path) {
 
 void Print(const Parser& p, int s, int st) {
     std::printf("strategy %d %s, stage %d\n", s, p.table[s].name.c_str(), st);
-    for (int c = 0; c < kClasses; ++c) {
-        std::printf("%s\n     9    8    7    6    5    4    3    2    1\n", kClassNames[c]);
+    for (int c = 0; c < SdbClassCount; ++c) {
+        std::printf("%s\n     9    8    7    6    5    4    3    2    1\n", ClassNames[c]);
         for (int r = 1; r <= 9; ++r) {
             std::printf("%d ", r);
             for (int f = 9; f >= 1; --f) std::printf("%5d", p.table[s].stage[st].v[c][f][r]);
@@ -352,7 +354,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[1], "--print") == 0 && argc >= 4) {
         print_strategy = std::atoi(argv[2]);
         print_stage = std::atoi(argv[3]);
-        if (print_strategy < 0 || print_strategy >= kStrategies || print_stage < 0 || print_stage >= kStages)
+        if (print_strategy < 0 || print_strategy >= SenkeiCount || print_stage < 0 || print_stage >= StageCount)
             return Usage();
         first = 4;
     } else {

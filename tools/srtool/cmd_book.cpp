@@ -4,7 +4,9 @@
 // Moves are shown as they would be played (a gote move turned back to gote's
 // side of the board); a move that is not legal in the position is marked
 // "not playable".  A drop is matched as the engine matches it: by the
-// engine's kind, else by the user interface's numbering (8 - kind).
+// engine's kind, else by the user interface's numbering (8 - kind).  A book
+// that does not load is reported with the reader's reason and place:
+//   srtool book: FILE: not a book file, or a damaged one: entry 3, byte 57: ...
 #include <cstdio>
 #include <string>
 
@@ -15,7 +17,7 @@
 
 namespace {
 
-const char kDropLetter[8] = {'?', 'R', 'B', 'G', 'S', 'N', 'L', 'P'};
+const char DropLetter[8] = {'?', 'R', 'B', 'G', 'S', 'N', 'L', 'P'};
 
 std::string SquareText(int x, int y) {
     std::string s;
@@ -26,8 +28,8 @@ std::string SquareText(int x, int y) {
 
 std::string StrategyNames(std::uint32_t bits) {
     std::string s;
-    for (int st = 1; st <= 18; ++st) {
-        if (!(bits & (1u << (st - 1)))) continue;
+    for (int st = SenkeiFirstBit; st <= SenkeiLastBit; ++st) {
+        if (!(bits & static_cast<std::uint32_t>(SenkeiBit(st)))) continue;
         if (!s.empty()) s += ",";
         s += SenkeiName(st);
     }
@@ -52,12 +54,13 @@ int RunBook(int argc, char** argv) {
         return 1;
     }
     JosekiData* book = nullptr;
-    const int r = JosekiInit(path, &book);
+    ReadRefusal refusal;
+    const int r = JosekiInit(path, &book, &refusal);
     if (r != JosekiOk) {
         const char* why = r == JosekiCannotOpen ? "cannot open or read the file"
                           : r == JosekiBadFile  ? "not a book file, or a damaged one"
                                                 : "not enough memory for the book";
-        std::fprintf(stderr, "srtool book: %s: %s\n", path, why);
+        std::fprintf(stderr, "srtool book: %s: %s: %s\n", path, why, refusal.Text().c_str());
         return 1;
     }
     const std::uint16_t* moves = nullptr;
@@ -78,7 +81,7 @@ int RunBook(int argc, char** argv) {
             // Shown in the engine's numbering, turned to gote's side when gote moves.
             const int tx = gote ? 10 - f.to_x : f.to_x, ty = gote ? 10 - f.to_y : f.to_y;
             if (f.from_x == 0) {
-                text = std::string(1, kDropLetter[f.from_y]) + "*" + SquareText(tx, ty);
+                text = std::string(1, DropLetter[f.from_y]) + "*" + SquareText(tx, ty);
             } else {
                 const int fx = gote ? 10 - f.from_x : f.from_x, fy = gote ? 10 - f.from_y : f.from_y;
                 text = SquareText(fx, fy) + SquareText(tx, ty) + (f.promote ? "+" : "");

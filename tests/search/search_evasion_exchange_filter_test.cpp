@@ -7,7 +7,6 @@
 
 #include "engine/search/exchange_key.h"
 #include "engine/search/search_evasion.h"
-#include "engine/search/senkei.h"
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
@@ -23,28 +22,20 @@ std::vector<Sashite> Evasions(const Kyokumen& k) {
     return out;
 }
 
-class SearchEvasionExtraTest : public groundwork::ExchangeStateTest {};
+class SearchEvasionExchangeFilterTest : public groundwork::ExchangeStateTest {};
 
 }  // namespace
 
-TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets) {
+TEST_F(SearchEvasionExchangeFilterTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets) {
     std::mt19937 rng(2026);
     int positions = 0, kept = 0, dropped = 0;
     for (const std::string& sfen : groundwork::StartSfens()) {
-        for (int run = 0; run < groundwork::kPlayouts / 4 + 1; ++run) {
+        for (int run = 0; run < groundwork::PlayoutCount / 4 + 1; ++run) {
             Kyokumen k = FromSfen(sfen);
-            for (int i = 0; i < groundwork::kPlayoutLength / 2; ++i) {
+            for (int i = 0; i < groundwork::PlayoutLength / 2; ++i) {
                 std::vector<Sashite> legal = groundwork::LegalMoves(&k);
                 if (legal.empty()) break;
-                std::vector<Sashite> checks;
-                for (const Sashite& m : legal) {
-                    Kyokumen t = k;
-                    DoSashite(&t, m, 0);
-                    if (IsOute(t, t.teban)) checks.push_back(m);
-                }
-                const bool check = !checks.empty() && rng() % 3 == 0;
-                Sashite m = check ? checks[rng() % checks.size()] : legal[rng() % legal.size()];
-                m.prev = m.next = nullptr;
+                const Sashite m = groundwork::RandomMovePreferringChecks(k, legal, &rng);
                 // The checking move made with recording: its changed squares
                 // are the target-square list.
                 Kyokumen after = k;
@@ -55,12 +46,11 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
                     const std::vector<Sashite> all = Evasions(after);
                     // A key naming the checking move as the answer on its
                     // square, now and then with a captured kind or a pawn file.
-                    std::uint32_t key =
-                        std::uint32_t(((m.to_y * 16 + m.to_x) << 8) + m.from_y * 16 + (m.from_x > 0 ? m.from_x : 0));
-                    if (m.from_x == 0) key &= 0xFF00u;
+                    const bool drop = m.from_x == 0;
+                    std::uint32_t key = ExchangeKeyAnswer(drop ? 0 : m.from_x, drop ? 0 : m.from_y, m.to_x, m.to_y);
                     const unsigned extra = rng() % 3;
-                    if (extra == 1) key += (1u + rng() % 6) << 16;
-                    if (extra == 2) key += (1u + rng() % 9) << 24;
+                    if (extra == 1) key += ExchangeKeyCapturedPart(int(1u + rng() % 6));
+                    if (extra == 2) key += ExchangeKeyPawnFilePart(int(1u + rng() % 9));
                     ExchangeKey = key;
                     std::vector<std::string> want;
                     for (const Sashite& e : all)
@@ -83,17 +73,4 @@ TEST_F(SearchEvasionExtraTest, ExchangeFilterKeepsExactlyTheMovesThatHitTargets)
     EXPECT_GT(kept, 0);
     EXPECT_GT(dropped, 0);
     std::printf("%d positions in check under a key: %d evasions kept, %d filtered out\n", positions, kept, dropped);
-}
-
-// Rook-and-lance handicap with gote to move: the rule gives 14 for gote as
-// for the plain rook handicap (sente would take 1).
-TEST(SelectSenkeiExtra, RookLanceHandicapForGote) {
-    const char* rook_lance_w = "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
-    SetRandomSeed(1);
-    EXPECT_EQ(SelectSenkei(FromSfen(rook_lance_w), SenkeiAllBits, 0, SenkeiAllBits), 14);
-    // A bishop missing as well: the two-piece rule comes first.
-    const char* three_w = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
-    EXPECT_EQ(SelectSenkei(FromSfen(three_w), SenkeiAllBits, 0, SenkeiAllBits), 12);
-    const char* three_b = "lnsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-    EXPECT_EQ(SelectSenkei(FromSfen(three_b), SenkeiAllBits, 0, SenkeiAllBits), 13);
 }

@@ -1,11 +1,13 @@
-// Search records: value conventions, node depth, the list and sort routines,
-// refutation codes, stored-move validity and the path repetition rule.
-#include "engine/search/search_records.h"
+// The search's shared routines: value conventions, node depth, the list and
+// sort routines, refutation codes, stored-move validity, the path repetition
+// rule and the routines that value exchanges.
+#include "engine/search/search_shared.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/search/search_hash.h"
 #include "tests/search/search_groundwork_util.h"
 
 using groundwork::FromSfen;
@@ -37,7 +39,7 @@ bool LinksConsistent(const RootEntry* first) {
 
 }  // namespace
 
-TEST(SearchRecords, ValueConventions) {
+TEST(SearchRoutines, ValueConventions) {
     EXPECT_EQ(sgn(0), 1);
     EXPECT_EQ(sgn(1), -1);
     EXPECT_EQ(BestValue(0), 1000000);
@@ -58,7 +60,7 @@ TEST(SearchRecords, ValueConventions) {
     EXPECT_EQ(TempoBonus[2], 140);
 }
 
-TEST(SearchRecords, NodeDepth) {
+TEST(SearchRoutines, NodeDepth) {
     IterationDepth = 5;
     struct Case {
         int adjust, extend, want;
@@ -69,7 +71,7 @@ TEST(SearchRecords, NodeDepth) {
     for (const Case& c : cases) EXPECT_EQ(NodeDepth(c.adjust, c.extend), c.want) << c.adjust << "," << c.extend;
 }
 
-TEST(SearchRecords, MakeListsAndStableSorts) {
+TEST(SearchRoutines, MakeListsAndStableSorts) {
     Sashite moves[8] = {};
     LinkSashiteBuffer(moves, 8);
     RootEntry entries[8];
@@ -102,7 +104,7 @@ TEST(SearchRecords, MakeListsAndStableSorts) {
     EXPECT_EQ(SortRootListSente(nullptr), nullptr);
 }
 
-TEST(SearchRecords, UnlinkRemoveAndMoveToFront) {
+TEST(SearchRoutines, UnlinkRemoveAndMoveToFront) {
     Sashite moves[5] = {};
     RootEntry entries[5];
     RootEntry* first = MakeRootListFromArray(entries, moves, 5, 5);
@@ -132,7 +134,7 @@ TEST(SearchRecords, UnlinkRemoveAndMoveToFront) {
     EXPECT_EQ(RemoveValuedEntries(first), nullptr);
 }
 
-TEST(SearchRecords, SnapshotKeepsTheLastCompletedValue) {
+TEST(SearchRoutines, SnapshotKeepsTheLastCompletedValue) {
     Sashite moves[3] = {};
     RootEntry entries[3];
     RootEntry* first = MakeRootListFromArray(entries, moves, 3, 5);
@@ -147,7 +149,7 @@ TEST(SearchRecords, SnapshotKeepsTheLastCompletedValue) {
     EXPECT_EQ(RootSnapshot[2].next, nullptr);
 }
 
-TEST(SearchRecords, RefutationCodes) {
+TEST(SearchRoutines, RefutationCodes) {
     Kyokumen k = FromSfen("startpos");
     const Sashite m = Usi(k, "7g7f");
     const int code = RefutationCode(m);
@@ -164,8 +166,10 @@ TEST(SearchRecords, RefutationCodes) {
     EXPECT_EQ(RefutationCode(MakePassSashite(0)), 0xFFFF);
     EXPECT_TRUE(DecodeRefutation(0xFFFF, &fx, &fy, &tx, &ty));
     EXPECT_EQ(IsRefutationOf(0xFFFF, MakePassSashite(1)), 1);
-    // The mate marker is not a refutation code (bit 15 clear).
-    EXPECT_EQ(0x7FFF & 0x8000, 0);
+    // The search hash's mate marker is not a refutation code (its bit 15 is
+    // clear), and no refutation code reads as the marker.
+    EXPECT_EQ(SearchHashMateMark & RefutationMark, 0);
+    EXPECT_NE(RefutationCode(m), SearchHashMateMark);
     // Every board square pair round-trips.
     for (int a = 1; a <= 9; ++a)
         for (int b = 1; b <= 9; ++b) {
@@ -179,7 +183,7 @@ TEST(SearchRecords, RefutationCodes) {
         }
 }
 
-TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
+TEST(SearchRoutines, StoredMovesStayValidInTheirPositionOnly) {
     std::mt19937 rng(11);
     for (const std::string& sfen : groundwork::StartSfens()) {
         Kyokumen k = FromSfen(sfen);
@@ -242,60 +246,48 @@ TEST(SearchRecords, StoredMovesStayValidInTheirPositionOnly) {
     EXPECT_EQ(IsSashiteStillValid(a, off), 0);
 }
 
-TEST(SearchRecords, PathRepetitionRule) {
-    auto clear_line = [] {
-        for (int p = 0; p < SearchLineSize; ++p) {
-            Sashite m{};
-            m.from_x = 5;
-            m.from_y = 5;
-            m.to_x = 5;
-            m.to_y = 4;
-            SetSearchLine(p, m, 0, 0);
+TEST(SearchRoutines, PathRepetitionRule) {
+    // A repetition of the position r (pushed at ply 1, on the path or one
+    // move away) by a move made at ply P, with passes and in_check marks on
+    // the SearchLine entries between them.
+    struct Case {
+        const char* name;
+        int flag;  // r on the path (1) or one move away (0)
+        int ply;
+        int gives_check, in_check;
+        std::vector<int> passes, checks;  // plies of the marks
+        PathRepetition want;
+    };
+    const Case cases[] = {
+        {"distance 2 is no repetition", 1, 3, 0, 0, {}, {}, PathRepetitionNone},
+        {"odd distance loses", 1, 4, 0, 0, {}, {}, PathRepetitionLost},
+        {"odd distance loses one move away", 0, 4, 0, 0, {}, {}, PathRepetitionLost},
+        {"even distance one move away goes on", 0, 5, 0, 0, {}, {}, PathRepetitionNone},
+        {"even distance, no pass, no check: a draw", 1, 5, 0, 0, {}, {}, PathRepetitionDrawn},
+        {"O passed inside the cycle", 1, 5, 0, 0, {2}, {}, PathRepetitionLost},
+        {"S passed inside the cycle", 1, 5, 0, 0, {3}, {}, PathRepetitionWon},
+        // m gives check and S checked at every move of the cycle (O in check
+        // before its moves at plies 4, 6): perpetual check, lost.
+        {"perpetual check by S", 1, 7, 1, 0, {}, {4, 6}, PathRepetitionLost},
+        {"S checked at one move only", 1, 7, 1, 0, {}, {4}, PathRepetitionDrawn},
+        // m gives no check, S is in check and O checked at every move (3, 5).
+        {"perpetual check by O", 1, 7, 0, 1, {}, {3, 5}, PathRepetitionWon},
+        {"O checked, S not in check now", 1, 7, 0, 0, {}, {3, 5}, PathRepetitionDrawn},
+        {"O checked at one move only", 1, 7, 0, 1, {}, {5}, PathRepetitionDrawn},
+    };
+    for (const Case& c : cases) {
+        for (int p = 0; p < SearchLineSize; ++p) SetSearchLine(p, groundwork::MoveRecord(5, 5, 5, 4, 0), 0, 0);
+        for (int p : c.passes) SetSearchLine(p, MakePassSashite(p & 1), 0, 0);
+        for (int p : c.checks) {
+            const Sashite m = SearchLine[p];
+            SetSearchLine(p, m, 1, 0);
         }
-    };
-    auto pass_at = [](int p) { SetSearchLine(p, MakePassSashite(p & 1), 0, 0); };
-    auto check_at = [](int p) {
-        Sashite m = SearchLine[p];
-        SetSearchLine(p, m, 1, 0);
-    };
-    PathEntry on_path{0, 0, 1, 1, nullptr, nullptr};
-    PathEntry one_away{0, 0, 1, 0, nullptr, nullptr};
-
-    clear_line();
-    // Distances 1 and 2 are not repetitions; odd distances lose.
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 3, 0, 0), PathRepetitionNone);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 4, 0, 0), PathRepetitionLost);
-    EXPECT_EQ(PathRepetitionOutcome(one_away, 4, 0, 0), PathRepetitionLost);
-    EXPECT_EQ(PathRepetitionOutcome(one_away, 5, 0, 0), PathRepetitionNone);
-    // Even distance, no pass, no checks: a draw.
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionDrawn);
-    // O passed inside the cycle (plies 2, 4): lost; S passed (ply 3): won.
-    pass_at(2);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionLost);
-    clear_line();
-    pass_at(3);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 5, 0, 0), PathRepetitionWon);
-    // m gives check and S checked at every move of the cycle (O in check
-    // before its moves at plies 4, 6): perpetual check, lost.
-    clear_line();
-    check_at(4);
-    check_at(6);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 1, 0), PathRepetitionLost);
-    clear_line();
-    check_at(4);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 1, 0), PathRepetitionDrawn);
-    // m gives no check, S is in check and O checked at every move (plies 3, 5).
-    clear_line();
-    check_at(3);
-    check_at(5);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 1), PathRepetitionWon);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 0), PathRepetitionDrawn);
-    clear_line();
-    check_at(5);
-    EXPECT_EQ(PathRepetitionOutcome(on_path, 7, 0, 1), PathRepetitionDrawn);
+        const PathEntry r{0, 0, 1, c.flag, nullptr, nullptr};
+        EXPECT_EQ(PathRepetitionOutcome(r, c.ply, c.gives_check, c.in_check), c.want) << c.name;
+    }
 }
 
-TEST(SearchRecords, SearchLineCopiesFieldsButNotLinks) {
+TEST(SearchRoutines, SearchLineCopiesFieldsButNotLinks) {
     Kyokumen k = FromSfen("startpos");
     Sashite buf[SashiteBufferSize];
     int n = 0;
@@ -332,7 +324,7 @@ void NoLastMove() {
 
 }  // namespace
 
-TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
+TEST(SearchExchangeRoutines, RootExchangeValuesAreTheMoversGain) {
     EvalStage = 0;
     // Sente's pawn and rook both attack gote's undefended silver on 5d; a
     // gold in hand; gote to move in the second position.
@@ -367,7 +359,7 @@ TEST(SearchRecordsExchange, RootExchangeValuesAreTheMoversGain) {
     EXPECT_EQ(first->move, &moves[0]);
 }
 
-TEST(SearchRecordsExchange, BestCaptureEstimates) {
+TEST(SearchExchangeRoutines, BestCaptureEstimates) {
     EvalStage = 0;
     // No capture at all.
     Kyokumen none = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
@@ -397,7 +389,7 @@ TEST(SearchRecordsExchange, BestCaptureEstimates) {
     InitChangedSquareLists();
 }
 
-TEST(SearchRecordsExchange, ExchangeOffers) {
+TEST(SearchExchangeRoutines, ExchangeOffers) {
     EvalStage = 0;
     NoLastMove();
     SearchPly = 1;
@@ -433,18 +425,9 @@ TEST(SearchRecordsExchange, ExchangeOffers) {
     // offer, unless that move was a pawn's.
     Kyokumen k = FromSfen("4k4/9/9/4s4/9/3G5/9/9/4K4 b - 1");
     const Sashite gold = groundwork::Usi(k, "6f5e");
-    Sashite last{};
-    last.from_x = 4;
-    last.from_y = 4;
-    last.to_x = 5;
-    last.to_y = 5;
-    last.my_koma = KomaGIN | KomaGOTE;
-    SetSearchLine(0, last, 0, 0);
+    SetSearchLine(0, groundwork::MoveRecord(4, 4, 5, 5, KomaGIN | KomaGOTE), 0, 0);
     EXPECT_EQ(IsExchangeOffer(k, gold), 0);
-    last.my_koma = KomaFU | KomaGOTE;
-    last.from_x = 5;
-    last.from_y = 4;
-    SetSearchLine(0, last, 0, 0);
+    SetSearchLine(0, groundwork::MoveRecord(5, 4, 5, 5, KomaFU | KomaGOTE), 0, 0);
     EXPECT_EQ(IsExchangeOffer(k, gold), 1);
     NoLastMove();
 
@@ -461,13 +444,7 @@ TEST(SearchRecordsExchange, ExchangeOffers) {
     ASSERT_GT(CalcKoukanValue(r, 1, KomaHISHA, 4, 6, 0, nullptr), 200);
     EXPECT_EQ(IsExchangeOffer(r, quiet), 1);
     EXPECT_EQ(IsExchangeOffer(r, takes), 0);
-    Sashite arrived{};
-    arrived.from_x = 4;
-    arrived.from_y = 8;
-    arrived.to_x = 4;
-    arrived.to_y = 6;
-    arrived.my_koma = KomaHISHA | KomaSENTE;
-    SetSearchLine(0, arrived, 0, 0);
+    SetSearchLine(0, groundwork::MoveRecord(4, 8, 4, 6, KomaHISHA | KomaSENTE), 0, 0);
     EXPECT_EQ(IsExchangeOffer(r, takes), 1);
     NoLastMove();
     SearchPly = 1;

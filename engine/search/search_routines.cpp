@@ -1,79 +1,22 @@
-#include "engine/search/search_records.h"
+// The search's shared routines: node depths, the move lists and their
+// sorts, refutation codes, stored-move validity and the path repetition
+// rule.
+#include "engine/search/search_shared.h"
 
 #include "engine/board/domove.h"
-
-std::uint32_t SearchStartTime;
-std::atomic<int> SearchTimeLimit{0};
-int IterationDepth;
-int SearchPly;
-int SearchNodeCount;
-int SearchStop;
-int DepthDone;
-int TimeExtended;
-int RunningBest;
-RootEntry RootSnapshot[RootListCapacity];
-int RootSnapshotCount;
-int LastCompletedValue;
-int RootSide;
-int PassMateThreat;
-int EvasionsAllLose;
-SearchKey RootKey;
-
-Sashite SearchLine[SearchLineSize];
-int ReplyStageSlot[SearchLineSize];
-
-const int DrawValueTable[7] = {-70, -70, -70, -70, 0, 0, 0};
-int DrawValue;
-
-const int FutilityMargin[3] = {180, 300, 650};
-const int FutilityNear[3] = {400, 400, 600};
-const int FutilityFar[3] = {700, 600, 800};
-const int EscapeReturnMargin[3] = {50, 100, 150};
-const int TempoBonus[3] = {0, 30, 140};
-
-void SaveRootSnapshot(const RootEntry* list) {
-    int n = 0;
-    for (const RootEntry* e = list; e && n < RootListCapacity; e = e->next) {
-        RootSnapshot[n] = *e;
-        RootSnapshot[n].prev = n > 0 ? &RootSnapshot[n - 1] : nullptr;
-        RootSnapshot[n].next = nullptr;
-        if (n > 0) RootSnapshot[n - 1].next = &RootSnapshot[n];
-        ++n;
-    }
-    RootSnapshotCount = n;
-    if (n > 0) LastCompletedValue = RootSnapshot[0].value;
-}
-
-void SetSearchLine(int ply, const Sashite& m, int in_check, int offer) {
-    if (ply < 0 || ply >= SearchLineSize) return;
-    Sashite& e = SearchLine[ply];
-    e.from_x = m.from_x;
-    e.from_y = m.from_y;
-    e.to_x = m.to_x;
-    e.to_y = m.to_y;
-    e.my_number = m.my_number;
-    e.his_number = m.his_number;
-    e.my_koma = m.my_koma;
-    e.his_koma = m.his_koma;
-    e.promote = m.promote;
-    e.prev = nullptr;
-    e.next = nullptr;
-    e.flags = in_check ? SearchLineInCheck : 0;
-    e.offer = std::uint16_t(offer ? 1 : 0);
-}
 
 // ---------------------------------------------------------------------------
 int RefutationCode(const Sashite& m) {
     if (m.from_x == SashitePassX) return RefutationPass;
     const int fx = m.from_x > 0 ? m.from_x : 0;
     const int fy = m.from_x > 0 ? m.from_y : 0;
-    return ((fx * 10 + fy + 128) << 8) + m.to_x * 10 + m.to_y;
+    return RefutationMark + ((fx * 10 + fy) << 8) + m.to_x * 10 + m.to_y;
 }
 
 bool DecodeRefutation(int code, int* fx, int* fy, int* tx, int* ty) {
-    if ((code & 0x7FFF) == 0x7FFF) return true;
-    const int lo = code & 0xFF;
-    const int hi = (code >> 8) & 0x7F;
+    if ((code & RefutationPassBits) == RefutationPassBits) return true;
+    const int lo = code & 0xFF;         // the destination
+    const int hi = (code >> 8) & 0x7F;  // the origin, without the mark
     *tx = lo / 10;
     *ty = lo % 10;
     *fx = hi / 10;
@@ -82,7 +25,7 @@ bool DecodeRefutation(int code, int* fx, int* fy, int* tx, int* ty) {
 }
 
 int IsRefutationOf(int code, const Sashite& m) {
-    if (m.from_x == SashitePassX) return (code & 0x7FFF) == 0x7FFF;
+    if (m.from_x == SashitePassX) return (code & RefutationPassBits) == RefutationPassBits;
     return RefutationCode(m) == code;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/search/search.h"
 #include "engine/board/board.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/evaluate.h"
@@ -52,18 +53,17 @@ std::string Board(const std::vector<Piece>& pieces, const char* rest) {
     return out + " " + rest;
 }
 
+// The stage and its tables for the position, both sides on strategy 0.
+void PrepareStage(const Kyokumen& k, int stage) {
+    EvalStage = stage;
+    const int none[2] = {SenkeiMikettei, SenkeiMikettei};
+    PrepareStageTables(k, stage, none);
+}
+
 class EvalBoundsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Gsenkei[0] = Gsenkei[1] = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-    }
-    void TearDown() override {
-        EvalStage = 0;
-        std::memset(SdbTable, 0, sizeof SdbTable);
-        std::memset(OwnKingTable, 0, sizeof OwnKingTable);
-        std::memset(EnemyKingTable, 0, sizeof EnemyKingTable);
-    }
+    void SetUp() override { SearchResetAll(); }
+    void TearDown() override { SearchResetAll(); }
 };
 
 }  // namespace
@@ -93,12 +93,10 @@ TEST_F(EvalBoundsTest, KingsOnEverySquareKeepTheColourSymmetry) {
             const Kyokumen m = FromSfen(Mirror(k));
             EXPECT_NEAR(KingShelter(k, 0), KingShelter(m, 1), 1e-9) << sfen;
             for (int stage = 0; stage <= 2; ++stage) {
-                EvalStage = stage;
-                const int none[2] = {0, 0};
-                PrepareStageTables(k, stage, none);
+                PrepareStage(k, stage);
                 const int full = EvaluateFull(k);
                 const int leaf = EvaluateLeaf(k);
-                PrepareStageTables(m, stage, none);
+                PrepareStage(m, stage);
                 const int full_m = EvaluateFull(m);
                 const int leaf_m = EvaluateLeaf(m);
                 // The mirror has the other side to move, so only tables that
@@ -136,9 +134,7 @@ TEST_F(EvalBoundsTest, PositionsWithoutAKing) {
     for (const char* sfen : sfens) {
         const Kyokumen k = FromSfen(sfen);
         for (int stage = 0; stage <= 2; ++stage) {
-            EvalStage = stage;
-            const int none[2] = {0, 0};
-            PrepareStageTables(k, stage, none);
+            PrepareStage(k, stage);
             const int full = EvaluateFull(k);
             const int leaf = EvaluateLeaf(k);
             EXPECT_LT(std::abs(full), 3000000) << sfen << " stage " << stage;
@@ -148,13 +144,11 @@ TEST_F(EvalBoundsTest, PositionsWithoutAKing) {
     }
     // The first two mirror each other: the same values with the sign turned.
     for (int stage = 0; stage <= 2; ++stage) {
-        EvalStage = stage;
-        const int none[2] = {0, 0};
         const Kyokumen a = FromSfen(sfens[1]);
         const Kyokumen b = FromSfen(Mirror(a));
-        PrepareStageTables(a, stage, none);
+        PrepareStage(a, stage);
         const int fa = EvaluateFull(a);
-        PrepareStageTables(b, stage, none);
+        PrepareStage(b, stage);
         const int fb = EvaluateFull(b);
         if (stage == 0) {
             EXPECT_EQ(fa, -fb);

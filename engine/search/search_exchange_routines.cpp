@@ -1,7 +1,8 @@
-// The list and offer routines of the search records that value exchanges.
+// The search's shared routines that value exchanges: the root list's
+// exchange values, the best capture estimates and the exchange-offer test.
 #include "engine/board/domove.h"
 #include "engine/search/koukan.h"
-#include "engine/search/search_records.h"
+#include "engine/search/search_shared.h"
 
 namespace {
 

@@ -1,0 +1,216 @@
+// What the parts of the alpha-beta search (root, main node, inner node) and
+// the stage lists share: the records passed between them, the search's state
+// block and the small routines they all call.  Other parts of the program
+// include search.h instead.
+//
+// At a node S is the side to move, O the opponent and P = SearchPly while
+// the node's moves are made (1 at the root's moves).  Values are absolute
+// (search.h).
+//
+// One search runs at a time, on the computer thread.  Its state lives in
+// one block, SearchGlobals; the names the code uses (SearchPly, SearchLine,
+// EvalStage, Gsenkei, ExchangeKey, ...) are references into it.  The large
+// tables keep their own files: the search hash (search_hash.h), the path and
+// game-history tables (search_key.h), the evaluation's working tables
+// (evaluate.h, leaf_eval.h) and its file cache (sdb.h); SearchResetAll
+// clears them all.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/board/kyokumen.h"
+#include "engine/board/sashite.h"
+#include "engine/search/convert.h"
+#include "engine/search/evaluate.h"
+#include "engine/search/search.h"
+#include "engine/search/search_key.h"
+#include "engine/search/senkei.h"
+
+// ---------------------------------------------------------------------------
+// Capacities.
+constexpr int RootListCapacity = 593;  // most legal moves of a position
+constexpr int StageListCapacity = 256;
+constexpr int TriedListCapacity = 256;
+constexpr int KillerListCapacity = 80;
+constexpr int SearchLineSize = 28;  // plies 0..27; the search never goes deeper
+
+// Stage code every root entry carries.
+constexpr int RootStageCode = 5;
+// What a node writes into the reply slot before searching a stage list.
+constexpr int ReplyStageNone = 12;
+
+// ---------------------------------------------------------------------------
+// Records.
+
+// A node of the move lists handed to the search nodes.
+struct RootEntry {
+    Sashite* move;     // owned by the generator's buffer
+    int value;         // sort key: exchange value, then search value
+    int done;          // 1: took a twin's value, no search in this pass
+    int stage;         // stage code of the producing stage
+    int depth_adjust;  // plies added to (negative: taken from) the depth below
+    RootEntry* next;
+    RootEntry* prev;
+};
+
+struct SearchNode {
+    Kyokumen* pos;  // the one position the search makes moves on
+    int value;      // incremental evaluation of pos
+    SearchKey key;
+};
+
+// The path table's root keys from a root node.
+inline void InitPathTable(const SearchNode& root) { InitPathTable(*root.pos, root.key); }
+
+struct ThreatRecord {
+    Kyokumen* pos;  // null: no threat
+    Sashite* move;  // the move that replays the threat
+    int ply;        // ply of pos
+};
+
+// ---------------------------------------------------------------------------
+// search_state.cpp: the state block.
+
+struct SearchState {
+    // The root search.
+    std::uint32_t start_time = 0;                    // SearchStartTime: ms clock at the start of SearchRoot
+    std::atomic<int> time_limit{0};                  // SearchTimeLimit (search.h)
+    int iteration_depth = 0;                         // IterationDepth: depth of the running iteration
+    int ply = 0;                                     // SearchPly: ply of the node being searched
+    int node_count = 0;                              // SearchNodeCount (search.h)
+    int stop = 0;                                    // SearchStop: 1 when the search must unwind
+    int depth_done = 0;                              // DepthDone: 1 once the first iteration returned
+    int time_extended = 0;                           // TimeExtended: 1 once the extension was granted
+    int running_best = 0;                            // RunningBest: best root value of the iteration
+    RootEntry root_snapshot[RootListCapacity] = {};  // RootSnapshot
+    int root_snapshot_count = 0;                     // RootSnapshotCount
+    int last_completed_value = 0;                    // LastCompletedValue
+    int root_side = 0;                               // RootSide
+    int pass_mate_threat = 0;                        // PassMateThreat: O would mate if the root side passed
+    int evasions_all_lose = 0;                       // EvasionsAllLose: every root evasion allows a mate
+    SearchKey root_key = {};                         // RootKey
+    // The current path.
+    Sashite line[SearchLineSize] = {};          // SearchLine
+    int reply_stage_slot[SearchLineSize] = {};  // ReplyStageSlot
+    std::uint32_t exchange_key = 0;             // ExchangeKey (exchange_key.h)
+    // The evaluation and the strategies of this search.
+    int srate = 0;           // srate (evaluate.h)
+    int eval_stage = 0;      // EvalStage (evaluate.h)
+    int senkei[2] = {0, 0};  // Gsenkei (senkei.h)
+    // The game.
+    int draw_value = 0;  // DrawValue (search.h)
+};
+extern SearchState SearchGlobals;
+
+extern std::uint32_t& SearchStartTime;
+extern int& IterationDepth;
+extern int& SearchPly;
+extern int& SearchStop;
+extern int& DepthDone;
+extern int& TimeExtended;
+extern int& RunningBest;
+// The sorted root list after the last completed depth.
+extern RootEntry (&RootSnapshot)[RootListCapacity];
+extern int& RootSnapshotCount;
+extern int& LastCompletedValue;  // value of RootSnapshot's first entry
+extern int& RootSide;
+extern int& PassMateThreat;
+extern int& EvasionsAllLose;
+extern SearchKey& RootKey;
+
+// Copies the list in order into RootSnapshot and sets LastCompletedValue.
+void SaveRootSnapshot(const RootEntry* list);
+
+// SearchLine[p]: the move made at ply p on the current path; entry 0 is the
+// game's last move (from_x and to_x -1 when there is none).  flags holds the
+// in_check mark, offer the exchange-offer mark.
+extern Sashite (&SearchLine)[SearchLineSize];
+constexpr std::uint16_t SearchLineInCheck = 1;  // the mover was in check before the move
+constexpr std::uint16_t SearchLineOffer = 1;    // the move offered an exchange (IsExchangeOffer)
+// Copies the move's fields (not its links) into SearchLine[ply].
+void SetSearchLine(int ply, const Sashite& m, int in_check, int offer);
+inline bool SearchLineInCheckAt(int ply) { return (SearchLine[ply].flags & SearchLineInCheck) != 0; }
+inline bool IsSearchLinePass(int ply) { return SearchLine[ply].from_x == SashitePassX; }
+
+// ReplyStageSlot[p]: the stage code that last improved a reply below ply p.
+extern int (&ReplyStageSlot)[SearchLineSize];
+
+// Per-stage constants by EvalStage 0, 1, 2.
+extern const int FutilityMargin[3];
+extern const int FutilityNear[3];
+extern const int FutilityFar[3];
+extern const int EscapeReturnMargin[3];
+extern const int TempoBonus[3];
+
+// ---------------------------------------------------------------------------
+// search_routines.cpp: depths, lists, refutation codes, stored moves and the
+// path repetition rule.
+
+// Nominal depth of a node from the sums of depth adjustments and hash
+// extensions on its path.
+int NodeDepth(int adjust, int extend);
+
+// One entry per move of the linked list (or array), in order: value 0, done
+// 0, the stage code, depth_adjust 0.  Returns the first entry or null.
+RootEntry* MakeRootList(RootEntry* entries, Sashite* moves, int stage);
+RootEntry* MakeRootListFromArray(RootEntry* entries, Sashite* moves, int count, int stage);
+// Stable sorts by value, largest first (Sente) or smallest first (Gote);
+// return the new first entry.
+RootEntry* SortRootListSente(RootEntry* list);
+RootEntry* SortRootListGote(RootEntry* list);
+// Unlinks every entry valued NoValueMark; returns the new first entry.
+RootEntry* RemoveValuedEntries(RootEntry* list);
+// Unlinks the entry; returns the first entry (the next one when the first
+// was removed).
+RootEntry* UnlinkRootEntry(RootEntry* entry, RootEntry* first);
+// Relinks the entry as the first of the list; returns it.
+RootEntry* MoveEntryToFront(RootEntry* entry, RootEntry* head);
+// Number of entries of a list.
+int RootListLength(const RootEntry* list);
+
+// Refutation codes (search-hash values saying that this reply of the side to
+// move loses to a forced mate): RefutationMark (bit 15) set; a board reply
+// (fx, fy) -> (tx, ty) is RefutationMark + ((fx * 10 + fy) << 8) + tx * 10 +
+// ty, a drop's origin counting as (0, 0); a pass 0xFFFF.  A code whose low 15
+// bits are all set decodes as a pass.
+constexpr int RefutationMark = 0x8000;
+constexpr int RefutationPass = 0xFFFF;
+constexpr int RefutationPassBits = 0x7FFF;
+int RefutationCode(const Sashite& m);
+// Decodes a code: true for a pass, else the squares.  A drop's origin decodes
+// as (0, 0).
+bool DecodeRefutation(int code, int* fx, int* fy, int* tx, int* ty);
+// 1 when the move is the one the code names.
+int IsRefutationOf(int code, const Sashite& m);
+
+// 1 when a stored move can be played in the current position.
+int IsSashiteStillValid(const Kyokumen& pos, const Sashite& m);
+
+// Path repetition at a node: outcome of a move m made at ply P (3 <= P < 10)
+// whose child key was found in the path table as r.
+enum PathRepetition : int {
+    PathRepetitionNone = 0,  // not a repetition (or d <= 2): go on with m
+    PathRepetitionLost = 1,
+    PathRepetitionWon = 2,
+    PathRepetitionDrawn = 3,
+};
+// gives_check: m gives check; in_check: S is in check at the node.  Reads the
+// SearchLine entries between r's ply and P.
+PathRepetition PathRepetitionOutcome(const PathEntry& r, int ply, int gives_check, int in_check);
+
+// ---------------------------------------------------------------------------
+// search_exchange_routines.cpp: the routines that value exchanges.
+
+// Each entry's value := the mover's exchange gain (board move: exchange value
+// of the capture on the destination with the mover's place in the attacker
+// list; drop: the drop value; pass 0).
+void SetRootExchangeValues(const Kyokumen& pos, RootEntry* list);
+
+// Best capture estimates of the side to move (used by the inner node).
+int MaxCaptureGainBoard(const Kyokumen& pos);  // -100000 when none
+int MaxCaptureGainPly(const Kyokumen& pos);    // -10000 when none
+
+// Exchange-offer test of a move at ply SearchPly, before it is made; for a
+// non-pass, non-king move onto a square the opponent attacks directly.
+int IsExchangeOffer(const Kyokumen& pos, const Sashite& m);
