@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/board/oute.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 
 namespace {
 
@@ -100,9 +100,6 @@ void MoveHand(Kyokumen* k, int from, int to, int kind) {
 }
 
 }  // namespace
-
-int NTsumeFutileDrops = 0;
-int NTsumeReplayProofs = 0;
 
 void NTsumePushKyokumen() {
     if (NTsumeStackTop + 1 >= NTsumeStackSlots) return;
@@ -248,7 +245,7 @@ int NTsumeSubstituteDefence(const int* list, int count, Sashite* model, const Sa
         if (s.his_koma == KomaNASHI) s.his_number = NumberNASHI;
         if (IsKomaOf(s.his_koma, d)) continue;
         s.promote = static_cast<std::uint8_t>(NTsumeCanPromote(e.code, e.x, e.y, s.to_y, d));
-        s.flags = 2;
+        s.flags = SashiteMarkCapture;
         *model = s;
         return 1;
     }
@@ -298,7 +295,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         for (int j = 0; j < nc; ++j)
             if (cand[j].my_number == e && cand[j].from_x != 0) return;
         Sashite s = NTsumeBoardMove(k, e, tx, ty);
-        s.flags = 1;
+        s.flags = SashiteMarkDirect;
         cand[nc++] = s;
     };
     auto add_drop = [&](int kind) {
@@ -312,7 +309,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         s.my_number = MochiTop(k, kind);
         s.my_koma = static_cast<KomaCode>(kind | KomaOwnerBit(a));
         s.his_number = NumberNASHI;
-        s.flags = 1;
+        s.flags = SashiteMarkDirect;
         cand[nc++] = s;
     };
     if (m->from_x > 0) {
@@ -346,10 +343,10 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         if (s.from_x > 0 && NTsumeCanPromote(s.my_koma, s.from_x, s.from_y, s.to_y, a)) {
             s.promote = 1;
             if (NTsumeCanMoveWithoutPromotion(s.my_koma, s.to_y)) {
-                s.flags |= 0x20;
+                s.flags |= SashiteMarkTwin;
                 twin_list[twins] = s;
                 twin_list[twins].promote = 0;
-                twin_list[twins].flags = 0x21;
+                twin_list[twins].flags = SashiteMarkTwin | SashiteMarkDirect;
                 ++twins;
             }
         }
@@ -436,7 +433,7 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
                 NTsumeStackUndoSashite(top, &model);
             }
         }
-        return NTsumeExpandAttackerNode(node, 1 | 2 | 4) ? 1 : 0;
+        return NTsumeExpandAttackerNode(node, NTsumeExpandAll) ? 1 : 0;
     }
 
     NTsumeBuildList(node);
@@ -445,7 +442,8 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
     Sashite* v = node->head;
     while (v && Active(node) > 0) {
         const int cat = NTsumeCategory(v);
-        if (cat == 8 && !(v->prev && NTsumeCategory(v->prev) == 8 && (v->prev->flags & 7) == (v->flags & 7))) {
+        if (cat == NTsumeCategoryDrop && !(v->prev && NTsumeCategory(v->prev) == NTsumeCategoryDrop &&
+                                           SashiteMarkDistance(v->prev->flags) == SashiteMarkDistance(v->flags))) {
             const int before = node->count;
             if (NTsumeMudaAiTest(node, v) == 1 && node->count < before) {
                 v = NTsumeNextMove(node, v);
@@ -497,16 +495,16 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
         } else {
             NTsumeDo(v);
             SetChild(node, v);
-            r = NTsumeCanCaptureKing(child) || NTsumeExpandAttackerNode(child, 1 | 2 | 4);
+            r = NTsumeCanCaptureKing(child) || NTsumeExpandAttackerNode(child, NTsumeExpandAll);
             NTsumeUndo(v);
         }
         if (!r) return 0;
         NTsumeRemoveMove(node, v);
         if (have) {
-            if (cat == 2) {
+            if (cat == NTsumeCategoryCapture) {
                 NTsumeSimulateSiblings(node, v, node->captures());
-            } else if (cat == 8 || cat == 16) {
-                const int d = (v->flags & 7) + 1;
+            } else if (cat == NTsumeCategoryDrop || cat == NTsumeCategoryBlock) {
+                const int d = SashiteMarkDistance(v->flags);
                 NTsumeSimulateSiblings(node, v, node->drop_counts[d] + node->block_counts[d]);
             }
         }
@@ -544,7 +542,7 @@ int NTsumeSimulateSiblings(NTsumeNode* node, Sashite* e, int n) {
         SetChild(node, s);
         NTsumeSimKeys[p] = node->key;
         NTsumeKeyDoSashite(&NTsumeSimKeys[p], e);
-        bool proved = NTsumeExpandAttackerNode(child, 1 | 2 | 4) != 0;
+        bool proved = NTsumeExpandAttackerNode(child, NTsumeExpandAll) != 0;
         if (!proved) {
             NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
             int list[2] = {e->my_number, s->my_number};
@@ -577,7 +575,7 @@ int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e) {
     Kyokumen* top = Top();
     NTsumeDo(t);
     SetChild(node, t);
-    int r = NTsumeExpandAttackerNode(child, 1 | 2 | 4);
+    int r = NTsumeExpandAttackerNode(child, NTsumeExpandAll);
     if (!r) {
         NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
         NTsumeStackDoSashite(top, e);
@@ -597,7 +595,7 @@ int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e) {
 
 int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     const int p = node->ply;
-    const int d = (m->flags & 7) + 1;
+    const int d = SashiteMarkDistance(m->flags);
     if (node->drop_counts[d] == 0) return 1;
     if (p >= NTsumePlyLimit - 1) return 0;
     if (NTsumeBudgetStop()) return 0;
@@ -621,7 +619,8 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
         NTsumeRemoveMove(node, m);
         for (; others > 0 && o; --others) {
             Sashite* nx = o->next;
-            if (NTsumeCategory(o) == 8 && (o->flags & 7) == (m->flags & 7)) {
+            if (NTsumeCategory(o) == NTsumeCategoryDrop &&
+                SashiteMarkDistance(o->flags) == SashiteMarkDistance(m->flags)) {
                 HashKey ok = node->key;
                 NTsumeKeyDoSashite(&ok, o);
                 Sashite xo = *x;
@@ -874,7 +873,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                     return 1;
                 }
             }
-            return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+            return NTsumeExpandDefenderNode(node, NTsumeExpandAll);
         }
         NTsumeBuildList(node);
         if (node->count == 0) {
@@ -897,7 +896,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                 } else {
                     NTsumeDo(m);
                     SetChild(node, m);
-                    mated = NTsumeExpandAttackerNode(child, 1 | 2 | 4) != 0;
+                    mated = NTsumeExpandAttackerNode(child, NTsumeExpandAll) != 0;
                     NTsumeUndo(m);
                     if (!mated) {
                         SetChild(node, m);
@@ -927,7 +926,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                 return 0;
             }
         }
-        return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+        return NTsumeExpandDefenderNode(node, NTsumeExpandAll);
     }
 
     NTsumeBuildList(node);

@@ -9,7 +9,7 @@
 
 #include "engine/board/random.h"
 #include "engine/board/sfen.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 #include "tools/refshogi/refshogi.h"
 
 namespace tsumetest {
@@ -18,11 +18,7 @@ namespace tsumetest {
 inline void FreshSolver() {
     SetRandomSeed(1);
     InitHashKeyTables();
-    NTsumeInitStack();
-    NTsumeHashClear();
-    NTsumeClearMateCache();
-    nMAX_TIME_PLY_TSUME = NTsumeDefaultTime;
-    nMAX_NODE_PLY_TSUME = NTsumeDefaultMoves;
+    NTsumeResetAll();
 }
 
 inline Kyokumen Position(const std::string& sfen) {

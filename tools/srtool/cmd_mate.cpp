@@ -23,6 +23,7 @@
 #include "engine/board/random.h"
 #include "engine/board/sfen.h"
 #include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"  // the made-move count and the clock it prints
 #include "tools/srtool/command.h"
 
 namespace {
