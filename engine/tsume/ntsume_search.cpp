@@ -207,6 +207,8 @@ void FixSecondHead(NTsumeNode* node) {
 int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
     const int ply = node->ply;
     NTsumeNode* child = node + 1;
+    // Step 1. The values of the sweep live in the state block (one row per ply).
+    // Step 2. First sweep: at once the last when the table held a cheap entry.
     unsigned r0 = cheap_entry ? T : (T - 1 <= 1 ? T - 1 : 1);
     unsigned min_pn = NTsumeInfinite, sum_dn = 0;
     for (unsigned r = r0;; ++r) {
@@ -214,13 +216,16 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
         int placed = 0, i = 0;
         min_pn = NTsumeInfinite;
         sum_dn = 0;
+        // Step 3. One sweep over the checks that take part.
         Sashite* cur = node->head;
         while (cur && i < node->groups) {
+            // Step 3.1. Child key and table values.
             SetChild(node, cur);
             unsigned cpn = 1, cdn = 1;
             int mark = 0;
             if (!NTsumeHashLookup(child->key, &cpn, &cdn, &mark)) cpn = cdn = 1;
             if (mark) NTsumeMarkPath(ply);
+            // Step 3.2. Search the child below the sweep's threshold.
             const unsigned D = std::max(r, 2u);
             if (cpn < D || cpn == 0 || cdn >= NTsumeProofLike) {
                 NTsumeDo(cur);
@@ -249,6 +254,8 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
                     (kind == KomaHISHA || kind == KomaKAKU || kind == KomaKYOU))
                     NTsumeSimulateSimilarChecks(node, cur);
             }
+            // Step 3.3. Last sweep: the node's values; step 3.4. other
+            // sweeps: place the check by its child's pn.
             Sashite* next = cur->next;
             if (last) {
                 min_pn = std::min(min_pn, cpn);
@@ -263,6 +270,7 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
         if (!last) FixSecondHead(node);
         if (last) break;
     }
+    // Step 4. Every check refuted, or the node's values after the last sweep.
     if (min_pn == NTsumeInfinite) {
         node->pn = NTsumeInfinite;
         node->dn = 1;
@@ -288,13 +296,16 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
     Sashite* c = node->head;
     int t = 0;
     while (c) {
+        // Step 1. Pass over the evasions from c.
         unsigned sum = 0, min_dn = NTsumeInfinite, c_pn = 0;
         Sashite* m = c;
         while (m) {
+            // Step 1.1. Child key and table probe.
             SetChild(node, m);
             unsigned cpn, cdn;
             int mark;
             const int hit = NTsumeHashLookup(child->key, &cpn, &cdn, &mark);
+            // Step 1.2. Already mated: remove the evasion.
             if (hit && (cdn == NTsumeInfinite || cdn == NTsumeProofLike)) {
                 NTsumeRemoveMove(node, m);
                 Sashite* nx = NTsumeNextMove(node, m);
@@ -303,12 +314,14 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                 if (Active(node) == 0) break;
                 continue;
             }
+            // Step 1.3. The evasion escapes.
             if (hit && cpn == NTsumeInfinite) {
                 node->pn = NTsumeInfinite;
                 node->dn = cdn;
                 NTsumeHashStore(node->key, NTsumeInfinite, cdn, m);
                 return NTsumeResultNoMate;
             }
+            // Step 1.4. Miss: the one-ply test of the current evasion.
             if (!hit) {
                 cpn = cdn = 1;
                 if (m == c && !in_table && T <= static_cast<unsigned>(node->groups)) {
@@ -329,11 +342,13 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                     NTsumeHashStore(child->key, 1, 1, nullptr);
                 }
             }
+            // Step 1.5. Sum, smallest dn, c's own pn.
             if (!(NTsumeCategory(m) == NTsumeCategoryDrop && !node->use_drops)) sum = SatSum(sum, cpn);
             min_dn = std::min(min_dn, cdn);
             if (m == c) c_pn = cpn;
             m = NTsumeNextMove(node, m);
         }
+        // Step 2. No evasion left: proved.
         if (Active(node) == 0 || !c) {
             if (Active(node) == 0 || !node->head) {
                 node->pn = 1;
@@ -344,6 +359,7 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
             c = node->head;
             continue;
         }
+        // Step 3. Threshold reached.
         if (sum >= T) {
             node->pn = sum ? sum : c_pn;
             node->dn = min_dn;
@@ -351,6 +367,7 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
             NTsumeStoreMateCache(node);
             return NTsumeResultUndecided;
         }
+        // Step 4. The rest of the sum and the child's threshold.
         const int cat = NTsumeCategory(c);
         bool new_group = false;
         if (cat == NTsumeCategoryKingMove)
@@ -363,16 +380,19 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
         const unsigned rest = new_group ? (sum >= in_sum ? sum - in_sum : 0) : sum;
         node->rest = rest;
         const unsigned E = T > rest ? T - rest : 0;
+        // Step 5. A futile drop interposition is removed untried.
         bool handled = false;
         if (cat == NTsumeCategoryDrop && !PrevIsSameDistanceDrop(c)) {
             const int before = node->count;
             if (NTsumeMudaAiTest(node, c) == 1 && node->count < before) handled = true;
         }
+        // Step 6. Search c with rising thresholds.
         if (!handled) {
             unsigned th = c_pn + 1;
             NTsumeDo(c);
             SetChild(node, c);
             for (;;) {
+                // Step 6.1. Over the threshold: the node stays open.
                 if (th > E) {
                     unsigned pn = rest + (th - 1);
                     if (pn >= NTsumeInfinite)
@@ -387,6 +407,7 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                     NTsumeUndo(c);
                     return NTsumeResultUndecided;
                 }
+                // Step 6.2. Search the child; step 6.3. it escapes.
                 const int res = SearchChild(node, th);
                 if (res == NTsumeResultNoMate) {
                     node->pn = NTsumeInfinite;
@@ -395,12 +416,14 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                     NTsumeUndo(c);
                     return NTsumeResultNoMate;
                 }
+                // Step 6.4. Not within the threshold: raise it.
                 if (res == NTsumeResultUndecided) {
                     th = child->pn + 1;
                     continue;
                 }
                 break;
             }
+            // Step 6.5. Mated: the twin, then the siblings by simulation.
             NTsumeUndo(c);
             if (IsPromotingTwin(c)) {
                 NTsumeCallBackTwin(node, c);
@@ -414,6 +437,7 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                 NTsumeSimulateSiblings(node, c, node->drop_counts[d] + node->block_counts[d]);
             }
         }
+        // Step 7. The next evasion to search.
         t = cat;
         c = NTsumeNextMove(node, c);
         if (!c && Active(node) > 0) c = node->head;  // moves left that the walk skipped
@@ -699,12 +723,15 @@ int NTsumeSearch(NTsumeNode* node) {
 #ifdef NTSUME_CHECK_KEYS
     NTsumeCheckNodeKey(node, "search");
 #endif
+    // Step 1. Budget test
     if (NTsumeBudgetStop()) return NTsumeResultUndecided;
     const int ply = node->ply;
     const bool defender = (ply & 1) != 0;
     const unsigned T = node->pn;
+    // Step 2. Undo pruning
     if (defender && ply >= 3 && UndoPrune(node)) return NTsumeResultNoMate;
 
+    // Step 3. Table probe
     unsigned hp = 0, hd = 0;
     int mark = 0;
     const int hit = NTsumeHashLookup(node->key, &hp, &hd, &mark);
@@ -744,25 +771,30 @@ int NTsumeSearch(NTsumeNode* node) {
             return NTsumeResultUndecided;
         }
     }
+    // Step 4. A king left en prise
     if (NTsumeCanCaptureKing(node)) return defender ? NTsumeResultNoMate : NTsumeResultMate;
 
+    // Step 5. Threshold 0 goes to the leaf rules
     bool leaf = T == 0;
     if (!leaf) {
+        // Step 6. Build the list
         NTsumeBuildList(node);
         if (node->count == 0) {
             leaf = true;
         } else {
+            // Step 7. Limits
             if (ply >= NTsumePlyLimit || NTsumeMoveStart[ply] + node->count >= NTsumeMoveLimit) {
                 node->pn = NTsumeInfinite;
                 node->dn = 1;
                 return NTsumeResultNoMate;
             }
+            // Step 8. Visited; the node algorithm of the side to move
             NTsumeHashStore(node->key, 1, 1, nullptr);
             if (defender) return DefenderNode(node, T, hit != 0);
             return AttackerNode(node, T, hit != 0 && hp < 2);
         }
     }
-    // Leaf rules.
+    // Step 9. Leaf rules
     if (defender) {
         if (T > 0 || !TsumeHasEvasion(NTsumeKyokumen)) {
             StoreMatedLeaf(node);
@@ -830,11 +862,13 @@ int NTsumeGiveUp(int made, unsigned t) {
 }
 
 int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
+    // Step 1. Counters, start time, no recorded first move
     TsumeNodeCount = 0;
     NTsumeMadeMoves = 0;
     NTsumeStartTime = NTsumeClockMs();
     ResetNodes();
     NTsumeNodes[1].move = nullptr;
+    // Step 2. Sides, working position, root key
     TsumeSides.attacker = k->teban;
     TsumeSides.defender = k->teban ^ 1;
     // The path list and the generators need the defender's king on the board.
@@ -843,9 +877,11 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
     NTsumeMoveStart[0] = 0;
     NTsumeNode* root = &NTsumeNodes[0];
     NTsumeHashKey(&NTsumeKyokumen, &root->key);
+    // Step 3. The root at threshold 2
     unsigned threshold = 2;
     root->dn = 1;
     root->move = nullptr;
+    // Step 4. Iterations with a rising threshold, until the give-up rule
     int previous = -1;
     for (;;) {
         root->pn = threshold;
@@ -860,6 +896,7 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
         previous = NTsumeMadeMoves;
         if (NTsumeGiveUp(NTsumeMadeMoves, threshold)) return NTsumeResultUndecided;
     }
+    // Step 5. The recorded first move, else the table's
     if (NTsumeNodes[1].move) {
         *mating_move = *NTsumeNodes[1].move;
     } else {
@@ -872,6 +909,7 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
 }
 
 int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves, Sashite* mating_move) {
+    // Step 1. No recorded move; a full table shows nothing
     NTsumeNodes[1].move = nullptr;
     if (NTsumeHashFull()) return NTsumeResultUndecided;
     if (n < 1 || n % 2 == 0 || n + 3 >= NTsumePlyLimit || !model) return NTsumeResultUndecided;
@@ -879,14 +917,17 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
     NTsumeMadeMoves = 0;
     NTsumeStartTime = NTsumeClockMs();
     ResetNodes();
+    // Step 2. Counters, sides, the start position as ply 1
     TsumeSides.defender = start->teban;
     TsumeSides.attacker = start->teban ^ 1;
     if (!PositionUsable(start, TsumeSides.defender)) return NTsumeResultUndecided;
     NTsumeKyokumen = *start;
     NTsumeHashKey(&NTsumeKyokumen, &NTsumeNodes[1].key);
     NTsumeMoveStart[1] = 0;
+    // Step 3. The start position becomes the model position
     NTsumePushKyokumen();
     Sashite* path = NTsumeData.solve_path;
+    // Step 4. Make the n moves, each node keyed by its move
     for (int i = 0; i < n; ++i) {
         path[i] = moves[i];
         path[i].prev = path[i].next = nullptr;
@@ -900,16 +941,19 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         for (int i = n - 1; i >= 0; --i) NTsumeUndo(&path[i]);
         NTsumePopKyokumen();
     };
+    // Step 5. The end node: mate in one or a child proved in the table
     NTsumeNode* end = &NTsumeNodes[n + 1];
     NTsumeMoveStart[n + 1] = 0;
     if (NTsumeExpandAttackerNode(end, NTsumeExpandAll)) {
         unmake();
     } else {
+        // Step 6. Room for the next ply
         NTsumeMoveStart[n + 2] = NTsumeMoveStart[n + 1] + end->count;
         if (NTsumeHashFull()) {
             unmake();
             return NTsumeResultUndecided;
         }
+        // Step 7. The model move on the model position; the pieces that differ
         Kyokumen* top = &NTsumeStack[NTsumeStackTop];
         Sashite mm = *model;
         NTsumeSimKeys[1] = NTsumeNodes[1].key;
@@ -942,6 +986,7 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         // replay that finds the end position proved in the table at once
         // records no move, and the table's best move is the answer then.
         NTsumeNodes[n + 2].move = nullptr;
+        // Step 8. Replay the model's proof on the end node
         NTsumePathPush(end);
         const int proved = NTsumeSimulateProof(end, list, count, nullptr);
         NTsumePathPop(end);
@@ -958,6 +1003,7 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
             return NTsumeResultMate;
         }
     }
+    // Step 9. The mating move recorded at the end node
     if (!NTsumeNodes[n + 2].move) return NTsumeResultUndecided;
     *mating_move = *NTsumeNodes[n + 2].move;
     mating_move->prev = mating_move->next = nullptr;
