@@ -8,6 +8,7 @@
 // check) are skipped.  A mate found must start with a legal check, and the
 // caller's position must stay untouched.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +83,14 @@ std::string MakeSfen(const uint8_t* data, size_t size) {
     return s + " " + (h.empty() ? "-" : h) + " 1";
 }
 
+// Answers over the run, printed at exit: the budget must reach proofs.
+int Solves = 0, Proofs = 0;
+void PrintCounts() { std::fprintf(stderr, "tsume_solve_fuzz: %d proofs in %d solves\n", Proofs, Solves); }
+
+// Made moves of one solve: enough for short mates in the sparse positions
+// the inputs make, small enough for the CI's 20000 runs.
+constexpr int MoveBudget = 120;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetRandomSeed(1);
         InitHashKeyTables();
         NTsumeInitStack();
+        std::atexit(PrintCounts);
         ready = true;
     }
     const std::string sfen = MakeSfen(data, size);
@@ -112,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NTsumeHashClear();
     NTsumeClearMateCache();
     nMAX_TIME_PLY_TSUME = 10;
-    nMAX_NODE_PLY_TSUME = 60;
+    nMAX_NODE_PLY_TSUME = MoveBudget;
     Sashite mate{};
     const int code = NTsumeSolve(&k, &mate);
+    ++Solves;
+    if (code == NTsumeResultMate) ++Proofs;
     if (code < 0 || code > 2) std::abort();
     if (std::memcmp(&before, &k, sizeof k) != 0) std::abort();
     if (!KyokumenDifference(NTsumeKyokumen, k).empty()) std::abort();

@@ -14,7 +14,8 @@ namespace {
 // a mate must be real, a no-mate must have no mate the checker finds within
 // none_plies.  A mate longer than the checker reaches (mate_plies) is put
 // on `unconfirmed`, for a solve on a fresh table to find as well.
-int SolveOnTheSameTable(const std::string& sfen, int mate_plies, int none_plies, std::vector<std::string>* unconfirmed) {
+int SolveOnTheSameTable(const std::string& sfen, int mate_plies, int none_plies,
+                        std::vector<std::string>* unconfirmed) {
     Kyokumen k = tsumetest::Position(sfen);
     Sashite mate{};
     const int code = NTsumeSolve(&k, &mate);
