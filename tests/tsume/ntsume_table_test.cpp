@@ -355,7 +355,11 @@ TEST_F(NTsumeTable, CacheRebuildsTheList) {
         {"4k4/9/4P4/9/9/9/9/9/L3K4 w G 1", 1},  // gote to move is not in check: no evasions
         {"4k4/4G4/4P4/9/9/9/9/9/4K4 w rb2g4s4n4l17p 1", 1},
         {"4k4/9/9/9/9/9/9/9/4R3K w 2b4g4s4n4l18p 1", 1},
+        // The bishop's capture of the checker, with its held-back
+        // non-promoting twin (a capture pair).
+        {"4K4/9/9/9/2b6/5S3/4G4/4k4/9 w 2rb3g3s4n4l18p 1", 1},
     };
+    int capture_twins = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sfen);
         NTsumeClearMateCache();
@@ -376,7 +380,19 @@ TEST_F(NTsumeTable, CacheRebuildsTheList) {
         EXPECT_EQ(node->drop_counts[0], drops);
         EXPECT_EQ(node->block_counts[0], blocks);
         EXPECT_EQ(node->use_drops, use);
+        for (const Sashite* m = node->head_twin; m; m = m->next)
+            if (c.ply % 2 == 1 && (m->flags & SashiteMarkTwin) && NTsumeCategory(m) == NTsumeCategoryCapture) {
+                // Its promoting partner comes back as a capture as well.
+                ++capture_twins;
+                const Sashite* partner = node->head;
+                while (partner && !(NTsumeSameSquares(partner, m) && partner != m)) partner = partner->next;
+                ASSERT_NE(partner, nullptr);
+                EXPECT_EQ(partner->promote, 1);
+                EXPECT_TRUE(partner->flags & SashiteMarkTwin);
+                EXPECT_EQ(NTsumeCategory(partner), NTsumeCategoryCapture);
+            }
     }
+    EXPECT_GT(capture_twins, 0);
 }
 
 TEST_F(NTsumeTable, CacheKeepsTheFirstListAndFills) {
