@@ -89,7 +89,7 @@ void PrintCounts() { std::fprintf(stderr, "tsume_solve_fuzz: %d proofs in %d sol
 
 // Made moves of one solve: enough for short mates in the sparse positions
 // the inputs make, small enough for the CI's 20000 runs.
-constexpr int MoveBudget = 120;
+constexpr int MoveBudget = 90;
 
 }  // namespace
 

@@ -182,8 +182,12 @@ TEST_F(NTsumeTable, ProofAndDisproofOfComparableHandsStayApart) {
             ASSERT_NE(NTsumeHashLookup(*probe.key, &pn, &dn, &mark), NTsumeHitNone);
             const bool proved = dn >= NTsumeProofLike, disproved = pn == NTsumeInfinite;
             EXPECT_FALSE(proved && disproved) << pn << "," << dn;
-            if (probe.answer == Proved) EXPECT_EQ(dn, NTsumeInfinite);
-            if (probe.answer == Disproved) EXPECT_TRUE(disproved);
+            if (probe.answer == Proved) {
+                EXPECT_EQ(dn, NTsumeInfinite);
+            }
+            if (probe.answer == Disproved) {
+                EXPECT_TRUE(disproved);
+            }
         }
     }
 }
