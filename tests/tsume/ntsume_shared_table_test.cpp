@@ -86,12 +86,8 @@ TEST(NTsumeSharedTable, MatingLinesWithEveryDefence) {
         // from the first defence that the solver still proves.
         std::string line = pr.sfen;
         for (int step = 0; step < pr.length / 2 + 2; ++step) {
-            refshogi::Position p = tsumetest::RefPosition(line);
-            refshogi::Move m;
-            ASSERT_TRUE(refmate::FindMove(&p, SashiteToUsi(mate), &m));
-            p.Make(m);
-            std::vector<refshogi::Move> defences;
-            p.LegalMoves(&defences);
+            refshogi::Position p;
+            const std::vector<refshogi::Move> defences = tsumetest::DefencesAfter(line, mate, &p);
             std::string next;
             Sashite next_mate{};
             for (const refshogi::Move& d : defences) {
@@ -161,15 +157,9 @@ TEST(NTsumeSharedTable, PositionsAlongAGame) {
 // attacker's king, which no check answers: no mate, and the replay must
 // not show one.
 TEST(NTsumeSharedTable, SolveMovesRefusesASiblingThatIsNoMate) {
-    tsumetest::FreshSolver();
-    Kyokumen start = tsumetest::Position("9/5k3/2+R6/9/p7p/9/9/9/5K3 w GSr2b3g3s4n4l16p 1");
-    Sashite model, sibling;
-    ASSERT_TRUE(UsiToSashite(start, "9e9f", &model));
+    Sashite model, sibling, mate{};
+    Kyokumen start = tsumetest::StartWithItsModelProved(&model);
     ASSERT_TRUE(UsiToSashite(start, "P*4h", &sibling));
-    Kyokumen after = start;
-    DoSashite(&after, model, 0);
-    Sashite mate{};
-    ASSERT_EQ(NTsumeSolve(&after, &mate), NTsumeResultMate);
     Kyokumen end = start;
     DoSashite(&end, sibling, 0);
     const std::string end_sfen = KyokumenToSfen(end);

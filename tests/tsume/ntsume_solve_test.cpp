@@ -217,12 +217,8 @@ TEST(NTsumeSolve, SecondSolveTakesTheTablesMove) {
     const std::string first = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";
     Sashite mate;
     ASSERT_EQ(Solve(first, &mate), 0);
-    refshogi::Position p = tsumetest::RefPosition(first);
-    refshogi::Move m;
-    ASSERT_TRUE(refmate::FindMove(&p, SashiteToUsi(mate), &m));
-    p.Make(m);
-    std::vector<refshogi::Move> replies;
-    p.LegalMoves(&replies);
+    refshogi::Position p;
+    const std::vector<refshogi::Move> replies = tsumetest::DefencesAfter(first, mate, &p);
     ASSERT_FALSE(replies.empty());
     int tested = 0;
     for (const refshogi::Move& r : replies) {
@@ -289,15 +285,9 @@ TEST(NTsumeSolveMoves, ReplaysTheModelsProof) {
     // A mate proved after one gote move is replayed after another that
     // leaves the net alone.
     const std::string base = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";
-    tsumetest::FreshSolver();
-    Kyokumen start = tsumetest::Position("9/5k3/2+R6/9/p7p/9/9/9/5K3 w GSr2b3g3s4n4l16p 1");
     Sashite model, real;
-    ASSERT_TRUE(UsiToSashite(start, "9e9f", &model));
+    Kyokumen start = tsumetest::StartWithItsModelProved(&model);
     ASSERT_TRUE(UsiToSashite(start, "1e1f", &real));
-    Kyokumen after = start;
-    DoSashite(&after, model, 0);
-    Sashite mate{};
-    ASSERT_EQ(NTsumeSolve(&after, &mate), 0);
     const int stored = TsumeHashEntryCount;
     Sashite replayed{};
     const int code = NTsumeSolveMoves(&start, &model, 1, &real, &replayed);

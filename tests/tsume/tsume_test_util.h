@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/board/domove.h"
 #include "engine/board/random.h"
 #include "engine/board/sfen.h"
 #include "engine/tsume/ntsume_internal.h"
@@ -83,6 +84,32 @@ inline ::testing::AssertionResult StartsMate(const std::string& sfen, const Sash
     for (int n = max_plies % 2 == 1 ? 0 : 1; n <= max_plies - 1; n += 2)
         if (checker.MatedWithin(&p, n)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << usi << " starts no mate of " << max_plies << " plies in " << sfen;
+}
+
+// The defences after the attacker's move `first` of sfen; *p is left after
+// the move.
+inline std::vector<refshogi::Move> DefencesAfter(const std::string& sfen, const Sashite& first, refshogi::Position* p) {
+    *p = RefPosition(sfen);
+    refshogi::Move m;
+    EXPECT_TRUE(refmate::FindMove(p, SashiteToUsi(first), &m)) << sfen;
+    p->Make(m);
+    std::vector<refshogi::Move> defences;
+    p->LegalMoves(&defences);
+    return defences;
+}
+
+// The replay tests' start: gote to move, and after its model move 9e9f a
+// mate of 7 plies, proved on a fresh table by a solve.  The model move is
+// written out; the table holds the proof.
+inline Kyokumen StartWithItsModelProved(Sashite* model) {
+    FreshSolver();
+    Kyokumen start = Position("9/5k3/2+R6/9/p7p/9/9/9/5K3 w GSr2b3g3s4n4l16p 1");
+    EXPECT_TRUE(UsiToSashite(start, "9e9f", model));
+    Kyokumen after = start;
+    DoSashite(&after, *model, 0);
+    Sashite mate{};
+    EXPECT_EQ(NTsumeSolve(&after, &mate), NTsumeResultMate);
+    return start;
 }
 
 // Positions from seeded random games (captures preferred now and then),
