@@ -373,6 +373,7 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
     NTsumeCheckNodeKey(node, "proof replay");
 #endif
     NTsumeNode* child = node + 1;
+    // Step 1. Table probe
     {
         unsigned pn, dn;
         int mark;
@@ -386,11 +387,14 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
             if (pn == NTsumeInfinite) return 0;
         }
     }
+    // Step 2. A king left en prise
     if (NTsumeCanCaptureKing(node)) return (p & 1) ? 0 : 1;
+    // Step 3. Ply limit (and the budget)
     if (p >= NTsumePlyLimit) return 0;
     if (NTsumeBudgetStop()) return 0;
     Kyokumen* top = Top();
     if (!top) return 0;
+    // Step 4. Attacker node: the model's check, matched in the real position
     if ((p & 1) == 0) {
         Sashite model;
         if (NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX && model.my_number >= 0 &&
@@ -436,6 +440,7 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
         return NTsumeExpandAttackerNode(node, NTsumeExpandAll) ? 1 : 0;
     }
 
+    // Step 5. Defender node: every evasion answered like the model's
     NTsumeBuildList(node);
     if (node->count == 0) return StoreMated(node);
     if (NTsumeMoveStart[p] + node->count >= NTsumeMoveLimit) return 0;
@@ -595,6 +600,7 @@ int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e) {
 
 int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     const int p = node->ply;
+    // Step 1. Nothing to test at m's distance; limits; push the model
     const int d = SashiteMarkDistance(m->flags);
     if (node->drop_counts[d] == 0) return 1;
     if (p >= NTsumePlyLimit - 1) return 0;
@@ -605,6 +611,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     const int kind = KomaKind(m->my_koma);
     const int a = TsumeSides.attacker, df = TsumeSides.defender;
     NTsumePushKyokumen();
+    // Step 2. Make the drop; the attacker's recaptures to the front
     NTsumeDo(m);
     SetChild(node, m);
     NTsumeBuildList(child);
@@ -633,8 +640,8 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
         }
     };
 
-    // Quick test: the position after the recapture, the piece given back,
-    // is already proved.
+    // Step 3. Quick test: the position after the recapture, the piece given
+    // back, is already proved.
     Sashite* x = child->head;
     for (int i = 0; i < k && x; ++i, x = x->next) {
         HashKey key = child->key;
@@ -650,7 +657,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
             return 1;
         }
     }
-    // Simulation on the position without the drop.
+    // Step 4. Simulation on the position without the drop.
     NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
     x = child->head;
     for (int i = 0; i < k && x; ++i, x = x->next) {
@@ -678,6 +685,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
             return 1;
         }
     }
+    // Step 5. Not futile
     NTsumeUndo(m);
     NTsumePopKyokumen();
     return 0;
@@ -815,6 +823,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
     NTsumeNode* child = node + 1;
     Kyokumen* top = Top();
     if (with_model && !top) return 0;
+    // Step 1. The values to transfer and the threshold
     unsigned mpn = 1, mdn = 1, T;
     if (with_model) {
         int mark;
@@ -825,6 +834,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
         mpn = T;
         mdn = 1;
     }
+    // Step 2. Table probe
     {
         unsigned pn, dn;
         int mark;
@@ -841,11 +851,14 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
         if (with_model && (mdn >= NTsumeProofLike || mpn == NTsumeInfinite)) return 0;
         if (hit && pn >= T) return 1;
     }
+    // Step 3. A king left en prise (after the budget test)
     if (NTsumeBudgetStop()) return 0;
     if (NTsumeCanCaptureKing(node)) return (p & 1) ? 1 : 0;
+    // Step 4. Ply limit, full table
     if (p >= NTsumePlyLimit) return 1;
     if (NTsumeHashFull()) return 0;
 
+    // Step 5. Defender node: the model's defence, else the evasions
     if (p & 1) {
         Sashite model;
         if (with_model && NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX &&
@@ -929,6 +942,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
         return NTsumeExpandDefenderNode(node, NTsumeExpandAll);
     }
 
+    // Step 6. Attacker node: every check at least as hard as the model's
     NTsumeBuildList(node);
     if (node->count == 0) {
         NTsumeHashStore(node->key, NTsumeInfinite, 1, nullptr);
