@@ -5,13 +5,13 @@
 #include "engine/board/domove.h"
 #include "engine/board/movegen.h"
 #include "engine/board/oute.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 
 namespace {
 
 // Scratch list of the plain generator plus the non-promoting twins of rook,
 // bishop and pawn moves, which it leaves out.
-Sashite AllMoves[SashiteBufferSize + 128];
+Sashite (&AllMoves)[SashiteBufferSize + 128] = NTsumeData.gen_all;
 
 int Cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
 bool OnLine(int dx, int dy) { return dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy); }
@@ -19,7 +19,7 @@ bool OnLine(int dx, int dy) { return dx == 0 || dy == 0 || std::abs(dx) == std::
 // Every pseudo-legal move of the side to move, the non-promoting twins of
 // promoting rook, bishop and pawn moves included (right after the partner).
 int GenerateAll(const Kyokumen& k) {
-    static Sashite plain[SashiteBufferSize];
+    Sashite* plain = NTsumeData.gen_plain;
     int n = 0;
     GenAllSashite(k, &n, plain);
     int out = 0;
@@ -45,12 +45,12 @@ void Link(Sashite* buf, int count) {
     }
 }
 
-// Marks both moves of a pair (same squares, one promoting) with 0x20.
+// Marks both moves of a pair (same squares, one promoting) as twins.
 void MarkPairs(Sashite* buf, int count) {
     for (int i = 0; i + 1 < count; ++i)
         if (buf[i].promote && !buf[i + 1].promote && NTsumeSameSquares(&buf[i], &buf[i + 1])) {
-            buf[i].flags |= 0x20;
-            buf[i + 1].flags |= 0x20;
+            buf[i].flags |= SashiteMarkTwin;
+            buf[i + 1].flags |= SashiteMarkTwin;
         }
 }
 
@@ -121,13 +121,13 @@ Sashite* TsumeGenChecks(const Kyokumen& kc, int* count, Sashite* buf) {
             }
             if (m.from_x == 0) {
                 const int d = Cheb(m.to_x, m.to_y, kx, ky);
-                m.flags = d <= 2 ? 1 : static_cast<std::uint16_t>((d - 1) | 8);
+                m.flags = d <= 2 ? SashiteMarkDirect : SashiteDistanceMark(d, SashiteMarkDrop);
             } else if (direct && disc) {
-                m.flags = 0xC1;
+                m.flags = SashiteMarkDouble | SashiteMarkDirect;
             } else if (disc) {
-                m.flags = static_cast<std::uint16_t>(((std::min(disc_d, 8) - 1) & 7) | 0x40);
+                m.flags = SashiteDistanceMark(std::min(disc_d, 8), SashiteMarkDiscovered);
             } else {
-                m.flags = 1;
+                m.flags = SashiteMarkDirect;
             }
             buf[out++] = m;
         }
@@ -155,7 +155,9 @@ Sashite* TsumeGenEvasions(const Kyokumen& kc, int* count, Sashite* buf, TsumeEva
     }
     const int n = GenerateAll(k);
     // Sort into captures, king moves and interpositions by distance.
-    static Sashite caps[SashiteBufferSize], kings[SashiteBufferSize], blocks[8][2][SashiteBufferSize];
+    Sashite* caps = NTsumeData.gen_captures;
+    Sashite* kings = NTsumeData.gen_king_moves;
+    auto& blocks = NTsumeData.gen_blocks;
     int nc = 0, nk = 0, nb[8][2] = {};
     for (int i = 0; i < n; ++i) {
         Sashite m = AllMoves[i];
@@ -182,15 +184,15 @@ Sashite* TsumeGenEvasions(const Kyokumen& kc, int* count, Sashite* buf, TsumeEva
         UndoSashite(&k, m, 0);
         if (!legal) continue;
         if (kind == 0) {
-            m.flags = 1;
+            m.flags = SashiteMarkKingMove;
             kings[nk++] = m;
         } else if (kind == 1) {
-            m.flags = 2;
+            m.flags = SashiteMarkCapture;
             caps[nc++] = m;
         } else {
             const int u = std::min(Cheb(m.to_x, m.to_y, kx, ky), 7);
             const bool drop = m.from_x == 0;
-            m.flags = static_cast<std::uint16_t>((u - 1) | (drop ? 8 : 0x10));
+            m.flags = SashiteDistanceMark(u, drop ? SashiteMarkDrop : SashiteMarkInterpose);
             blocks[u][drop ? 0 : 1][nb[u][drop ? 0 : 1]++] = m;
         }
     }
@@ -218,17 +220,15 @@ Sashite* TsumeGenEvasions(const Kyokumen& kc, int* count, Sashite* buf, TsumeEva
 }
 
 bool TsumeHasCheck(const Kyokumen& k) {
-    static Sashite buf[SashiteBufferSize];
     int n = 0;
-    TsumeGenChecks(k, &n, buf);
+    TsumeGenChecks(k, &n, NTsumeData.gen_probe);
     return n > 0;
 }
 
 bool TsumeHasEvasion(const Kyokumen& k) {
-    static Sashite buf[SashiteBufferSize];
     int n = 0;
     TsumeEvasionCounts c;
-    TsumeGenEvasions(k, &n, buf, &c);
+    TsumeGenEvasions(k, &n, NTsumeData.gen_probe, &c);
     return n > 0;
 }
 
@@ -268,9 +268,9 @@ int NTsumeHandValue(int kind, int held) {
 }
 
 int NTsumeCategory(const Sashite* s) {
-    if (s->flags & 8) return 8;
-    if (s->flags & 0x10) return 16;
-    return s->flags & 3;
+    if (s->flags & SashiteMarkDrop) return NTsumeCategoryDrop;
+    if (s->flags & SashiteMarkInterpose) return NTsumeCategoryBlock;
+    return s->flags & SashiteMarkKindMask;
 }
 
 namespace {
@@ -384,24 +384,24 @@ void NTsumeOrderChecks(NTsumeNode* node) {
     Chain chains[7];  // categories 4, 3, 2, 1, 0, distant drops, twins
     for (int i = 0; i < count; ++i) {
         Sashite* s = &base[i];
-        if (s->flags & 0x20) {
+        if (s->flags & SashiteMarkTwin) {
             const int kind = KomaKind(s->my_koma);
             const bool rbp = !IsKomaPromoted(s->my_koma) && (kind == KomaHISHA || kind == KomaKAKU || kind == KomaFU);
             if (!rbp) {
                 Sashite* p = FindPartner(base, count, s);
-                s->flags &= ~0x20;
-                if (p) p->flags &= ~0x20;
+                s->flags &= ~SashiteMarkTwin;
+                if (p) p->flags &= ~SashiteMarkTwin;
             } else if (!s->promote) {
                 chains[6].Add(s);
                 continue;
             }
         }
-        if (s->flags & 8) {
+        if (s->flags & SashiteMarkDrop) {
             chains[5].Add(s);
             continue;
         }
         int sx = s->to_x, sy = s->to_y;
-        if ((s->flags & 0x40) && !(s->flags & 0x80) && s->from_x > 0) {
+        if ((s->flags & SashiteMarkDiscovered) && !(s->flags & SashiteMarkAlsoDirect) && s->from_x > 0) {
             const int ux = (s->from_x > kx) - (s->from_x < kx), uy = (s->from_y > ky) - (s->from_y < ky);
             int x = s->from_x + ux, y = s->from_y + uy;
             while (x >= 1 && x <= 9 && y >= 1 && y <= 9 && k.BanAt(x, y) == NumberNASHI) {
@@ -420,7 +420,8 @@ void NTsumeOrderChecks(NTsumeNode* node) {
         int w;
         if (def == 0 || (def == 1 && t == 1 && (att >= 2 || (drop && att >= 1)))) {
             w = drop ? 3 : 2;
-        } else if (!(s->flags & 0x80) && (t >= 2 || (t == 1 && def >= 2 && (att >= 2 || (drop && att >= 1))))) {
+        } else if (!(s->flags & SashiteMarkAlsoDirect) &&
+                   (t >= 2 || (t == 1 && def >= 2 && (att >= 2 || (drop && att >= 1))))) {
             w = 1;
         } else if (s->his_koma != KomaNASHI) {
             const int taken = KomaKind(s->his_koma) & 7;
@@ -451,7 +452,7 @@ void NTsumeOrderEvasions(NTsumeNode* node, const TsumeEvasionCounts& counts) {
     int i = 0;
     for (; i < counts.captures && i < count; ++i) {
         Sashite* s = &base[i];
-        if ((s->flags & 0x20) && !s->promote)
+        if ((s->flags & SashiteMarkTwin) && !s->promote)
             twins.Add(s);
         else
             caps.Add(s);
@@ -464,7 +465,7 @@ void NTsumeOrderEvasions(NTsumeNode* node, const TsumeEvasionCounts& counts) {
     }
     for (; i < count; ++i) {
         Sashite* s = &base[i];
-        s->flags &= ~0x20;
+        s->flags &= ~SashiteMarkTwin;
         blocks.Add(s);
     }
     Chain all[11];

@@ -7,27 +7,18 @@
 
 #include "engine/board/domove.h"
 #include "engine/board/oute.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 
-NTsumeNode NTsumeNodes[NTsumePlies];
-Sashite NTsumeMoveBuffer[NTsumeMoveBufferSize];
-int NTsumeMoveStart[NTsumePlies + 1];
-Kyokumen NTsumeKyokumen;
-Kyokumen NTsumeStack[NTsumeStackSlots];
-int NTsumeStackTop = -1;
-HashKey NTsumeSimKeys[NTsumePlies];
+NTsumeState NTsumeData;
 
-int TsumeNodeCount = 0;
-int NTsumeMadeMoves = 0;
-std::int64_t NTsumeStartTime = 0;
-std::atomic<int> nMAX_TIME_PLY_TSUME{NTsumeDefaultTime};
-int nMAX_NODE_PLY_TSUME = NTsumeDefaultMoves;
+std::atomic<int>& nMAX_TIME_PLY_TSUME = NTsumeData.time_budget;
+int& nMAX_NODE_PLY_TSUME = NTsumeData.move_budget;
 
 namespace {
 
 // Values of the checks already placed in the running sweep, per ply.
-unsigned SweepValues[NTsumePlies][NTsumeMoveLimit];
-Sashite* SweepMoves[NTsumePlies][NTsumeMoveLimit];
+unsigned (&SweepValues)[NTsumePlies][NTsumeMoveLimit] = NTsumeData.sweep_values;
+Sashite* (&SweepMoves)[NTsumePlies][NTsumeMoveLimit] = NTsumeData.sweep_moves;
 
 unsigned SatSum(unsigned a, unsigned b) {
     const unsigned s = a + b;
@@ -50,7 +41,8 @@ void UnlinkPlain(NTsumeNode* n, Sashite* s) {
     if (n->head_block == s) n->head_block = nx;
 }
 
-bool IsHeldTwin(const Sashite* s) { return (s->flags & 0x20) && !s->promote; }
+bool IsHeldTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && !s->promote; }
+bool IsPromotingTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && s->promote; }
 
 void MoveHand(Kyokumen* k, int from, int to, int kind) {
     if (kind < 1 || kind > 7 || k->mochigoma[from][kind] == 0) return;
@@ -205,7 +197,7 @@ void PlaceCheck(NTsumeNode* node, Sashite* cur, unsigned v, int placed, unsigned
 void FixSecondHead(NTsumeNode* node) {
     Sashite* s = node->head;
     for (int i = 0; s && i < node->groups; ++i, s = s->next)
-        if (NTsumeCategory(s) == 8) {
+        if (NTsumeCategory(s) == NTsumeCategoryDrop) {
             node->head_second = s;
             return;
         }
@@ -215,6 +207,8 @@ void FixSecondHead(NTsumeNode* node) {
 int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
     const int ply = node->ply;
     NTsumeNode* child = node + 1;
+    // Step 1. The values of the sweep live in the state block (one row per ply).
+    // Step 2. First sweep: at once the last when the table held a cheap entry.
     unsigned r0 = cheap_entry ? T : (T - 1 <= 1 ? T - 1 : 1);
     unsigned min_pn = NTsumeInfinite, sum_dn = 0;
     for (unsigned r = r0;; ++r) {
@@ -222,13 +216,16 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
         int placed = 0, i = 0;
         min_pn = NTsumeInfinite;
         sum_dn = 0;
+        // Step 3. One sweep over the checks that take part.
         Sashite* cur = node->head;
         while (cur && i < node->groups) {
+            // Step 3.1. Child key and table values.
             SetChild(node, cur);
             unsigned cpn = 1, cdn = 1;
             int mark = 0;
             if (!NTsumeHashLookup(child->key, &cpn, &cdn, &mark)) cpn = cdn = 1;
             if (mark) NTsumeMarkPath(ply);
+            // Step 3.2. Search the child below the sweep's threshold.
             const unsigned D = std::max(r, 2u);
             if (cpn < D || cpn == 0 || cdn >= NTsumeProofLike) {
                 NTsumeDo(cur);
@@ -236,14 +233,14 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
                 NTsumeUndo(cur);
                 cpn = child->pn;
                 cdn = child->dn;
-                if (res == 0) {
+                if (res == NTsumeResultMate) {
                     node->pn = 1;
                     node->dn = NTsumeInfinite;
                     child->move = cur;
                     NTsumeHashStore(node->key, 1, NTsumeInfinite, cur);
-                    return 0;
+                    return NTsumeResultMate;
                 }
-                if (res == 2) {
+                if (res == NTsumeResultNoMate) {
                     // A held-back twin comes back right behind the check,
                     // so the next move is read after the unlink.
                     NTsumeUnlinkMove(node, cur);
@@ -257,6 +254,8 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
                     (kind == KomaHISHA || kind == KomaKAKU || kind == KomaKYOU))
                     NTsumeSimulateSimilarChecks(node, cur);
             }
+            // Step 3.3. Last sweep: the node's values; step 3.4. other
+            // sweeps: place the check by its child's pn.
             Sashite* next = cur->next;
             if (last) {
                 min_pn = std::min(min_pn, cpn);
@@ -271,23 +270,25 @@ int AttackerNode(NTsumeNode* node, unsigned T, bool cheap_entry) {
         if (!last) FixSecondHead(node);
         if (last) break;
     }
+    // Step 4. Every check refuted, or the node's values after the last sweep.
     if (min_pn == NTsumeInfinite) {
         node->pn = NTsumeInfinite;
         node->dn = 1;
         NTsumeHashStore(node->key, NTsumeInfinite, 1, nullptr);
-        return 2;
+        return NTsumeResultNoMate;
     }
     NTsumeStoreMateCache(node);
     node->pn = min_pn;
     node->dn = sum_dn;
     NTsumeHashStore(node->key, min_pn, sum_dn, nullptr);
-    return 1;
+    return NTsumeResultUndecided;
 }
 
 int Active(const NTsumeNode* n) { return n->count - n->twins; }
 
 bool PrevIsSameDistanceDrop(const Sashite* c) {
-    return c->prev && NTsumeCategory(c->prev) == 8 && NTsumeCategory(c) == 8 && (c->prev->flags & 7) == (c->flags & 7);
+    return c->prev && NTsumeCategory(c->prev) == NTsumeCategoryDrop && NTsumeCategory(c) == NTsumeCategoryDrop &&
+           SashiteMarkDistance(c->prev->flags) == SashiteMarkDistance(c->flags);
 }
 
 int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
@@ -295,13 +296,16 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
     Sashite* c = node->head;
     int t = 0;
     while (c) {
+        // Step 1. Pass over the evasions from c.
         unsigned sum = 0, min_dn = NTsumeInfinite, c_pn = 0;
         Sashite* m = c;
         while (m) {
+            // Step 1.1. Child key and table probe.
             SetChild(node, m);
             unsigned cpn, cdn;
             int mark;
             const int hit = NTsumeHashLookup(child->key, &cpn, &cdn, &mark);
+            // Step 1.2. Already mated: remove the evasion.
             if (hit && (cdn == NTsumeInfinite || cdn == NTsumeProofLike)) {
                 NTsumeRemoveMove(node, m);
                 Sashite* nx = NTsumeNextMove(node, m);
@@ -310,19 +314,21 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                 if (Active(node) == 0) break;
                 continue;
             }
+            // Step 1.3. The evasion escapes.
             if (hit && cpn == NTsumeInfinite) {
                 node->pn = NTsumeInfinite;
                 node->dn = cdn;
                 NTsumeHashStore(node->key, NTsumeInfinite, cdn, m);
-                return 2;
+                return NTsumeResultNoMate;
             }
+            // Step 1.4. Miss: the one-ply test of the current evasion.
             if (!hit) {
                 cpn = cdn = 1;
                 if (m == c && !in_table && T <= static_cast<unsigned>(node->groups)) {
                     NTsumeDo(m);
                     SetChild(node, m);
                     child->pn = child->dn = 0;
-                    const int proved = NTsumeExpandAttackerNode(child, 1 | 4);
+                    const int proved = NTsumeExpandAttackerNode(child, NTsumeExpandBuild | NTsumeExpandMateInOne);
                     NTsumeUndo(m);
                     if (proved) {
                         NTsumeRemoveMove(node, m);
@@ -336,50 +342,57 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                     NTsumeHashStore(child->key, 1, 1, nullptr);
                 }
             }
-            if (!(NTsumeCategory(m) == 8 && !node->use_drops)) sum = SatSum(sum, cpn);
+            // Step 1.5. Sum, smallest dn, c's own pn.
+            if (!(NTsumeCategory(m) == NTsumeCategoryDrop && !node->use_drops)) sum = SatSum(sum, cpn);
             min_dn = std::min(min_dn, cdn);
             if (m == c) c_pn = cpn;
             m = NTsumeNextMove(node, m);
         }
+        // Step 2. No evasion left: proved.
         if (Active(node) == 0 || !c) {
             if (Active(node) == 0 || !node->head) {
                 node->pn = 1;
                 node->dn = NTsumeInfinite;
                 NTsumeHashStore(node->key, 1, NTsumeInfinite, nullptr);
-                return 0;
+                return NTsumeResultMate;
             }
             c = node->head;
             continue;
         }
+        // Step 3. Threshold reached.
         if (sum >= T) {
             node->pn = sum ? sum : c_pn;
             node->dn = min_dn;
             NTsumeHashStore(node->key, node->pn, node->dn, nullptr);
             NTsumeStoreMateCache(node);
-            return 1;
+            return NTsumeResultUndecided;
         }
+        // Step 4. The rest of the sum and the child's threshold.
         const int cat = NTsumeCategory(c);
         bool new_group = false;
-        if (cat == 1)
+        if (cat == NTsumeCategoryKingMove)
             new_group = true;
-        else if (cat == 2)
-            new_group = t != 2;
+        else if (cat == NTsumeCategoryCapture)
+            new_group = t != NTsumeCategoryCapture;
         else
-            new_group = node->use_drops == 1 && t != 8 && t != 16;
-        const unsigned in_sum = (cat == 8 && !node->use_drops) ? 0 : c_pn;
+            new_group = node->use_drops == 1 && t != NTsumeCategoryDrop && t != NTsumeCategoryBlock;
+        const unsigned in_sum = (cat == NTsumeCategoryDrop && !node->use_drops) ? 0 : c_pn;
         const unsigned rest = new_group ? (sum >= in_sum ? sum - in_sum : 0) : sum;
         node->rest = rest;
         const unsigned E = T > rest ? T - rest : 0;
+        // Step 5. A futile drop interposition is removed untried.
         bool handled = false;
-        if (cat == 8 && !PrevIsSameDistanceDrop(c)) {
+        if (cat == NTsumeCategoryDrop && !PrevIsSameDistanceDrop(c)) {
             const int before = node->count;
             if (NTsumeMudaAiTest(node, c) == 1 && node->count < before) handled = true;
         }
+        // Step 6. Search c with rising thresholds.
         if (!handled) {
             unsigned th = c_pn + 1;
             NTsumeDo(c);
             SetChild(node, c);
             for (;;) {
+                // Step 6.1. Over the threshold: the node stays open.
                 if (th > E) {
                     unsigned pn = rest + (th - 1);
                     if (pn >= NTsumeInfinite)
@@ -392,35 +405,39 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
                     NTsumeStoreMateCache(node);
                     if (node->groups == 1 && node->drop_counts[0] + node->block_counts[0] > 0) node->use_drops = 1;
                     NTsumeUndo(c);
-                    return 1;
+                    return NTsumeResultUndecided;
                 }
+                // Step 6.2. Search the child; step 6.3. it escapes.
                 const int res = SearchChild(node, th);
-                if (res == 2) {
+                if (res == NTsumeResultNoMate) {
                     node->pn = NTsumeInfinite;
                     node->dn = child->dn;
                     NTsumeHashStore(node->key, NTsumeInfinite, child->dn, c);
                     NTsumeUndo(c);
-                    return 2;
+                    return NTsumeResultNoMate;
                 }
-                if (res == 1) {
+                // Step 6.4. Not within the threshold: raise it.
+                if (res == NTsumeResultUndecided) {
                     th = child->pn + 1;
                     continue;
                 }
                 break;
             }
+            // Step 6.5. Mated: the twin, then the siblings by simulation.
             NTsumeUndo(c);
-            if ((c->flags & 0x20) && c->promote) {
+            if (IsPromotingTwin(c)) {
                 NTsumeCallBackTwin(node, c);
                 if (c->next && NTsumeSameSquares(c, c->next)) NTsumeSimulateTwin(node, c);
             }
             NTsumeRemoveMove(node, c);
-            if (cat == 2) {
+            if (cat == NTsumeCategoryCapture) {
                 NTsumeSimulateSiblings(node, c, node->captures());
-            } else if (cat == 8 || cat == 16) {
-                const int d = (c->flags & 7) + 1;
+            } else if (cat == NTsumeCategoryDrop || cat == NTsumeCategoryBlock) {
+                const int d = SashiteMarkDistance(c->flags);
                 NTsumeSimulateSiblings(node, c, node->drop_counts[d] + node->block_counts[d]);
             }
         }
+        // Step 7. The next evasion to search.
         t = cat;
         c = NTsumeNextMove(node, c);
         if (!c && Active(node) > 0) c = node->head;  // moves left that the walk skipped
@@ -428,13 +445,13 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
             node->pn = 1;
             node->dn = NTsumeInfinite;
             NTsumeHashStore(node->key, 1, NTsumeInfinite, nullptr);
-            return 0;
+            return NTsumeResultMate;
         }
     }
     node->pn = 1;
     node->dn = NTsumeInfinite;
     NTsumeHashStore(node->key, 1, NTsumeInfinite, nullptr);
-    return 0;
+    return NTsumeResultMate;
 }
 
 }  // namespace
@@ -512,16 +529,16 @@ Sashite* NTsumeNextMove(NTsumeNode* node, Sashite* m) {
         return NTsumeHashLookup(key, &p, &d, &mark) && (d == NTsumeInfinite || d == NTsumeProofLike);
     };
     const bool inter = node->drop_counts[0] + node->block_counts[0] > 0;
-    if (cat == 1) {
-        if (m->next && NTsumeCategory(m->next) == 1 && !IsHeldTwin(m->next)) return m->next;
+    if (cat == NTsumeCategoryKingMove) {
+        if (m->next && NTsumeCategory(m->next) == NTsumeCategoryKingMove && !IsHeldTwin(m->next)) return m->next;
         return inter ? node->head_block : nullptr;
     }
-    if (cat == 2) {
+    if (cat == NTsumeCategoryCapture) {
         if (node->captures() > 0 && mated()) return node->head;
         if (node->king_moves() > 0) return node->head_second;
         return inter ? node->head_block : nullptr;
     }
-    if (cat == 8 || cat == 16) {
+    if (cat == NTsumeCategoryDrop || cat == NTsumeCategoryBlock) {
         if (inter && mated()) return node->head_block;
         return nullptr;
     }
@@ -542,27 +559,27 @@ void NTsumeCallBackTwin(NTsumeNode* node, Sashite* partner) {
     partner->next = t;
     ++node->count;
     if (node->ply % 2 == 0) {
-        if (NTsumeCategory(t) == 8)
+        if (NTsumeCategory(t) == NTsumeCategoryDrop)
             ++node->distance;
         else
             ++node->near;
         ++node->groups;
     } else {
         const int cat = NTsumeCategory(t);
-        if (cat == 2) {
+        if (cat == NTsumeCategoryCapture) {
             if (node->captures() == 0) ++node->groups;
             ++node->captures();
-        } else if (cat == 16) {
+        } else if (cat == NTsumeCategoryBlock) {
             ++node->block_counts[0];
-            ++node->block_counts[(t->flags & 7) + 1];
+            ++node->block_counts[SashiteMarkDistance(t->flags)];
         }
     }
-    t->flags &= ~0x20;
-    partner->flags &= ~0x20;
+    t->flags &= ~SashiteMarkTwin;
+    partner->flags &= ~SashiteMarkTwin;
 }
 
 void NTsumeUnlinkMove(NTsumeNode* node, Sashite* check) {
-    if ((check->flags & 0x20) && check->promote) NTsumeCallBackTwin(node, check);
+    if (IsPromotingTwin(check)) NTsumeCallBackTwin(node, check);
     const bool twin = IsHeldTwin(check);
     UnlinkPlain(node, check);
     --node->count;
@@ -570,7 +587,7 @@ void NTsumeUnlinkMove(NTsumeNode* node, Sashite* check) {
         --node->twins;
         return;
     }
-    if (NTsumeCategory(check) == 8)
+    if (NTsumeCategory(check) == NTsumeCategoryDrop)
         --node->distance;
     else
         --node->near;
@@ -582,7 +599,7 @@ void NTsumeRemoveMove(NTsumeNode* node, Sashite* move) {
         NTsumeUnlinkMove(node, move);
         return;
     }
-    if ((move->flags & 0x20) && move->promote) NTsumeCallBackTwin(node, move);
+    if (IsPromotingTwin(move)) NTsumeCallBackTwin(node, move);
     const bool twin = IsHeldTwin(move);
     UnlinkPlain(node, move);
     --node->count;
@@ -590,15 +607,15 @@ void NTsumeRemoveMove(NTsumeNode* node, Sashite* move) {
         --node->twins;
     } else {
         const int cat = NTsumeCategory(move);
-        if (cat == 1) {
+        if (cat == NTsumeCategoryKingMove) {
             --node->king_moves();
             --node->groups;
-        } else if (cat == 2) {
+        } else if (cat == NTsumeCategoryCapture) {
             --node->captures();
             if (node->captures() == 0) --node->groups;
-        } else if (cat == 8 || cat == 16) {
-            const int d = (move->flags & 7) + 1;
-            int* counts = cat == 8 ? node->drop_counts : node->block_counts;
+        } else if (cat == NTsumeCategoryDrop || cat == NTsumeCategoryBlock) {
+            const int d = SashiteMarkDistance(move->flags);
+            int* counts = cat == NTsumeCategoryDrop ? node->drop_counts : node->block_counts;
             --counts[d];
             --counts[0];
             if (node->drop_counts[0] + node->block_counts[0] == 0) {
@@ -617,15 +634,15 @@ void NTsumeMarkPath(int p) {
         NTsumeNode* n = &NTsumeNodes[q + 1];
         Sashite* m = n->move;
         if (!m) continue;
-        if ((m->flags & 0x20) && m->promote) NTsumeCallBackTwin(&NTsumeNodes[q], m);
+        if (IsPromotingTwin(m)) NTsumeCallBackTwin(&NTsumeNodes[q], m);
         if (IsPawnMove(m)) NTsumeHashMark(n->key);
     }
 }
 
 int NTsumeExpandAttackerNode(NTsumeNode* node, int flags) {
     NTsumeNode* child = node + 1;
-    if (flags & 1) NTsumeBuildList(node);
-    if (flags & 2) {
+    if (flags & NTsumeExpandBuild) NTsumeBuildList(node);
+    if (flags & NTsumeExpandLookup) {
         Sashite* s = node->head;
         for (int i = 0; s && i < node->groups; ++i, s = s->next) {
             SetChild(node, s);
@@ -642,10 +659,10 @@ int NTsumeExpandAttackerNode(NTsumeNode* node, int flags) {
             if ((d == NTsumePawnMate && IsPawnDrop(s)) || mark) NTsumeMarkPath(node->ply - 2);
         }
     }
-    if (flags & 4) {
+    if (flags & NTsumeExpandMateInOne) {
         Sashite* s = node->head;
         for (int i = 0; s && i < node->groups; ++i, s = s->next) {
-            if (NTsumeCategory(s) == 8) continue;
+            if (NTsumeCategory(s) == NTsumeCategoryDrop) continue;
             NTsumeDo(s);
             SetChild(node, s);
             if (!TsumeHasEvasion(NTsumeKyokumen)) {
@@ -668,10 +685,10 @@ int NTsumeExpandAttackerNode(NTsumeNode* node, int flags) {
 
 int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
     NTsumeNode* child = node + 1;
-    if (flags & 1) NTsumeBuildList(node);
+    if (flags & NTsumeExpandBuild) NTsumeBuildList(node);
     // Every evasion is looked at (a walk by groups would revisit a mated
     // capture, which this operation does not remove).
-    if (flags & 2) {
+    if (flags & NTsumeExpandLookup) {
         for (Sashite* m = node->head; m && m != node->head_twin; m = m->next) {
             SetChild(node, m);
             unsigned p, d;
@@ -684,7 +701,7 @@ int NTsumeExpandDefenderNode(NTsumeNode* node, int flags) {
             }
         }
     }
-    if (flags & 4) {
+    if (flags & NTsumeExpandMateInOne) {
         for (Sashite* m = node->head; m && m != node->head_twin; m = m->next) {
             NTsumeDo(m);
             SetChild(node, m);
@@ -706,12 +723,15 @@ int NTsumeSearch(NTsumeNode* node) {
 #ifdef NTSUME_CHECK_KEYS
     NTsumeCheckNodeKey(node, "search");
 #endif
-    if (NTsumeBudgetStop()) return 1;
+    // Step 1. Budget test
+    if (NTsumeBudgetStop()) return NTsumeResultUndecided;
     const int ply = node->ply;
     const bool defender = (ply & 1) != 0;
     const unsigned T = node->pn;
-    if (defender && ply >= 3 && UndoPrune(node)) return 2;
+    // Step 2. Undo pruning
+    if (defender && ply >= 3 && UndoPrune(node)) return NTsumeResultNoMate;
 
+    // Step 3. Table probe
     unsigned hp = 0, hd = 0;
     int mark = 0;
     const int hit = NTsumeHashLookup(node->key, &hp, &hd, &mark);
@@ -719,7 +739,7 @@ int NTsumeSearch(NTsumeNode* node) {
         if (hp == NTsumeInfinite) {
             node->pn = NTsumeInfinite;
             node->dn = hd;
-            return 2;
+            return NTsumeResultNoMate;
         }
         bool skip = false;
         if (hd == NTsumePawnMate) {
@@ -727,7 +747,7 @@ int NTsumeSearch(NTsumeNode* node) {
                 NTsumeMarkPath(ply - 1);
                 node->pn = NTsumeInfinite;
                 node->dn = 1;
-                return 2;
+                return NTsumeResultNoMate;
             }
             skip = true;
         }
@@ -735,41 +755,46 @@ int NTsumeSearch(NTsumeNode* node) {
             if (hd == NTsumeInfinite) {
                 node->pn = hp;
                 node->dn = NTsumeInfinite;
-                return 0;
+                return NTsumeResultMate;
             }
             if (mark) NTsumeMarkPath(ply - 1);
         }
-        if (hit == 3 && NTsumePathFind(node->key)) {
+        if (hit == NTsumeHitExact && NTsumePathFind(node->key)) {
             NTsumeMarkPath(defender ? ply - 1 : ply - 2);
             node->pn = NTsumeInfinite;
             node->dn = hd;
-            return 2;
+            return NTsumeResultNoMate;
         }
         if (!skip && hp >= T) {
             node->pn = hp;
             node->dn = hd;
-            return 1;
+            return NTsumeResultUndecided;
         }
     }
-    if (NTsumeCanCaptureKing(node)) return defender ? 2 : 0;
+    // Step 4. A king left en prise
+    if (NTsumeCanCaptureKing(node)) return defender ? NTsumeResultNoMate : NTsumeResultMate;
 
+    // Step 5. Threshold 0 goes to the leaf rules
     bool leaf = T == 0;
     if (!leaf) {
+        // Step 6. Build the list
         NTsumeBuildList(node);
         if (node->count == 0) {
             leaf = true;
         } else {
+            // Step 7. Limits
             if (ply >= NTsumePlyLimit || NTsumeMoveStart[ply] + node->count >= NTsumeMoveLimit) {
                 node->pn = NTsumeInfinite;
                 node->dn = 1;
-                return 2;
+                return NTsumeResultNoMate;
             }
+            // Step 8. Visited; the node algorithm of the side to move
             NTsumeHashStore(node->key, 1, 1, nullptr);
             if (defender) return DefenderNode(node, T, hit != 0);
             return AttackerNode(node, T, hit != 0 && hp < 2);
         }
     }
-    // Leaf rules.
+    // Step 9. Leaf rules
     if (defender) {
         if (T > 0 || !TsumeHasEvasion(NTsumeKyokumen)) {
             StoreMatedLeaf(node);
@@ -777,19 +802,19 @@ int NTsumeSearch(NTsumeNode* node) {
                 NTsumeMarkPath(ply - 3);
                 node->pn = NTsumeInfinite;
                 node->dn = 1;
-                return 2;
+                return NTsumeResultNoMate;
             }
             node->pn = 1;
             node->dn = NTsumeInfinite;
-            return 0;
+            return NTsumeResultMate;
         }
-        return 1;
+        return NTsumeResultUndecided;
     }
-    if (T == 0 && TsumeHasCheck(NTsumeKyokumen)) return 1;
+    if (T == 0 && TsumeHasCheck(NTsumeKyokumen)) return NTsumeResultUndecided;
     NTsumeHashStore(node->key, NTsumeInfinite, 1, nullptr);
     node->pn = NTsumeInfinite;
     node->dn = 1;
-    return 2;
+    return NTsumeResultNoMate;
 }
 
 void NTsumeInitStack() {
@@ -797,6 +822,18 @@ void NTsumeInitStack() {
     NTsumeMoveStart[0] = 0;
     for (int i = 0; i < NTsumeStackSlots; ++i) NTsumeStack[i].koma[NumberNASHI] = KomaEntry{0, 0, 0};
     NTsumeStackTop = -1;
+}
+
+void NTsumeResetAll() {
+    NTsumeInitStack();
+    NTsumeHashClear();
+    NTsumeClearMateCache();
+    std::memset(NTsumeData.path_heads, 0, sizeof NTsumeData.path_heads);
+    TsumeNodeCount = 0;
+    NTsumeMadeMoves = 0;
+    NTsumeStartTime = 0;
+    nMAX_TIME_PLY_TSUME = NTsumeDefaultTime;
+    nMAX_NODE_PLY_TSUME = NTsumeDefaultMoves;
 }
 
 namespace {
@@ -825,22 +862,26 @@ int NTsumeGiveUp(int made, unsigned t) {
 }
 
 int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
+    // Step 1. Counters, start time, no recorded first move
     TsumeNodeCount = 0;
     NTsumeMadeMoves = 0;
     NTsumeStartTime = NTsumeClockMs();
     ResetNodes();
     NTsumeNodes[1].move = nullptr;
+    // Step 2. Sides, working position, root key
     TsumeSides.attacker = k->teban;
     TsumeSides.defender = k->teban ^ 1;
     // The path list and the generators need the defender's king on the board.
-    if (!PositionUsable(k, TsumeSides.defender)) return 2;
+    if (!PositionUsable(k, TsumeSides.defender)) return NTsumeResultNoMate;
     NTsumeKyokumen = *k;
     NTsumeMoveStart[0] = 0;
     NTsumeNode* root = &NTsumeNodes[0];
     NTsumeHashKey(&NTsumeKyokumen, &root->key);
+    // Step 3. The root at threshold 2
     unsigned threshold = 2;
     root->dn = 1;
     root->move = nullptr;
+    // Step 4. Iterations with a rising threshold, until the give-up rule
     int previous = -1;
     for (;;) {
         root->pn = threshold;
@@ -848,40 +889,45 @@ int NTsumeSolve(const Kyokumen* k, Sashite* mating_move) {
         NTsumePathPush(root);
         const int r = NTsumeSearch(root);
         NTsumePathPop(root);
-        if (r == 0) break;
-        if (r == 2) return 2;
+        if (r == NTsumeResultMate) break;
+        if (r == NTsumeResultNoMate) return NTsumeResultNoMate;
         ++threshold;
-        if (NTsumeMadeMoves == previous) return 1;
+        if (NTsumeMadeMoves == previous) return NTsumeResultUndecided;
         previous = NTsumeMadeMoves;
-        if (NTsumeGiveUp(NTsumeMadeMoves, threshold)) return 1;
+        if (NTsumeGiveUp(NTsumeMadeMoves, threshold)) return NTsumeResultUndecided;
     }
+    // Step 5. The recorded first move, else the table's
     if (NTsumeNodes[1].move) {
         *mating_move = *NTsumeNodes[1].move;
     } else {
         Sashite s;
-        if (!NTsumeHashMove(&NTsumeKyokumen, root->key, &s)) return 1;
+        if (!NTsumeHashMove(&NTsumeKyokumen, root->key, &s)) return NTsumeResultUndecided;
         *mating_move = s;
     }
     mating_move->prev = mating_move->next = nullptr;
-    return 0;
+    return NTsumeResultMate;
 }
 
 int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const Sashite* moves, Sashite* mating_move) {
+    // Step 1. No recorded move; a full table shows nothing
     NTsumeNodes[1].move = nullptr;
-    if (NTsumeHashFull()) return 1;
-    if (n < 1 || n % 2 == 0 || n + 3 >= NTsumePlyLimit || !model) return 1;
+    if (NTsumeHashFull()) return NTsumeResultUndecided;
+    if (n < 1 || n % 2 == 0 || n + 3 >= NTsumePlyLimit || !model) return NTsumeResultUndecided;
     TsumeNodeCount = 0;
     NTsumeMadeMoves = 0;
     NTsumeStartTime = NTsumeClockMs();
     ResetNodes();
+    // Step 2. Counters, sides, the start position as ply 1
     TsumeSides.defender = start->teban;
     TsumeSides.attacker = start->teban ^ 1;
-    if (!PositionUsable(start, TsumeSides.defender)) return 1;
+    if (!PositionUsable(start, TsumeSides.defender)) return NTsumeResultUndecided;
     NTsumeKyokumen = *start;
     NTsumeHashKey(&NTsumeKyokumen, &NTsumeNodes[1].key);
     NTsumeMoveStart[1] = 0;
+    // Step 3. The start position becomes the model position
     NTsumePushKyokumen();
-    static Sashite path[NTsumePlies];
+    Sashite* path = NTsumeData.solve_path;
+    // Step 4. Make the n moves, each node keyed by its move
     for (int i = 0; i < n; ++i) {
         path[i] = moves[i];
         path[i].prev = path[i].next = nullptr;
@@ -895,16 +941,19 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         for (int i = n - 1; i >= 0; --i) NTsumeUndo(&path[i]);
         NTsumePopKyokumen();
     };
+    // Step 5. The end node: mate in one or a child proved in the table
     NTsumeNode* end = &NTsumeNodes[n + 1];
     NTsumeMoveStart[n + 1] = 0;
-    if (NTsumeExpandAttackerNode(end, 1 | 2 | 4)) {
+    if (NTsumeExpandAttackerNode(end, NTsumeExpandAll)) {
         unmake();
     } else {
+        // Step 6. Room for the next ply
         NTsumeMoveStart[n + 2] = NTsumeMoveStart[n + 1] + end->count;
         if (NTsumeHashFull()) {
             unmake();
-            return 1;
+            return NTsumeResultUndecided;
         }
+        // Step 7. The model move on the model position; the pieces that differ
         Kyokumen* top = &NTsumeStack[NTsumeStackTop];
         Sashite mm = *model;
         NTsumeSimKeys[1] = NTsumeNodes[1].key;
@@ -937,6 +986,7 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         // replay that finds the end position proved in the table at once
         // records no move, and the table's best move is the answer then.
         NTsumeNodes[n + 2].move = nullptr;
+        // Step 8. Replay the model's proof on the end node
         NTsumePathPush(end);
         const int proved = NTsumeSimulateProof(end, list, count, nullptr);
         NTsumePathPop(end);
@@ -945,16 +995,17 @@ int NTsumeSolveMoves(const Kyokumen* start, const Sashite* model, int n, const S
         const bool have_table_move =
             proved && !NTsumeNodes[n + 2].move && NTsumeHashMove(&NTsumeKyokumen, end->key, &from_table) != 0;
         unmake();
-        if (!proved) return 1;
+        if (!proved) return NTsumeResultUndecided;
         if (!NTsumeNodes[n + 2].move) {
-            if (!have_table_move) return 1;
+            if (!have_table_move) return NTsumeResultUndecided;
             *mating_move = from_table;
             mating_move->prev = mating_move->next = nullptr;
-            return 0;
+            return NTsumeResultMate;
         }
     }
-    if (!NTsumeNodes[n + 2].move) return 1;
+    // Step 9. The mating move recorded at the end node
+    if (!NTsumeNodes[n + 2].move) return NTsumeResultUndecided;
     *mating_move = *NTsumeNodes[n + 2].move;
     mating_move->prev = mating_move->next = nullptr;
-    return 0;
+    return NTsumeResultMate;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/board/oute.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 
 namespace {
 
@@ -100,9 +100,6 @@ void MoveHand(Kyokumen* k, int from, int to, int kind) {
 }
 
 }  // namespace
-
-int NTsumeFutileDrops = 0;
-int NTsumeReplayProofs = 0;
 
 void NTsumePushKyokumen() {
     if (NTsumeStackTop + 1 >= NTsumeStackSlots) return;
@@ -248,7 +245,7 @@ int NTsumeSubstituteDefence(const int* list, int count, Sashite* model, const Sa
         if (s.his_koma == KomaNASHI) s.his_number = NumberNASHI;
         if (IsKomaOf(s.his_koma, d)) continue;
         s.promote = static_cast<std::uint8_t>(NTsumeCanPromote(e.code, e.x, e.y, s.to_y, d));
-        s.flags = 2;
+        s.flags = SashiteMarkCapture;
         *model = s;
         return 1;
     }
@@ -298,7 +295,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         for (int j = 0; j < nc; ++j)
             if (cand[j].my_number == e && cand[j].from_x != 0) return;
         Sashite s = NTsumeBoardMove(k, e, tx, ty);
-        s.flags = 1;
+        s.flags = SashiteMarkDirect;
         cand[nc++] = s;
     };
     auto add_drop = [&](int kind) {
@@ -312,7 +309,7 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         s.my_number = MochiTop(k, kind);
         s.my_koma = static_cast<KomaCode>(kind | KomaOwnerBit(a));
         s.his_number = NumberNASHI;
-        s.flags = 1;
+        s.flags = SashiteMarkDirect;
         cand[nc++] = s;
     };
     if (m->from_x > 0) {
@@ -346,10 +343,10 @@ int NTsumeMatchTableMove(NTsumeNode* node, const Sashite* m, const int* list, in
         if (s.from_x > 0 && NTsumeCanPromote(s.my_koma, s.from_x, s.from_y, s.to_y, a)) {
             s.promote = 1;
             if (NTsumeCanMoveWithoutPromotion(s.my_koma, s.to_y)) {
-                s.flags |= 0x20;
+                s.flags |= SashiteMarkTwin;
                 twin_list[twins] = s;
                 twin_list[twins].promote = 0;
-                twin_list[twins].flags = 0x21;
+                twin_list[twins].flags = SashiteMarkTwin | SashiteMarkDirect;
                 ++twins;
             }
         }
@@ -376,6 +373,7 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
     NTsumeCheckNodeKey(node, "proof replay");
 #endif
     NTsumeNode* child = node + 1;
+    // Step 1. Table probe
     {
         unsigned pn, dn;
         int mark;
@@ -389,11 +387,14 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
             if (pn == NTsumeInfinite) return 0;
         }
     }
+    // Step 2. A king left en prise
     if (NTsumeCanCaptureKing(node)) return (p & 1) ? 0 : 1;
+    // Step 3. Ply limit (and the budget)
     if (p >= NTsumePlyLimit) return 0;
     if (NTsumeBudgetStop()) return 0;
     Kyokumen* top = Top();
     if (!top) return 0;
+    // Step 4. Attacker node: the model's check, matched in the real position
     if ((p & 1) == 0) {
         Sashite model;
         if (NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX && model.my_number >= 0 &&
@@ -436,16 +437,18 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
                 NTsumeStackUndoSashite(top, &model);
             }
         }
-        return NTsumeExpandAttackerNode(node, 1 | 2 | 4) ? 1 : 0;
+        return NTsumeExpandAttackerNode(node, NTsumeExpandAll) ? 1 : 0;
     }
 
+    // Step 5. Defender node: every evasion answered like the model's
     NTsumeBuildList(node);
     if (node->count == 0) return StoreMated(node);
     if (NTsumeMoveStart[p] + node->count >= NTsumeMoveLimit) return 0;
     Sashite* v = node->head;
     while (v && Active(node) > 0) {
         const int cat = NTsumeCategory(v);
-        if (cat == 8 && !(v->prev && NTsumeCategory(v->prev) == 8 && (v->prev->flags & 7) == (v->flags & 7))) {
+        if (cat == NTsumeCategoryDrop && !(v->prev && NTsumeCategory(v->prev) == NTsumeCategoryDrop &&
+                                           SashiteMarkDistance(v->prev->flags) == SashiteMarkDistance(v->flags))) {
             const int before = node->count;
             if (NTsumeMudaAiTest(node, v) == 1 && node->count < before) {
                 v = NTsumeNextMove(node, v);
@@ -497,16 +500,16 @@ int NTsumeSimulateProof(NTsumeNode* node, int* list, int count, const Sashite* e
         } else {
             NTsumeDo(v);
             SetChild(node, v);
-            r = NTsumeCanCaptureKing(child) || NTsumeExpandAttackerNode(child, 1 | 2 | 4);
+            r = NTsumeCanCaptureKing(child) || NTsumeExpandAttackerNode(child, NTsumeExpandAll);
             NTsumeUndo(v);
         }
         if (!r) return 0;
         NTsumeRemoveMove(node, v);
         if (have) {
-            if (cat == 2) {
+            if (cat == NTsumeCategoryCapture) {
                 NTsumeSimulateSiblings(node, v, node->captures());
-            } else if (cat == 8 || cat == 16) {
-                const int d = (v->flags & 7) + 1;
+            } else if (cat == NTsumeCategoryDrop || cat == NTsumeCategoryBlock) {
+                const int d = SashiteMarkDistance(v->flags);
                 NTsumeSimulateSiblings(node, v, node->drop_counts[d] + node->block_counts[d]);
             }
         }
@@ -544,7 +547,7 @@ int NTsumeSimulateSiblings(NTsumeNode* node, Sashite* e, int n) {
         SetChild(node, s);
         NTsumeSimKeys[p] = node->key;
         NTsumeKeyDoSashite(&NTsumeSimKeys[p], e);
-        bool proved = NTsumeExpandAttackerNode(child, 1 | 2 | 4) != 0;
+        bool proved = NTsumeExpandAttackerNode(child, NTsumeExpandAll) != 0;
         if (!proved) {
             NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
             int list[2] = {e->my_number, s->my_number};
@@ -577,7 +580,7 @@ int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e) {
     Kyokumen* top = Top();
     NTsumeDo(t);
     SetChild(node, t);
-    int r = NTsumeExpandAttackerNode(child, 1 | 2 | 4);
+    int r = NTsumeExpandAttackerNode(child, NTsumeExpandAll);
     if (!r) {
         NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
         NTsumeStackDoSashite(top, e);
@@ -597,7 +600,8 @@ int NTsumeSimulateTwin(NTsumeNode* node, Sashite* e) {
 
 int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     const int p = node->ply;
-    const int d = (m->flags & 7) + 1;
+    // Step 1. Nothing to test at m's distance; limits; push the model
+    const int d = SashiteMarkDistance(m->flags);
     if (node->drop_counts[d] == 0) return 1;
     if (p >= NTsumePlyLimit - 1) return 0;
     if (NTsumeBudgetStop()) return 0;
@@ -607,6 +611,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
     const int kind = KomaKind(m->my_koma);
     const int a = TsumeSides.attacker, df = TsumeSides.defender;
     NTsumePushKyokumen();
+    // Step 2. Make the drop; the attacker's recaptures to the front
     NTsumeDo(m);
     SetChild(node, m);
     NTsumeBuildList(child);
@@ -621,7 +626,8 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
         NTsumeRemoveMove(node, m);
         for (; others > 0 && o; --others) {
             Sashite* nx = o->next;
-            if (NTsumeCategory(o) == 8 && (o->flags & 7) == (m->flags & 7)) {
+            if (NTsumeCategory(o) == NTsumeCategoryDrop &&
+                SashiteMarkDistance(o->flags) == SashiteMarkDistance(m->flags)) {
                 HashKey ok = node->key;
                 NTsumeKeyDoSashite(&ok, o);
                 Sashite xo = *x;
@@ -634,8 +640,8 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
         }
     };
 
-    // Quick test: the position after the recapture, the piece given back,
-    // is already proved.
+    // Step 3. Quick test: the position after the recapture, the piece given
+    // back, is already proved.
     Sashite* x = child->head;
     for (int i = 0; i < k && x; ++i, x = x->next) {
         HashKey key = child->key;
@@ -651,7 +657,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
             return 1;
         }
     }
-    // Simulation on the position without the drop.
+    // Step 4. Simulation on the position without the drop.
     NTsumeMoveStart[p + 2] = NTsumeMoveStart[p + 1] + child->count;
     x = child->head;
     for (int i = 0; i < k && x; ++i, x = x->next) {
@@ -679,6 +685,7 @@ int NTsumeMudaAiTest(NTsumeNode* node, Sashite* m) {
             return 1;
         }
     }
+    // Step 5. Not futile
     NTsumeUndo(m);
     NTsumePopKyokumen();
     return 0;
@@ -816,6 +823,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
     NTsumeNode* child = node + 1;
     Kyokumen* top = Top();
     if (with_model && !top) return 0;
+    // Step 1. The values to transfer and the threshold
     unsigned mpn = 1, mdn = 1, T;
     if (with_model) {
         int mark;
@@ -826,6 +834,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
         mpn = T;
         mdn = 1;
     }
+    // Step 2. Table probe
     {
         unsigned pn, dn;
         int mark;
@@ -842,11 +851,14 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
         if (with_model && (mdn >= NTsumeProofLike || mpn == NTsumeInfinite)) return 0;
         if (hit && pn >= T) return 1;
     }
+    // Step 3. A king left en prise (after the budget test)
     if (NTsumeBudgetStop()) return 0;
     if (NTsumeCanCaptureKing(node)) return (p & 1) ? 1 : 0;
+    // Step 4. Ply limit, full table
     if (p >= NTsumePlyLimit) return 1;
     if (NTsumeHashFull()) return 0;
 
+    // Step 5. Defender node: the model's defence, else the evasions
     if (p & 1) {
         Sashite model;
         if (with_model && NTsumeHashMove(top, NTsumeSimKeys[p - 1], &model) && model.from_x != SashitePassX &&
@@ -874,7 +886,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                     return 1;
                 }
             }
-            return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+            return NTsumeExpandDefenderNode(node, NTsumeExpandAll);
         }
         NTsumeBuildList(node);
         if (node->count == 0) {
@@ -897,7 +909,7 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                 } else {
                     NTsumeDo(m);
                     SetChild(node, m);
-                    mated = NTsumeExpandAttackerNode(child, 1 | 2 | 4) != 0;
+                    mated = NTsumeExpandAttackerNode(child, NTsumeExpandAll) != 0;
                     NTsumeUndo(m);
                     if (!mated) {
                         SetChild(node, m);
@@ -927,9 +939,10 @@ int NTsumeSimulateDisproof(NTsumeNode* node, int with_model) {
                 return 0;
             }
         }
-        return NTsumeExpandDefenderNode(node, 1 | 2 | 4);
+        return NTsumeExpandDefenderNode(node, NTsumeExpandAll);
     }
 
+    // Step 6. Attacker node: every check at least as hard as the model's
     NTsumeBuildList(node);
     if (node->count == 0) {
         NTsumeHashStore(node->key, NTsumeInfinite, 1, nullptr);

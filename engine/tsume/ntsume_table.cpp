@@ -6,7 +6,7 @@
 
 #include "engine/board/debug.h"
 #include "engine/board/random.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 
 TsumeSidesType TsumeSides = {0, 1};
 int TsumeHashEntryCount = 0;
@@ -14,12 +14,13 @@ int TsumeHashEntryCount = 0;
 namespace {
 
 // Hand fields of w2 by kind 1..7: offset and width.
-constexpr int kFieldShift[8] = {0, 19, 17, 14, 11, 8, 5, 0};
-constexpr int kFieldWidth[8] = {0, 2, 2, 3, 3, 3, 3, 5};
-constexpr std::uint32_t kUnit[9] = {0, 0x80000, 0x20000, 0x4000, 0x800, 0x100, 0x20, 1, 0};
+constexpr int FieldShift[8] = {0, 19, 17, 14, 11, 8, 5, 0};
+constexpr int FieldWidth[8] = {0, 2, 2, 3, 3, 3, 3, 5};
+constexpr std::uint32_t HandUnits[9] = {0, 0x80000, 0x20000, 0x4000, 0x800, 0x100, 0x20, 1, 0};
 
-constexpr std::uint32_t kBoardBits = 0xFFC00000u;  // w2 bits 22..31
-constexpr std::uint32_t kSideBits = 0xFFE00000u;   // w2 bits 21..31
+constexpr std::uint32_t BoardBits = 0xFFC00000u;  // w2 bits 22..31
+constexpr std::uint32_t SideBits = 0xFFE00000u;   // w2 bits 21..31
+constexpr std::uint32_t PieceBits = 0xFF800000u;  // w2 bits 23..31, the board's part
 
 int Slot(int code) { return (code & 0x8f) + ((code & KomaNARI) ? 8 : 0); }
 int Owner(int code) { return (code & KomaSENTE) ? 0 : 1; }
@@ -28,21 +29,21 @@ void XorSquare(HashKey* key, int x, int y, int code) {
     const HashKeyWords& w = HashKeyTables[KikiIndex(x, y)][Slot(code)][Owner(code)];
     key->w0 ^= w.w0;
     key->w1 ^= w.w1;
-    key->w2 ^= w.w2 & 0xFF800000u;
+    key->w2 ^= w.w2 & PieceBits;
 }
 
 bool Decided(unsigned pn, unsigned dn) { return pn == NTsumeInfinite || dn >= NTsumeProofLike; }
 
-NTsumeHashEntry HashPool[NTsumeHashSize];
-NTsumeHashEntry* HashHeads[NTsumeHashBuckets];
+NTsumeHashEntry (&HashPool)[NTsumeHashSize] = NTsumeData.hash_pool;
+NTsumeHashEntry* (&HashHeads)[NTsumeHashBuckets] = NTsumeData.hash_heads;
 
 }  // namespace
 
-std::uint32_t NTsumeHandUnit(int kind) { return kind >= 1 && kind <= 7 ? kUnit[kind] : 0; }
+std::uint32_t NTsumeHandUnit(int kind) { return kind >= 1 && kind <= 7 ? HandUnits[kind] : 0; }
 
 int NTsumeKeyHandCount(const HashKey& key, int kind) {
     if (kind < 1 || kind > 7) return 0;
-    return static_cast<int>((key.w2 >> kFieldShift[kind]) & ((1u << kFieldWidth[kind]) - 1));
+    return static_cast<int>((key.w2 >> FieldShift[kind]) & ((1u << FieldWidth[kind]) - 1));
 }
 
 void NTsumeHashKey(const Kyokumen* k, HashKey* key) {
@@ -54,7 +55,7 @@ void NTsumeHashKey(const Kyokumen* k, HashKey* key) {
         }
     std::uint32_t value = 0;
     const int a = TsumeSides.attacker;
-    for (int kind = 1; kind <= 7; ++kind) value = (value << kFieldWidth[kind]) + k->mochigoma[a][kind];
+    for (int kind = 1; kind <= 7; ++kind) value = (value << FieldWidth[kind]) + k->mochigoma[a][kind];
     key->w2 += value + (static_cast<std::uint32_t>(k->teban) << 21) + (static_cast<std::uint32_t>(a) << 22);
 }
 
@@ -69,23 +70,23 @@ void NTsumeKeyDoSashite(HashKey* key, const Sashite* s) {
         const HashKeyWords& w = HashKeyTables[KikiIndex(s->from_x, s->from_y)][slot][side];
         key->w0 ^= w.w0;
         key->w1 ^= w.w1;
-        key->w2 ^= w.w2 & 0xFF800000u;
+        key->w2 ^= w.w2 & PieceBits;
     } else if (side == TsumeSides.attacker) {
-        key->w2 -= kUnit[KomaKind(s->my_koma)];
+        key->w2 -= HandUnits[KomaKind(s->my_koma)];
     }
     if (s->promote) slot += 8;
     {
         const HashKeyWords& w = HashKeyTables[KikiIndex(s->to_x, s->to_y)][slot][side];
         key->w0 ^= w.w0;
         key->w1 ^= w.w1;
-        key->w2 ^= w.w2 & 0xFF800000u;
+        key->w2 ^= w.w2 & PieceBits;
     }
     if (s->his_koma != KomaNASHI) {
         const HashKeyWords& w = HashKeyTables[KikiIndex(s->to_x, s->to_y)][Slot(s->his_koma)][1 - side];
         key->w0 ^= w.w0;
         key->w1 ^= w.w1;
-        key->w2 ^= w.w2 & 0xFF800000u;
-        if (side == TsumeSides.attacker) key->w2 += kUnit[KomaKind(s->his_koma) & 7];
+        key->w2 ^= w.w2 & PieceBits;
+        if (side == TsumeSides.attacker) key->w2 += HandUnits[KomaKind(s->his_koma) & 7];
     }
 }
 
@@ -93,25 +94,25 @@ void NTsumeKeyRemoveMochi(HashKey* key, int kind) { key->w2 -= NTsumeHandUnit(ki
 void NTsumeKeyAddMochi(HashKey* key, int kind) { key->w2 += NTsumeHandUnit(kind); }
 
 int NTsumeIsMochiSuperior(const HashKey& a, const HashKey& b) {
-    if (a.w0 != b.w0 || a.w1 != b.w1 || ((a.w2 ^ b.w2) & kBoardBits)) return 0;
-    if (a.w2 == b.w2) return 3;
+    if (a.w0 != b.w0 || a.w1 != b.w1 || ((a.w2 ^ b.w2) & BoardBits)) return NTsumeHandUnrelated;
+    if (a.w2 == b.w2) return NTsumeHandEqual;
     for (int kind = 1; kind <= 7; ++kind)
-        if (NTsumeKeyHandCount(a, kind) < NTsumeKeyHandCount(b, kind)) return 0;
-    return 1;
+        if (NTsumeKeyHandCount(a, kind) < NTsumeKeyHandCount(b, kind)) return NTsumeHandUnrelated;
+    return NTsumeHandMore;
 }
 
 int NTsumeCompareMochi(const HashKey& a, const HashKey& b) {
-    if (a.w0 != b.w0 || a.w1 != b.w1 || ((a.w2 ^ b.w2) & kBoardBits)) return 0;
-    if (a.w2 == b.w2) return 3;
+    if (a.w0 != b.w0 || a.w1 != b.w1 || ((a.w2 ^ b.w2) & BoardBits)) return NTsumeHandUnrelated;
+    if (a.w2 == b.w2) return NTsumeHandEqual;
     bool more = false, fewer = false;
     for (int kind = 1; kind <= 7; ++kind) {
         const int ca = NTsumeKeyHandCount(a, kind), cb = NTsumeKeyHandCount(b, kind);
         if (ca > cb) more = true;
         if (ca < cb) fewer = true;
     }
-    if (more && !fewer) return 1;
-    if (fewer && !more) return 2;
-    return 0;
+    if (more && !fewer) return NTsumeHandMore;
+    if (fewer && !more) return NTsumeHandFewer;
+    return NTsumeHandUnrelated;
 }
 
 // ---------------------------------------------------------------------------
@@ -144,12 +145,18 @@ void NTsumeUnpackValues(std::uint16_t values, unsigned* pn, unsigned* dn) {
 
 int NTsumeHashLookup(const HashKey& key, unsigned* pn, unsigned* dn, int* mark) {
     *mark = 0;
+    // A disproof that covers the position gives way to a proof found further
+    // on: a disproof may hang on the path it was found on (repetitions, the
+    // ply limit), a proof does not.
+    const NTsumeHashEntry* disproof = nullptr;
+    int disproof_mark = 0;
     for (NTsumeHashEntry* e = HashHeads[key.w1 & (NTsumeHashBuckets - 1)]; e; e = e->next) {
         if (e->key.w0 != key.w0 || e->key.w1 != key.w1) continue;
         unsigned p, d;
         NTsumeUnpackValues(e->values, &p, &d);
         if (e->key.w2 == key.w2) {
-            *mark = (e->code >> 15) & 1;
+            if (disproof && d != NTsumeInfinite) break;
+            *mark = (e->code & NTsumeEntryMark) ? 1 : 0;
             if (!Decided(p, d) && (p == 0 || d == 0)) {
                 if (p == 0) p = 1;
                 if (d == 0) d = 1;
@@ -157,50 +164,55 @@ int NTsumeHashLookup(const HashKey& key, unsigned* pn, unsigned* dn, int* mark) 
             }
             *pn = p;
             *dn = d;
-            return 3;
+            return NTsumeHitExact;
         }
-        if ((e->key.w2 ^ key.w2) & kSideBits) continue;
-        *mark |= (e->code >> 15) & 1;
+        if ((e->key.w2 ^ key.w2) & SideBits) continue;
+        *mark |= (e->code & NTsumeEntryMark) ? 1 : 0;
         const int c = NTsumeCompareMochi(key, e->key);
-        if (c == 1 && d >= NTsumeProofLike) {
+        if (c == NTsumeHandMore && d >= NTsumeProofLike && (!disproof || d == NTsumeInfinite)) {
             *pn = p;
             *dn = d;
-            return 4;
+            return NTsumeHitSuperior;
         }
-        if (c == 2 && p == NTsumeInfinite) {
-            *pn = NTsumeInfinite;
-            *dn = d;
-            return 4;
+        if (c == NTsumeHandFewer && p == NTsumeInfinite && !disproof) {
+            disproof = e;
+            disproof_mark = *mark;
         }
     }
-    return 0;
+    if (!disproof) return NTsumeHitNone;
+    unsigned p, d;
+    NTsumeUnpackValues(disproof->values, &p, &d);
+    *mark = disproof_mark;
+    *pn = NTsumeInfinite;
+    *dn = d;
+    return NTsumeHitSuperior;
 }
 
 int NTsumeHashMove(const Kyokumen* k, const HashKey& key, Sashite* out) {
     NTsumeHashEntry* bucket = HashHeads[key.w1 & (NTsumeHashBuckets - 1)];
     for (NTsumeHashEntry* e = bucket; e; e = e->next) {
-        if (e->key == key && (e->code & 0x3fff)) {
-            NTsumeDecodeMove(k, out, e->code & 0x3fff);
-            return 3;
+        if (e->key == key && (e->code & NTsumeEntryMoveMask)) {
+            NTsumeDecodeMove(k, out, e->code & NTsumeEntryMoveMask);
+            return NTsumeHitExact;
         }
     }
     const bool attacker_to_move = NTsumeKeyTeban(key) == TsumeSides.attacker;
     for (NTsumeHashEntry* e = bucket; e; e = e->next) {
-        if (e->key.w0 != key.w0 || e->key.w1 != key.w1 || ((e->key.w2 ^ key.w2) & kSideBits)) continue;
-        if (!(e->code & 0x3fff)) continue;
+        if (e->key.w0 != key.w0 || e->key.w1 != key.w1 || ((e->key.w2 ^ key.w2) & SideBits)) continue;
+        if (!(e->code & NTsumeEntryMoveMask)) continue;
         unsigned p, d;
         NTsumeUnpackValues(e->values, &p, &d);
         bool ok;
         if (attacker_to_move)
-            ok = d >= NTsumeProofLike && NTsumeIsMochiSuperior(key, e->key) != 0;
+            ok = d >= NTsumeProofLike && NTsumeIsMochiSuperior(key, e->key) != NTsumeHandUnrelated;
         else
-            ok = p == NTsumeInfinite && NTsumeIsMochiSuperior(e->key, key) != 0;
+            ok = p == NTsumeInfinite && NTsumeIsMochiSuperior(e->key, key) != NTsumeHandUnrelated;
         if (ok) {
-            NTsumeDecodeMove(k, out, e->code & 0x3fff);
-            return 4;
+            NTsumeDecodeMove(k, out, e->code & NTsumeEntryMoveMask);
+            return NTsumeHitSuperior;
         }
     }
-    return 0;
+    return NTsumeHitNone;
 }
 
 int NTsumeHashStore(const HashKey& key, unsigned a, unsigned b, const Sashite* move) {
@@ -214,26 +226,30 @@ int NTsumeHashStore(const HashKey& key, unsigned a, unsigned b, const Sashite* m
         if (e->key.w2 == key.w2) {
             if (!Decided(p, d)) {
                 e->values = NTsumePackValues(a > p ? a : p, b > d ? b : d);
-                if (move) e->code = static_cast<std::uint16_t>((e->code & 0x8000) | code);
+                if (move) e->code = static_cast<std::uint16_t>((e->code & NTsumeEntryMark) | code);
             }
             stored = true;
             continue;
         }
-        if ((e->key.w2 ^ key.w2) & kSideBits) continue;
+        if ((e->key.w2 ^ key.w2) & SideBits) continue;
+        // A decided entry never takes the other answer: a proof and a
+        // disproof of comparable hands each keep their own entry.
         const int c = NTsumeCompareMochi(key, e->key);
-        if (c == 1) {
-            if (a == NTsumeInfinite && p != NTsumeInfinite) {
+        if (c == NTsumeHandMore) {
+            // The disproof with the larger hand covers the smaller.
+            if (a == NTsumeInfinite && !Decided(p, d)) {
                 e->values = NTsumePackValues(NTsumeInfinite, d);
-                if (move) e->code = static_cast<std::uint16_t>((e->code & 0x8000) | code);
+                if (move) e->code = static_cast<std::uint16_t>((e->code & NTsumeEntryMark) | code);
                 e->key.w2 = key.w2;
                 stored = true;
             } else if (a != NTsumeInfinite && !Decided(p, d)) {
                 e->values = NTsumePackValues(a, d);
             }
-        } else if (c == 2) {
-            if (b >= NTsumeProofLike && d < NTsumeProofLike) {
+        } else if (c == NTsumeHandFewer) {
+            // The proof with the smaller hand covers the larger.
+            if (b >= NTsumeProofLike && !Decided(p, d)) {
                 e->values = NTsumePackValues(p, b);
-                if (move) e->code = static_cast<std::uint16_t>((e->code & 0x8000) | code);
+                if (move) e->code = static_cast<std::uint16_t>((e->code & NTsumeEntryMark) | code);
                 e->key.w2 = key.w2;
                 stored = true;
             } else if (b < NTsumeProofLike && !Decided(p, d)) {
@@ -259,7 +275,8 @@ int NTsumeHashStore(const HashKey& key, unsigned a, unsigned b, const Sashite* m
 
 void NTsumeHashMark(const HashKey& key) {
     for (NTsumeHashEntry* e = HashHeads[key.w1 & (NTsumeHashBuckets - 1)]; e; e = e->next)
-        if (e->key.w0 == key.w0 && e->key.w1 == key.w1 && !((e->key.w2 ^ key.w2) & kSideBits)) e->code |= 0x8000;
+        if (e->key.w0 == key.w0 && e->key.w1 == key.w1 && !((e->key.w2 ^ key.w2) & SideBits))
+            e->code |= NTsumeEntryMark;
 }
 
 void NTsumeHashClear() {
@@ -316,7 +333,7 @@ int NTsumeEncodeMove(const Sashite* s) {
         break;
     default: step = dx * 8 + dy + 11; break;
     }
-    const int disc = (s->flags & 0x40) ? 1 : 0;
+    const int disc = (s->flags & SashiteMarkDiscovered) ? 1 : 0;
     return KikiIndex(s->from_x, s->from_y) * 128 + (s->promote ? 64 : 0) + disc * 32 + (step & 31);
 }
 
@@ -343,7 +360,7 @@ void NTsumeDecodeMove(const Kyokumen* k, Sashite* out, int code) {
     s.from_x = q / 9 + 1;
     s.from_y = q % 9 + 1;
     s.promote = (code & 64) ? 1 : 0;
-    s.flags = (code & 32) ? 0x40 : 0;
+    s.flags = (code & 32) ? SashiteMarkDiscovered : 0;
     const int step = code & 31;
     s.my_number = k->BanAt(s.from_x, s.from_y);
     s.my_koma = k->koma[s.my_number].code;
@@ -402,11 +419,26 @@ void NTsumeDecodeMove(const Kyokumen* k, Sashite* out, int code) {
 
 namespace {
 
-NTsumeCacheEntry* CacheHeads[NTsumeCacheBuckets];
-NTsumeCacheEntry CachePool[NTsumeCacheEntries];
-std::uint16_t CacheCodes[NTsumeCacheCodes];
+NTsumeCacheEntry* (&CacheHeads)[NTsumeCacheBuckets] = NTsumeData.cache_heads;
+NTsumeCacheEntry (&CachePool)[NTsumeCacheEntries] = NTsumeData.cache_pool;
+std::uint16_t (&CacheCodes)[NTsumeCacheCodes] = NTsumeData.cache_codes;
 
-bool IsTwinMark(const Sashite* s) { return (s->flags & 0x20) && !s->promote; }
+// What the cache keeps of each move's marks: a tag in bits 14..15 of its
+// code.  Attacker lists: a near check, a distant drop check, a discovered
+// check; defender lists: a king move, a capture, an interposition; both: a
+// held-back non-promoting twin.
+enum CacheTag : int {
+    TagNear = 0,
+    TagKingMove = 0,
+    TagDistantDrop = 1,
+    TagCapture = 1,
+    TagDiscovered = 2,
+    TagInterpose = 2,
+    TagTwin = 3,
+};
+constexpr int TagShift = 14;
+
+bool IsTwinMark(const Sashite* s) { return (s->flags & SashiteMarkTwin) && !s->promote; }
 
 int Interpositions(const NTsumeNode* n) { return n->drop_counts[0] + n->block_counts[0]; }
 
@@ -440,14 +472,16 @@ void FillEntry(const NTsumeNode* n, NTsumeCacheEntry* e) {
     for (Sashite* s = n->head; s && i < n->count; s = s->next, ++i) {
         int tag;
         if (IsTwinMark(s))
-            tag = 3;
+            tag = TagTwin;
         else if (attacker)
-            tag = (s->flags & 0x40) ? 2 : (NTsumeCategory(s) == 8 ? 1 : 0);
+            tag = (s->flags & SashiteMarkDiscovered)
+                      ? TagDiscovered
+                      : (NTsumeCategory(s) == NTsumeCategoryDrop ? TagDistantDrop : TagNear);
         else {
             const int c = NTsumeCategory(s);
-            tag = c == 1 ? 0 : (c == 2 ? 1 : 2);
+            tag = c == NTsumeCategoryKingMove ? TagKingMove : (c == NTsumeCategoryCapture ? TagCapture : TagInterpose);
         }
-        e->codes[i] = static_cast<std::uint16_t>(NTsumeEncodeMove(s) | (tag << 14));
+        e->codes[i] = static_cast<std::uint16_t>(NTsumeEncodeMove(s) | (tag << TagShift));
     }
     if (attacker && n->distance > 24) {
         DebugPrint("n->te.or.distance=%d\n", n->distance);
@@ -470,40 +504,40 @@ void Replay(NTsumeNode* n, const NTsumeCacheEntry* e) {
     for (int i = 0; i < 8; ++i) n->drop_counts[i] = n->block_counts[i] = 0;
     Sashite* seg[4] = {nullptr, nullptr, nullptr, nullptr};  // first move of each tag
     for (int i = 0; i < count; ++i) {
-        const int tag = e->codes[i] >> 14;
+        const int tag = e->codes[i] >> TagShift;
         Sashite* s = &base[i];
-        NTsumeDecodeMove(&k, s, e->codes[i] & 0x3fff);
+        NTsumeDecodeMove(&k, s, e->codes[i] & NTsumeEntryMoveMask);
         s->prev = i ? &base[i - 1] : nullptr;
         s->next = nullptr;
         if (i) base[i - 1].next = s;
         if (!seg[tag]) seg[tag] = s;
         if (attacker) {
-            if (tag == 0)
-                s->flags |= 1;
-            else if (tag == 1)
-                s->flags |= 8;
-        } else if (tag == 0) {
-            s->flags |= 1;
-        } else if (tag == 1) {
-            s->flags |= 2;
-        } else if (tag == 2) {
+            if (tag == TagNear)
+                s->flags |= SashiteMarkDirect;
+            else if (tag == TagDistantDrop)
+                s->flags |= SashiteMarkDrop;
+        } else if (tag == TagKingMove) {
+            s->flags |= SashiteMarkKingMove;
+        } else if (tag == TagCapture) {
+            s->flags |= SashiteMarkCapture;
+        } else if (tag == TagInterpose) {
             const int w = std::max(std::abs(s->to_x - kx), std::abs(s->to_y - ky));
             const int d = w < 1 ? 1 : (w > 7 ? 7 : w);
             if (s->from_x == 0) {
-                s->flags = static_cast<std::uint16_t>((d - 1) | 8);
+                s->flags = SashiteDistanceMark(d, SashiteMarkDrop);
                 ++n->drop_counts[0];
                 ++n->drop_counts[d];
             } else {
-                s->flags = static_cast<std::uint16_t>((d - 1) | 16);
+                s->flags = SashiteDistanceMark(d, SashiteMarkInterpose);
                 ++n->block_counts[0];
                 ++n->block_counts[d];
             }
         }
-        if (tag == 3) {
-            s->flags |= attacker ? 0x21 : 0x22;
+        if (tag == TagTwin) {
+            s->flags |= SashiteMarkTwin | (attacker ? SashiteMarkDirect : SashiteMarkCapture);
             for (int j = 0; j < i; ++j)
                 if (NTsumeSameSquares(&base[j], s)) {
-                    base[j].flags |= 0x20;
+                    base[j].flags |= SashiteMarkTwin;
                     break;
                 }
         }
@@ -517,8 +551,8 @@ void Replay(NTsumeNode* n, const NTsumeCacheEntry* e) {
         n->use_drops = 0;
         // Segments: near (tags 0, 2 in list order), distant drops (1), twins (3).
         n->head = count ? base : nullptr;
-        n->head_twin = seg[3];
-        n->head_second = seg[1] ? seg[1] : seg[3];
+        n->head_twin = seg[TagTwin];
+        n->head_second = seg[TagDistantDrop] ? seg[TagDistantDrop] : seg[TagTwin];
         n->head_block = nullptr;
     } else {
         n->twins = static_cast<int>(info >> 7 & 7);
@@ -527,16 +561,13 @@ void Replay(NTsumeNode* n, const NTsumeCacheEntry* e) {
         n->use_drops = static_cast<int>(info >> 27 & 1);
         n->groups = (n->near > 0 ? 1 : 0) + n->distance + (n->drop_counts[0] + n->block_counts[0] > 0 ? 1 : 0);
         n->head = count ? base : nullptr;
-        n->head_twin = seg[3];
-        n->head_block = seg[2] ? seg[2] : n->head_twin;
-        n->head_second = seg[0] ? seg[0] : n->head_block;
+        n->head_twin = seg[TagTwin];
+        n->head_block = seg[TagInterpose] ? seg[TagInterpose] : n->head_twin;
+        n->head_second = seg[TagKingMove] ? seg[TagKingMove] : n->head_block;
     }
 }
 
 }  // namespace
-
-int NTsumeCacheEntryCount = 0;
-int NTsumeCacheCodeCount = 0;
 
 void NTsumeClearMateCache() {
     std::memset(CacheHeads, 0, sizeof CacheHeads);
@@ -548,9 +579,9 @@ int NTsumeLookupMateCache(NTsumeNode* node) {
     for (NTsumeCacheEntry* e = CacheHeads[node->key.w1 & 0xff]; e; e = e->next)
         if (e->key == node->key) {
             Replay(node, e);
-            return 3;
+            return NTsumeHitExact;
         }
-    return 0;
+    return NTsumeHitNone;
 }
 
 int NTsumeStoreMateCache(NTsumeNode* node) {
@@ -579,12 +610,8 @@ int NTsumeStoreMateCache(NTsumeNode* node) {
 
 namespace {
 
-struct PathEntry {
-    std::uint32_t w0, w1, w2;
-    PathEntry* next;
-};
-PathEntry PathEntries[NTsumePlies];
-PathEntry* PathHeads[100];
+NTsumePathEntry (&PathEntries)[NTsumePlies] = NTsumeData.path_entries;
+NTsumePathEntry* (&PathHeads)[NTsumePathHeads] = NTsumeData.path_heads;
 
 int DefenderKingCell() {
     const KomaEntry& e = NTsumeKyokumen.koma[TsumeSides.defender];
@@ -595,7 +622,7 @@ int DefenderKingCell() {
 }  // namespace
 
 void NTsumePathPush(const NTsumeNode* node) {
-    PathEntry* e = &PathEntries[node->ply];
+    NTsumePathEntry* e = &PathEntries[node->ply];
     const int cell = DefenderKingCell();
     e->w0 = node->key.w0;
     e->w1 = node->key.w1;
@@ -607,9 +634,9 @@ void NTsumePathPush(const NTsumeNode* node) {
 void NTsumePathPop(const NTsumeNode* node) { PathHeads[DefenderKingCell()] = PathEntries[node->ply].next; }
 
 int NTsumePathFind(const HashKey& key) {
-    PathEntry* e = PathHeads[DefenderKingCell()];
-    if (!e) return 0;
+    NTsumePathEntry* e = PathHeads[DefenderKingCell()];
+    if (!e) return NTsumeHitNone;
     for (e = e->next; e; e = e->next)
-        if (e->w1 == key.w1 && e->w2 == key.w2) return 3;
-    return 0;
+        if (e->w1 == key.w1 && e->w2 == key.w2) return NTsumeHitExact;
+    return NTsumeHitNone;
 }

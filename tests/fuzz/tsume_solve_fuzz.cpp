@@ -8,6 +8,7 @@
 // check) are skipped.  A mate found must start with a legal check, and the
 // caller's position must stay untouched.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,13 +17,13 @@
 #include "engine/board/oute.h"
 #include "engine/board/random.h"
 #include "engine/board/sfen.h"
-#include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"
 #include "tools/refshogi/refshogi.h"
 
 namespace {
 
-const char kLetters[] = "RBGSNLP";
-const int kTotal[7] = {2, 2, 4, 4, 4, 4, 18};
+const char Letters[] = "RBGSNLP";
+const int Totals[7] = {2, 2, 4, 4, 4, 4, 18};
 
 std::string MakeSfen(const uint8_t* data, size_t size) {
     char board[10][10] = {};
@@ -36,7 +37,7 @@ std::string MakeSfen(const uint8_t* data, size_t size) {
     const bool gote = at(2) & 1;
     int hand[7] = {};
     for (int kind = 0; kind < 7; ++kind) {
-        hand[kind] = at(3 + kind) % (kTotal[kind] + 1) / (kind == 6 ? 3 : 1);
+        hand[kind] = at(3 + kind) % (Totals[kind] + 1) / (kind == 6 ? 3 : 1);
         used[kind] += hand[kind];
     }
     for (size_t i = 10; i + 1 < size && i < 10 + 2 * 24; i += 2) {
@@ -45,8 +46,8 @@ std::string MakeSfen(const uint8_t* data, size_t size) {
         const bool prom = ((data[i] >> 4) & 3) == 0 && kind != 2;
         const int sq = data[i + 1] % 81;
         const int x = sq / 9 + 1, y = sq % 9 + 1;
-        if (board[x][y] || used[kind] >= kTotal[kind]) continue;
-        board[x][y] = white ? static_cast<char>(kLetters[kind] + 32) : kLetters[kind];
+        if (board[x][y] || used[kind] >= Totals[kind]) continue;
+        board[x][y] = white ? static_cast<char>(Letters[kind] + 32) : Letters[kind];
         promoted[x][y] = prom;
         ++used[kind];
     }
@@ -71,16 +72,24 @@ std::string MakeSfen(const uint8_t* data, size_t size) {
     for (int kind = 0; kind < 7; ++kind) {
         if (!hand[kind]) continue;
         if (hand[kind] > 1) h += std::to_string(hand[kind]);
-        h += gote ? static_cast<char>(kLetters[kind] + 32) : kLetters[kind];
+        h += gote ? static_cast<char>(Letters[kind] + 32) : Letters[kind];
     }
     for (int kind = 0; kind < 7; ++kind) {
-        const int rest = kTotal[kind] - used[kind];
+        const int rest = Totals[kind] - used[kind];
         if (rest <= 0) continue;
         if (rest > 1) h += std::to_string(rest);
-        h += gote ? kLetters[kind] : static_cast<char>(kLetters[kind] + 32);
+        h += gote ? Letters[kind] : static_cast<char>(Letters[kind] + 32);
     }
     return s + " " + (h.empty() ? "-" : h) + " 1";
 }
+
+// Answers over the run, printed at exit: the budget must reach proofs.
+int Solves = 0, Proofs = 0;
+void PrintCounts() { std::fprintf(stderr, "tsume_solve_fuzz: %d proofs in %d solves\n", Proofs, Solves); }
+
+// Made moves of one solve: enough for short mates in the sparse positions
+// the inputs make, small enough for the CI's 20000 runs.
+constexpr int MoveBudget = 90;
 
 }  // namespace
 
@@ -90,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetRandomSeed(1);
         InitHashKeyTables();
         NTsumeInitStack();
+        std::atexit(PrintCounts);
         ready = true;
     }
     const std::string sfen = MakeSfen(data, size);
@@ -112,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NTsumeHashClear();
     NTsumeClearMateCache();
     nMAX_TIME_PLY_TSUME = 10;
-    nMAX_NODE_PLY_TSUME = 60;
+    nMAX_NODE_PLY_TSUME = MoveBudget;
     Sashite mate{};
     const int code = NTsumeSolve(&k, &mate);
+    ++Solves;
+    if (code == NTsumeResultMate) ++Proofs;
     if (code < 0 || code > 2) std::abort();
     if (std::memcmp(&before, &k, sizeof k) != 0) std::abort();
     if (!KyokumenDifference(NTsumeKyokumen, k).empty()) std::abort();

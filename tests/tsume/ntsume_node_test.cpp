@@ -264,3 +264,24 @@ TEST(NTsumeSimulation, EntriesStopWhenTheTimeIsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(SR_SANITIZED) && !defined(NTSUME_CHECK_KEYS)
+#error "sanitizer builds check the mate search's kept keys"
+#endif
+
+#ifdef NTSUME_CHECK_KEYS
+// With the key check compiled in (every sanitizer build), a node whose kept
+// key is not the key of the working position stops the solve at once.
+TEST(NTsumeKeyCheckDeathTest, AKeyThatDriftedAborts) {
+    Path path;
+    NTsumeNode* node = NodeAfter("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", 0, 0, {}, &path, 2);
+    node->key.w2 ^= NTsumeHandUnit(KomaKIN);
+    EXPECT_DEATH(NTsumeSearch(node), "key mismatch at ply 0");
+    NTsumeHashKey(&NTsumeKyokumen, &node->key);
+    EXPECT_EQ(NTsumeSearch(node), NTsumeResultMate);
+}
+#endif
+
+}  // namespace

@@ -13,37 +13,6 @@
 
 namespace {
 
-struct Problem {
-    std::string sfen;
-    int length;
-    std::string source;
-};
-
-std::vector<Problem> LoadProblems(const char* name) {
-    std::ifstream in(std::string(SR_SOURCE_DIR) + "/tests/tsume/data/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<Problem> out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Problem p;
-        std::string length;
-        std::getline(fields, p.sfen, '\t');
-        std::getline(fields, length, '\t');
-        std::getline(fields, p.source);
-        p.length = std::stoi(length);
-        out.push_back(p);
-    }
-    return out;
-}
-
-refshogi::Position RefPosition(const std::string& sfen) {
-    refshogi::Position p;
-    std::string error;
-    EXPECT_TRUE(p.SetSfen(sfen, &error)) << sfen << ": " << error;
-    return p;
-}
-
 // Solves with a fresh table and cache, as before a think.
 int Solve(const std::string& sfen, Sashite* mate, int time_cs = NTsumeDefaultTime, int moves = NTsumeDefaultMoves) {
     tsumetest::FreshSolver();
@@ -59,29 +28,6 @@ int Solve(const std::string& sfen, Sashite* mate, int time_cs = NTsumeDefaultTim
     return code;
 }
 
-// The engine's first move starts a forced mate of at most max_plies.
-::testing::AssertionResult StartsMate(const std::string& sfen, const Sashite& first, int max_plies) {
-    refshogi::Position p = RefPosition(sfen);
-    refshogi::Move m;
-    const std::string usi = SashiteToUsi(first);
-    std::vector<refshogi::Move> legal;
-    p.LegalMoves(&legal);
-    bool is_legal = false;
-    for (const auto& l : legal)
-        if (refshogi::Position::Usi(l) == usi) {
-            m = l;
-            is_legal = true;
-        }
-    if (!is_legal) return ::testing::AssertionFailure() << usi << " is not a legal move of " << sfen;
-    p.Make(m);
-    if (!p.InCheck()) return ::testing::AssertionFailure() << usi << " does not check in " << sfen;
-    // Shorter bounds first: the checker keeps what it learnt.
-    refmate::Checker checker;
-    for (int n = max_plies % 2 == 1 ? 0 : 1; n <= max_plies - 1; n += 2)
-        if (checker.MatedWithin(&p, n)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << usi << " starts no mate of " << max_plies << " plies in " << sfen;
-}
-
 // The problems of one length: each is checked again by brute force, then
 // solved; the search need not find the shortest mate, only a real one.
 class MateProblems : public ::testing::TestWithParam<int> {};
@@ -89,7 +35,7 @@ class MateProblems : public ::testing::TestWithParam<int> {};
 TEST_P(MateProblems, SolvedWithARealMate) {
     const int length = GetParam();
     int count = 0;
-    for (const Problem& pr : LoadProblems("mate_problems.txt")) {
+    for (const tsumetest::Problem& pr : tsumetest::LoadProblems("mate_problems.txt")) {
         if (pr.length != length) continue;
         ++count;
         SCOPED_TRACE(pr.sfen + " (" + pr.source + ")");
@@ -99,7 +45,7 @@ TEST_P(MateProblems, SolvedWithARealMate) {
         const bool brute = true;
 #endif
         if (brute) {
-            refshogi::Position p = RefPosition(pr.sfen);
+            refshogi::Position p = tsumetest::RefPosition(pr.sfen);
             refmate::Checker checker;
             ASSERT_EQ(checker.MateLength(&p, pr.length), pr.length);
         }
@@ -108,7 +54,7 @@ TEST_P(MateProblems, SolvedWithARealMate) {
         // Every problem is within the in-game budget.
         ASSERT_EQ(code, 0) << "a mate of " << pr.length << " plies was not found";
         if (brute) {
-            EXPECT_TRUE(StartsMate(pr.sfen, mate, pr.length + 4));
+            EXPECT_TRUE(tsumetest::StartsMate(pr.sfen, mate, pr.length + 4));
         }
     }
     EXPECT_GE(count, 3) << "problems of " << length << " plies";
@@ -131,13 +77,13 @@ TEST(NTsumeSolve, SiblingEvasionsProvedByReplay) {
     Sashite mate;
     ASSERT_EQ(Solve(sfen, &mate), 0);
     EXPECT_GT(NTsumeReplayProofs, 0);
-    EXPECT_TRUE(StartsMate(sfen, mate, 9)) << SashiteToUsi(mate);
+    EXPECT_TRUE(tsumetest::StartsMate(sfen, mate, 9)) << SashiteToUsi(mate);
 }
 
 TEST(NTsumeSolve, PawnPushMateIsAMate) {
     // Only the pawn push (with or without promotion) mates here.
     const std::string sfen = "7nk/6G2/8P/8L/9/9/9/9/K8 b - 1";
-    refshogi::Position p = RefPosition(sfen);
+    refshogi::Position p = tsumetest::RefPosition(sfen);
     refmate::Checker checker;
     ASSERT_EQ(checker.MateLength(&p, 1), 1);
     for (const refshogi::Move& m : refmate::Checker::Checks(&p)) {
@@ -167,7 +113,7 @@ TEST(NTsumeSolve, PawnDropMateIsNoMate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sfen);
         // By the rules the drop would mate, and it is the only way.
-        refshogi::Position p = RefPosition(c.sfen);
+        refshogi::Position p = tsumetest::RefPosition(c.sfen);
         refshogi::Move drop;
         ASSERT_TRUE(refmate::FindMove(&p, c.drop, &drop));
         p.Make(drop);
@@ -196,11 +142,11 @@ TEST(NTsumeSolve, PawnDropMateIsNoMate) {
 }
 
 TEST(NTsumeSolve, NoMate) {
-    const std::vector<Problem> problems = LoadProblems("no_mate.txt");
+    const std::vector<tsumetest::Problem> problems = tsumetest::LoadProblems("no_mate.txt");
     ASSERT_GE(problems.size(), 6u);
-    for (const Problem& pr : problems) {
+    for (const tsumetest::Problem& pr : problems) {
         SCOPED_TRACE(pr.sfen);
-        refshogi::Position p = RefPosition(pr.sfen);
+        refshogi::Position p = tsumetest::RefPosition(pr.sfen);
         refmate::Checker checker;
 #ifdef SR_SANITIZED
         ASSERT_EQ(checker.MateLength(&p, 3), -1);
@@ -210,7 +156,7 @@ TEST(NTsumeSolve, NoMate) {
         Sashite mate;
         const int code = Solve(pr.sfen, &mate);
         if (code == 0) {
-            EXPECT_TRUE(StartsMate(pr.sfen, mate, 13)) << "a longer mate must be real";
+            EXPECT_TRUE(tsumetest::StartsMate(pr.sfen, mate, 13)) << "a longer mate must be real";
         }
     }
 }
@@ -271,12 +217,8 @@ TEST(NTsumeSolve, SecondSolveTakesTheTablesMove) {
     const std::string first = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";
     Sashite mate;
     ASSERT_EQ(Solve(first, &mate), 0);
-    refshogi::Position p = RefPosition(first);
-    refshogi::Move m;
-    ASSERT_TRUE(refmate::FindMove(&p, SashiteToUsi(mate), &m));
-    p.Make(m);
-    std::vector<refshogi::Move> replies;
-    p.LegalMoves(&replies);
+    refshogi::Position p;
+    const std::vector<refshogi::Move> replies = tsumetest::DefencesAfter(first, mate, &p);
     ASSERT_FALSE(replies.empty());
     int tested = 0;
     for (const refshogi::Move& r : replies) {
@@ -293,7 +235,7 @@ TEST(NTsumeSolve, SecondSolveTakesTheTablesMove) {
         if (NTsumeHashLookup(key, &pn, &dn, &mark) != 3 || dn != NTsumeInfinite) continue;
         Sashite again{};
         ASSERT_EQ(NTsumeSolve(&k, &again), 0) << second;
-        EXPECT_TRUE(StartsMate(second, again, 9)) << second;
+        EXPECT_TRUE(tsumetest::StartsMate(second, again, 9)) << second;
         ++tested;
         break;
     }
@@ -343,15 +285,9 @@ TEST(NTsumeSolveMoves, ReplaysTheModelsProof) {
     // A mate proved after one gote move is replayed after another that
     // leaves the net alone.
     const std::string base = "9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1";
-    tsumetest::FreshSolver();
-    Kyokumen start = tsumetest::Position("9/5k3/2+R6/9/p7p/9/9/9/5K3 w GSr2b3g3s4n4l16p 1");
     Sashite model, real;
-    ASSERT_TRUE(UsiToSashite(start, "9e9f", &model));
+    Kyokumen start = tsumetest::StartWithItsModelProved(&model);
     ASSERT_TRUE(UsiToSashite(start, "1e1f", &real));
-    Kyokumen after = start;
-    DoSashite(&after, model, 0);
-    Sashite mate{};
-    ASSERT_EQ(NTsumeSolve(&after, &mate), 0);
     const int stored = TsumeHashEntryCount;
     Sashite replayed{};
     const int code = NTsumeSolveMoves(&start, &model, 1, &real, &replayed);
@@ -359,7 +295,7 @@ TEST(NTsumeSolveMoves, ReplaysTheModelsProof) {
     if (code == 0) {
         Kyokumen end = start;
         DoSashite(&end, real, 0);
-        EXPECT_TRUE(StartsMate(KyokumenToSfen(end), replayed, 11));
+        EXPECT_TRUE(tsumetest::StartsMate(KyokumenToSfen(end), replayed, 11));
     }
     EXPECT_EQ(code, 0) << "the replay did not prove the sibling";
     EXPECT_GT(TsumeHashEntryCount, stored);
@@ -387,7 +323,7 @@ TEST(NTsumeSolveMoves, EndPositionProvedInTheTableGivesTheTablesMove) {
     Sashite mate{};
     ASSERT_EQ(NTsumeSolveMoves(&start, &pawn, 1, &pawn, &mate), 0);
     EXPECT_EQ(SashiteToUsi(mate), SashiteToUsi(first));
-    EXPECT_TRUE(StartsMate(KyokumenToSfen(end), mate, 9)) << SashiteToUsi(mate);
+    EXPECT_TRUE(tsumetest::StartsMate(KyokumenToSfen(end), mate, 9)) << SashiteToUsi(mate);
     EXPECT_EQ(NTsumeStackTop, -1);
 }
 

@@ -146,6 +146,52 @@ TEST_F(NTsumeTable, StoreMergesByHand) {
     EXPECT_EQ(pn, 4u);
 }
 
+// A proof and a disproof of comparable hands of one board, in either order:
+// neither entry takes the other's answer, no lookup reads a position as both
+// proved and disproved, and the proof still answers its own hand.
+TEST_F(NTsumeTable, ProofAndDisproofOfComparableHandsStayApart) {
+    const HashKey none = KeyOf("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+    const HashKey pawn = KeyOf("4k4/9/9/9/9/9/9/9/4K4 b P 1");
+    const HashKey gold_pawn = KeyOf("4k4/9/9/9/9/9/9/9/4K4 b GP 1");
+    const HashKey two_golds_pawn = KeyOf("4k4/9/9/9/9/9/9/9/4K4 b 2GP 1");
+    enum Answer { Proved, Disproved, Either };
+    struct Probe {
+        const HashKey* key;
+        Answer answer;
+    };
+    const Probe probes[] = {
+        {&none, Disproved},         // fewer than the disproof's hand
+        {&pawn, Proved},            // the proof's own hand
+        {&two_golds_pawn, Proved},  // more than the proof's hand
+        {&gold_pawn, Either},       // both cover it: either answer, never both
+    };
+    for (const bool proof_first : {false, true}) {
+        SCOPED_TRACE(proof_first ? "proof first" : "disproof first");
+        NTsumeHashClear();
+        if (proof_first) {
+            NTsumeHashStore(pawn, 1, NTsumeInfinite, nullptr);
+            NTsumeHashStore(gold_pawn, NTsumeInfinite, 1, nullptr);
+        } else {
+            NTsumeHashStore(gold_pawn, NTsumeInfinite, 1, nullptr);
+            NTsumeHashStore(pawn, 1, NTsumeInfinite, nullptr);
+        }
+        for (const Probe& probe : probes) {
+            SCOPED_TRACE(NTsumeKeyHandCount(*probe.key, KomaKIN) * 10 + NTsumeKeyHandCount(*probe.key, KomaFU));
+            unsigned pn = 0, dn = 0;
+            int mark;
+            ASSERT_NE(NTsumeHashLookup(*probe.key, &pn, &dn, &mark), NTsumeHitNone);
+            const bool proved = dn >= NTsumeProofLike, disproved = pn == NTsumeInfinite;
+            EXPECT_FALSE(proved && disproved) << pn << "," << dn;
+            if (probe.answer == Proved) {
+                EXPECT_EQ(dn, NTsumeInfinite);
+            }
+            if (probe.answer == Disproved) {
+                EXPECT_TRUE(disproved);
+            }
+        }
+    }
+}
+
 TEST_F(NTsumeTable, FullTableRefusesNewPositions) {
     HashKey key = KeyOf("4k4/9/9/9/9/9/9/9/4K4 b - 1");
     for (int i = 0; i < NTsumeHashSize; ++i) {
@@ -237,7 +283,7 @@ TEST_F(NTsumeTable, MoveCodes) {
     NTsumeDecodeMove(&k, &back, NTsumeEncodeMove(&rook));
     EXPECT_EQ(back.to_x, 4);
     EXPECT_EQ(back.to_y, 5);
-    ASSERT_TRUE(UsiToSashite(k, "P*5e", &drop) || true);
+    EXPECT_FALSE(UsiToSashite(k, "P*5e", &drop)) << "a drop onto the rook's square";
     ASSERT_TRUE(UsiToSashite(k, "P*5d", &drop));
     Kyokumen k2 = tsumetest::Position("4k4/9/9/9/9/9/9/9/4K4 b P 1");
     ASSERT_TRUE(UsiToSashite(k2, "P*5e", &drop));
@@ -313,7 +359,11 @@ TEST_F(NTsumeTable, CacheRebuildsTheList) {
         {"4k4/9/4P4/9/9/9/9/9/L3K4 w G 1", 1},  // gote to move is not in check: no evasions
         {"4k4/4G4/4P4/9/9/9/9/9/4K4 w rb2g4s4n4l17p 1", 1},
         {"4k4/9/9/9/9/9/9/9/4R3K w 2b4g4s4n4l18p 1", 1},
+        // The bishop's capture of the checker, with its held-back
+        // non-promoting twin (a capture pair).
+        {"4K4/9/9/9/2b6/5S3/4G4/4k4/9 w 2rb3g3s4n4l18p 1", 1},
     };
+    int capture_twins = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sfen);
         NTsumeClearMateCache();
@@ -334,7 +384,19 @@ TEST_F(NTsumeTable, CacheRebuildsTheList) {
         EXPECT_EQ(node->drop_counts[0], drops);
         EXPECT_EQ(node->block_counts[0], blocks);
         EXPECT_EQ(node->use_drops, use);
+        for (const Sashite* m = node->head_twin; m; m = m->next)
+            if (c.ply % 2 == 1 && (m->flags & SashiteMarkTwin) && NTsumeCategory(m) == NTsumeCategoryCapture) {
+                // Its promoting partner comes back as a capture as well.
+                ++capture_twins;
+                const Sashite* partner = node->head;
+                while (partner && !(NTsumeSameSquares(partner, m) && partner != m)) partner = partner->next;
+                ASSERT_NE(partner, nullptr);
+                EXPECT_EQ(partner->promote, 1);
+                EXPECT_TRUE(partner->flags & SashiteMarkTwin);
+                EXPECT_EQ(NTsumeCategory(partner), NTsumeCategoryCapture);
+            }
     }
+    EXPECT_GT(capture_twins, 0);
 }
 
 TEST_F(NTsumeTable, CacheKeepsTheFirstListAndFills) {

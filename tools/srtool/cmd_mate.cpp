@@ -23,11 +23,12 @@
 #include "engine/board/random.h"
 #include "engine/board/sfen.h"
 #include "engine/tsume/ntsume.h"
+#include "engine/tsume/ntsume_internal.h"  // the made-move count and the clock it prints
 #include "tools/srtool/command.h"
 
 namespace {
 
-const char kUsage[] =
+const char Usage[] =
     "mate [--time CS] [--moves N]   (SFEN lines on stdin, optional expected length after a tab or as a\n"
     "                                fifth word; prints '<code> <move> moves=<n> time=<cs>', code 0 mate,\n"
     "                                1 undecided, 2 no mate; defaults 500 cs and 50000 made moves)";
@@ -98,7 +99,7 @@ int RunMate(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: srtool %s\n", kUsage);
+            std::fprintf(stderr, "usage: srtool %s\n", Usage);
             return 2;
         }
     }
@@ -141,4 +142,4 @@ int RunMate(int argc, char** argv) {
 
 }  // namespace
 
-SRTOOL_COMMAND("mate", kUsage, RunMate);
+SRTOOL_COMMAND("mate", Usage, RunMate);
