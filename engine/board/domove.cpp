@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "engine/board/effect.h"
+#include "engine/board/effect_update.h"
 
 ChangedSquareListType ChangedSquareList;
 int ChangedSquarePly = 0;
@@ -43,7 +43,8 @@ MoveShape ShapeOf(const Sashite& s) {
     m.distance = adx > ady ? adx : ady;
     if (s.his_number == NumberNASHI && KomaNoOwner(s.my_koma) != KomaKEI) m.line_dir = m.move_dir;
     const int kind = KomaKind(s.my_koma);
-    if ((kind == KomaHISHA && m.move_dir < 4) || (kind == KomaKAKU && m.move_dir >= 4)) m.left_out = m.move_dir;
+    if ((kind == KomaHISHA && !IsDiagonal(m.move_dir)) || (kind == KomaKAKU && IsDiagonal(m.move_dir)))
+        m.left_out = m.move_dir;
     return m;
 }
 

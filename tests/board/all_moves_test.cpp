@@ -67,13 +67,13 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
         "4k4/4l4/9/4L4/4R4/9/2B6/1B2r4/L3K3L b GSNgsnP 1",
     };
 #ifdef SR_SANITIZED
-    int kPlies = 60;
+    int plies = 60;
 #else
-    int kPlies = 400;
+    int plies = 400;
 #endif
     unsigned seed = 2718;
     if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
-        kPlies *= std::atoi(deep);
+        plies *= std::atoi(deep);
         seed += static_cast<unsigned>(std::atoi(deep));
     }
     std::mt19937 rng(seed);
@@ -84,7 +84,7 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
         ASSERT_EQ(ScratchEffectDifference(k), "") << sfen;
         std::vector<Sashite> made;
         std::vector<Kyokumen> before;
-        for (int ply = 0; ply < kPlies; ++ply) {
+        for (int ply = 0; ply < plies; ++ply) {
             const std::vector<std::string> moves = RuleMoves(k);
             const bool back = !made.empty() && (moves.empty() || made.size() >= 60 || rng() % 4 == 0);
             if (back) {

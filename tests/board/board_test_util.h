@@ -71,7 +71,7 @@ inline std::string ScratchEffectDifference(const Kyokumen& k) {
     auto dir_kind = [](int code, int dx, int dy) {
         // Movement of code toward (dx, dy) in its owner's orientation: 2 slides, 1 steps.
         const int m = (code & KomaGOTE) ? -1 : 1;
-        const KomaMove& row = KomaMoveTable[KomaNoOwner(code) & 0x1f];
+        const KomaMove& row = KomaMoveTable[KomaTableRow(code)];
         if (KomaKind(code) == KomaOU || KomaNoOwner(code) == KomaKEI) return 0;
         for (int i = 0; i < row.slide_count; ++i) {
             const Direction& d = DirectionTable[row.slides[i]];
@@ -85,7 +85,7 @@ inline std::string ScratchEffectDifference(const Kyokumen& k) {
         const KomaEntry& e = k.koma[n];
         if (e.x < 1 || e.x > 9) continue;
         const int side = (e.code & KomaGOTE) ? 1 : 0, m = side ? -1 : 1;
-        const KomaMove& row = KomaMoveTable[KomaNoOwner(e.code) & 0x1f];
+        const KomaMove& row = KomaMoveTable[KomaTableRow(e.code)];
         for (int i = 0; i < row.step_count; ++i) {
             const int x = e.x + m * row.steps[i][0], y = e.y + m * row.steps[i][1];
             if (x >= 1 && x <= 9 && y >= 1 && y <= 9) direct[KikiIndex(x, y)][side].push_back(n);

@@ -96,7 +96,7 @@ TEST(Kyokumen, NotInPlaySlotsStayOut) {
 }
 
 // Positions with drops, captures, promotions and checks nearby.
-const char* const kPlayoutPositions[] = {
+const char* const PlayoutPositions[] = {
     "startpos",
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
     "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
@@ -111,20 +111,20 @@ void CheckAgainstRebuild(const Kyokumen& k, const std::string& where) {
 
 TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
 #ifdef SR_SANITIZED
-    const int kPlies = 300;
+    const int Plies = 300;
 #else
-    const int kPlies = 1500;
+    const int Plies = 1500;
 #endif
     // SR_BOARD_DEEP=N: another seed, by hand.
     unsigned seed = 12345;
     if (const char* deep = std::getenv("SR_BOARD_DEEP")) seed += static_cast<unsigned>(std::atoi(deep));
     std::mt19937 rng(seed);
     int total_made = 0, captures = 0, drops = 0, promotions = 0, checks = 0;
-    for (const char* sfen : kPlayoutPositions) {
+    for (const char* sfen : PlayoutPositions) {
         Kyokumen k = FromSfen(sfen);
         std::vector<Sashite> made;
         std::vector<Kyokumen> before;
-        for (int ply = 0; ply < kPlies; ++ply) {
+        for (int ply = 0; ply < Plies; ++ply) {
             std::vector<Sashite> moves = LegalMoves(&k);
             const bool back = !made.empty() && (moves.empty() || rng() % 5 == 0);
             if (back) {

@@ -14,8 +14,8 @@ using namespace boardtest;
 
 namespace {
 
-const char kMatsuri[] = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
-const char kMaxMoves[] = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
+const char MatsuriSfen[] = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
+const char MaxMovesSfen[] = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
 
 refshogi::Position Ref(const std::string& sfen) {
     refshogi::Position p;
@@ -38,10 +38,10 @@ TEST(RefPerft, StartPosition) {
 // matches the start position above and the 593 moves of the known
 // largest-move position.
 TEST(RefPerft, DropsAndPromotions) {
-    refshogi::Position m = Ref(kMatsuri);
+    refshogi::Position m = Ref(MatsuriSfen);
     EXPECT_EQ(refshogi::PerftCount(&m, 1), 207u);
     EXPECT_EQ(refshogi::PerftCount(&m, 2), 28684u);
-    refshogi::Position x = Ref(kMaxMoves);
+    refshogi::Position x = Ref(MaxMovesSfen);
     EXPECT_EQ(refshogi::PerftCount(&x, 1), 593u);
 }
 
@@ -104,7 +104,7 @@ void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
 TEST(EnginePerft, SameMovesAsReferenceExceptIntendedOmissions) {
     const char* const positions[] = {
         "startpos",
-        kMatsuri,
+        MatsuriSfen,
         "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
         "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
