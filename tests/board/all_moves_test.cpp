@@ -128,7 +128,7 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
             }
             promoted_captures += (m.his_koma & KomaNARI) != 0;
             ASSERT_EQ(ChangedSquarePly, p + 1);
-            ASSERT_EQ(CanonicalDifference(k, Rebuild(k)), "") << where;
+            ASSERT_EQ(PositionFault(k), "") << where;
             ASSERT_EQ(ScratchEffectDifference(k), "") << where;
             ExpectRecordMatches(before.back(), k, p, side, where);
             if (HasFatalFailure()) return;

@@ -142,7 +142,7 @@ TEST(Sfen, RoundTripAndErrors) {
         std::string e;
         ASSERT_TRUE(KyokumenFromSfen(s, &k, &e)) << s << ": " << e;
         EXPECT_EQ(KyokumenToSfen(k), s);
-        EXPECT_EQ(CanonicalDifference(k, Rebuild(k)), "");
+        EXPECT_EQ(PositionFault(k), "");
     }
     Kyokumen prefixed;
     EXPECT_TRUE(KyokumenFromSfen("sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1", &prefixed, nullptr));
