@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/board/kyokumen.h"
+#include "engine/board/oute.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool Fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
-bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
+bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error, SfenOpponentInCheck opponent_in_check) {
     if (!sfen) return Fail(error, "no position given");
     std::string text(sfen);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
@@ -172,6 +173,9 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
     k->teban = static_cast<std::uint8_t>(teban);
     InitFuFiles(k);
     InitEffects(k);
+    if (opponent_in_check == SfenOpponentInCheck::Refuse && IsOute(*k, teban ^ 1))
+        return Fail(error, std::string(teban ? "sente" : "gote") + "'s king is in check with " +
+                               (teban ? "gote" : "sente") + " to move");
     return true;
 }
 

@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = nl ? nl + 1 : data + size;
     const size_t rest_len = static_cast<size_t>(data + size - rest);
 
-    // Positions for the move bytes when the text is not one.
+    // Legal positions for the move bytes when the text is not one.
     static const char* const FallbackSfens[] = {
         "startpos",
         "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
         "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
-        "4k4/9/9/9/4R4/9/9/9/4K4 b GPrb 1",
+        "4k4/9/9/9/4R4/9/9/9/4K4 w GPrb 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
     Kyokumen k;
