@@ -1,5 +1,7 @@
 // Perft: the reference generator against known counts, and the engine's
-// generators against the reference, with the engine's intended omissions.
+// generators against the reference, with the engine's intended omissions:
+// the same move sets node by node and the leaf counts derived from the
+// reference (no hard-coded engine numbers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,58 @@ std::set<std::string> EngineMoves(Kyokumen* k) {
         EXPECT_TRUE(fresh) << "duplicate " << SashiteToUsi(s);
     }
     return out;
+}
+
+// Leaf count of the tree the engine should walk: every legal move by the
+// rules, pawn-drop mates kept, the left-out twins removed at every level.
+std::uint64_t ExpectedEnginePerft(refshogi::Position* p, int depth) {
+    std::vector<refshogi::Move> moves;
+    p->LegalMoves(&moves, /*include_pawn_drop_mate=*/true);
+    std::uint64_t n = 0;
+    for (const refshogi::Move& m : moves) {
+        if (OmittedByEngine(*p, m)) continue;
+        if (depth <= 1) {
+            ++n;
+            continue;
+        }
+        p->Make(m);
+        n += ExpectedEnginePerft(p, depth - 1);
+        p->Unmake(m);
+    }
+    return n;
+}
+
+TEST(EnginePerft, CountsFollowFromTheReferenceMinusTheOmissions) {
+    struct Case {
+        const char* sfen;
+        int depth;
+    };
+#ifdef SR_SANITIZED
+    const Case cases[] = {{"startpos", 3}, {"3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1", 3}};
+#else
+    const Case cases[] = {
+        {"startpos", 4},
+        {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", 2},
+        {"3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1", 3},
+        {"4k4/9/9/9/R8/9/9/9/4K4 b B 1", 3},
+    };
+#endif
+    for (const Case& c : cases) {
+        Kyokumen k = FromSfen(c.sfen);
+        refshogi::Position p;
+        std::string error;
+        ASSERT_TRUE(p.SetSfen(c.sfen, &error)) << error;
+        for (int d = 1; d <= c.depth; ++d) {
+            EXPECT_EQ(EnginePerft(&k, d), ExpectedEnginePerft(&p, d)) << c.sfen << " depth " << d;
+            // The walk leaves the position as it found it.
+            ASSERT_EQ(KyokumenDifference(k, FromSfen(c.sfen)), "") << c.sfen;
+        }
+    }
+    // The published counts of the start position by the rules.
+    refshogi::Position start;
+    std::string error;
+    ASSERT_TRUE(start.SetSfen("startpos", &error));
+    EXPECT_EQ(refshogi::PerftCount(&start, 3), 25470u);
 }
 
 // Walks both trees together and compares the move sets at every node.
