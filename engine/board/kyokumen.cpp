@@ -1,7 +1,6 @@
 // Set-up of the engine position.
 #include "engine/board/kyokumen.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -114,99 +113,6 @@ std::string Describe(const char* what, int a, int b, int i, int j = -1) {
 }
 
 }  // namespace
-
-namespace {
-
-bool Refuse(std::string* why, const std::string& text) {
-    if (why) *why = text;
-    return false;
-}
-
-// Refuse with a printf-style reason.
-[[gnu::format(printf, 2, 3)]] bool RefuseF(std::string* why, const char* format, ...) {
-    char buf[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return Refuse(why, buf);
-}
-
-bool OnBoard(int x) { return x >= 1 && x <= 9; }
-
-// ban and koma name each other: every cell holds the frame entry of its own
-// square, the empty entry or the piece standing there; every piece on the
-// board stands in ban; the empty entry is all zero; a slot is on the board,
-// in a hand (never a king) or not in play, and keeps its kind.
-bool BoardAndSlotsAgree(const Kyokumen& k, std::string* why) {
-    const KomaEntry& empty = k.koma[NumberNASHI];
-    if (empty.x || empty.y || empty.code) return Refuse(why, "koma[40], the empty entry, is not all zero");
-    for (int x = 0; x <= 10; ++x)
-        for (int y = 0; y <= 10; ++y) {
-            const int n = k.ban[BanCell(x, y)];
-            const bool frame = x == 0 || x == 10 || y == 0 || y == 10;
-            const KomaEntry* e = n >= 0 && n < KomaEntryCount ? &k.koma[n] : nullptr;
-            const bool ok = frame ? n >= FrameFirst && e && e->x == x && e->y == y && e->code == KomaWAKU
-                                  : n == NumberNASHI || (n >= 0 && n < KomaCount && e->x == x && e->y == y);
-            if (!ok) return RefuseF(why, "ban[%d][%d]: entry %d does not stand there", x, y, n);
-        }
-    for (int i = 0; i < KomaCount; ++i) {
-        const KomaEntry& e = k.koma[i];
-        if (e.x == KomaNotInPlay) continue;
-        if (e.x == KomaInHand) {
-            if (KomaKind(e.code) == KomaOU) return RefuseF(why, "koma[%d]: a king in a hand", i);
-        } else if (!OnBoard(e.x) || !OnBoard(e.y) || k.ban[BanCell(e.x, e.y)] != i) {
-            return RefuseF(why, "koma[%d]: on (%d, %d) but not in ban there", i, e.x, e.y);
-        }
-        if (KomaKind(e.code) != KomaSlotTable.kind[i])
-            return RefuseF(why, "koma[%d].code: %d is not of its slot's kind", i, e.code);
-    }
-    return true;
-}
-
-// Each kind's hand stack holds the pieces of that kind in hand, each once,
-// and mochi_nonpawn counts the hands.
-bool HandsAgree(const Kyokumen& k, std::string* why) {
-    for (int kind = KomaHISHA; kind <= KomaFU; ++kind) {
-        const int n = k.mochigoma[0][kind] + k.mochigoma[1][kind];
-        const int first = KomaSlotTable.first[kind], count = KomaSlotTable.count[kind];
-        if (n > count) return RefuseF(why, "mochigoma of kind %d: %d, more than its %d slots", kind, n, count);
-        int in_hand = 0;
-        for (int i = first; i < first + count; ++i) in_hand += k.koma[i].x == KomaInHand;
-        if (in_hand != n) return RefuseF(why, "kind %d: %d slots in hand, mochigoma %d", kind, in_hand, n);
-        std::uint32_t seen = 0;  // bit i - first
-        for (int j = first; j < first + n; ++j) {
-            const int i = k.mochi_list[j];
-            if (i < first || i >= first + count || k.koma[i].x != KomaInHand)
-                return RefuseF(why, "mochi_list[%d]: %d is not a piece of kind %d in hand", j, i, kind);
-            if (seen & (1u << (i - first))) return RefuseF(why, "mochi_list[%d]: %d stands twice", j, i);
-            seen |= 1u << (i - first);
-        }
-    }
-    for (int s = 0; s < 2; ++s) {
-        int sum = 0;
-        for (int kind = KomaHISHA; kind < KomaFU; ++kind) sum += k.mochigoma[s][kind];
-        if (k.mochi_nonpawn[s] != sum) return RefuseF(why, "mochi_nonpawn[%d]: %d != %d", s, k.mochi_nonpawn[s], sum);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool KyokumenIsOk(const Kyokumen& k, std::string* why) {
-    if (k.teban > 1) return RefuseF(why, "teban: %d", k.teban);
-    if (!BoardAndSlotsAgree(k, why) || !HandsAgree(k, why)) return false;
-    // The records derived from the board, rebuilt by the set-up operations
-    // into a scratch copy (per thread: searches may check on their own
-    // threads) and compared field by field.
-    static thread_local Kyokumen rebuilt;
-    rebuilt = k;
-    InitFuFiles(&rebuilt);
-    InitEffects(&rebuilt);
-    const std::string diff = KyokumenDifference(k, rebuilt);
-    if (!diff.empty()) return Refuse(why, diff);
-    return true;
-}
 
 std::string KyokumenDifference(const Kyokumen& a, const Kyokumen& b) {
     if (a.teban != b.teban) return Describe("teban", a.teban, b.teban, 0);

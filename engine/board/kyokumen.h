@@ -69,8 +69,10 @@ void InitEffects(Kyokumen* k);
 // name each other (frame and empty entries included), that each kind's hand
 // stack holds exactly the pieces of that kind in hand, each once, and that
 // mochi_nonpawn, fu_file, line and every effect record (counts and attacker
-// order) equal what the set-up operations rebuild from the board.  On a
-// mismatch returns false with the first difference in *why (when not null).
+// order) are what the board gives by the attack rules, computed without the
+// incremental effect code.  On a mismatch returns false with the first fault
+// in *why (when not null).  The sanitizer build runs it after every make and
+// unmake (kyokumen_check.cpp).
 bool KyokumenIsOk(const Kyokumen& k, std::string* why);
 
 // Canonical comparison of two positions: every field except the codes of
