@@ -91,7 +91,6 @@ bool HandsAgree(const Kyokumen& k, std::string* why) {
     return true;
 }
 
-
 // fu_file holds the rank of each side's unpromoted pawn on each file.
 bool PawnFilesAgree(const Kyokumen& k, std::string* why) {
     std::uint8_t want[2][10] = {};
@@ -112,26 +111,30 @@ bool PawnFilesAgree(const Kyokumen& k, std::string* why) {
 // cell looking off the grid names itself).  Checked cell by cell, the rule
 // holds along each whole line from the frame on.
 bool LinesAgree(const Kyokumen& k, std::string* why) {
+    int step[8];
+    for (int d = 0; d < 8; ++d) step[d] = DirectionTable[d].dx * 16 + DirectionTable[d].dy;
     for (int x = 0; x <= 10; ++x)
-        for (int y = 0; y <= 10; ++y)
+        for (int y = 0; y <= 10; ++y) {
+            const int c = BanCell(x, y);
+            const bool frame = x == 0 || x == 10 || y == 0 || y == 10;
             for (int d = 0; d < 8; ++d) {
                 const int nx = x + DirectionTable[d].dx, ny = y + DirectionTable[d].dy;
                 int want;
-                if (nx < 0 || nx > 10 || ny < 0 || ny > 10) {
-                    want = k.ban[BanCell(x, y)];
+                if (frame && (nx < 0 || nx > 10 || ny < 0 || ny > 10)) {
+                    want = k.ban[c];
                 } else {
-                    const int next = k.ban[BanCell(nx, ny)];
-                    want = k.koma[next].code != 0 ? next : k.line[BanCell(nx, ny)][d];
+                    // ban and koma agree here: an entry other than the empty one is occupied.
+                    const int n = c + step[d], next = k.ban[n];
+                    want = next != NumberNASHI ? next : k.line[n][d];
                 }
-                if (k.line[BanCell(x, y)][d] != want)
-                    return RefuseF(why, "line[%d][%d]: %d != %d", BanCell(x, y), d, k.line[BanCell(x, y)][d], want);
+                if (k.line[c][d] != want) return RefuseF(why, "line[%d][%d]: %d != %d", c, d, k.line[c][d], want);
             }
+        }
     return true;
 }
 
 // The attackers of one side on one square, each part kept in attacker order.
 struct AttackerLists {
-    int direct = 0, xray = 0;
     int d[MaxAttackers], x[MaxAttackers];
 };
 
@@ -152,8 +155,9 @@ void InsertOrdered(int* list, int* count, int number) {
 // occupied square, and the x-ray rule beyond own sliders (the line goes on),
 // own one-steppers and the enemy king (one more square).
 bool EffectsAgree(const Kyokumen& k, std::string* why) {
+    // The counts apart from the lists, so that clearing them is cheap.
     static thread_local AttackerLists want[81][2];
-    for (auto& sq : want) sq[0].direct = sq[0].xray = sq[1].direct = sq[1].xray = 0;
+    int direct[81][2] = {}, xray[81][2] = {};
     auto on_board = [](int x, int y) { return OnBoard(x) && OnBoard(y); };
     for (int n = 0; n < KomaCount; ++n) {
         const KomaEntry& e = k.koma[n];
@@ -163,30 +167,30 @@ bool EffectsAgree(const Kyokumen& k, std::string* why) {
         for (int i = 0; i < row.step_count; ++i) {
             const int x = e.x + m * row.steps[i][0], y = e.y + m * row.steps[i][1];
             if (!on_board(x, y)) continue;
-            AttackerLists& a = want[KikiIndex(x, y)][side];
-            InsertOrdered(a.d, &a.direct, n);
+            const int sq = KikiIndex(x, y);
+            InsertOrdered(want[sq][side].d, &direct[sq][side], n);
         }
         for (int i = 0; i < row.slide_count; ++i) {
             const int dir = side ? row.slides[i] ^ 2 : row.slides[i];  // on the board
             const int dx = DirectionTable[dir].dx, dy = DirectionTable[dir].dy;
-            bool direct = true;
+            bool is_direct = true;
             for (int x = e.x + dx, y = e.y + dy; on_board(x, y); x += dx, y += dy) {
-                AttackerLists& a = want[KikiIndex(x, y)][side];
-                if (direct)
-                    InsertOrdered(a.d, &a.direct, n);
+                const int sq = KikiIndex(x, y);
+                if (is_direct)
+                    InsertOrdered(want[sq][side].d, &direct[sq][side], n);
                 else
-                    InsertOrdered(a.x, &a.xray, n);
+                    InsertOrdered(want[sq][side].x, &xray[sq][side], n);
                 const int code = k.CodeAt(x, y);
                 if (code == 0) continue;
                 const int moves = IsKomaOf(code, side) ? KomaDirTable[KomaTableRow(code)][side ? dir ^ 2 : dir] : 0;
                 if (moves == 2) {
-                    direct = false;
+                    is_direct = false;
                     continue;
                 }
                 if (moves == 1 || (!IsKomaOf(code, side) && KomaKind(code) == KomaOU)) {
                     if (on_board(x + dx, y + dy)) {
-                        AttackerLists& b = want[KikiIndex(x + dx, y + dy)][side];
-                        InsertOrdered(b.x, &b.xray, n);
+                        const int beyond = KikiIndex(x + dx, y + dy);
+                        InsertOrdered(want[beyond][side].x, &xray[beyond][side], n);
                     }
                 }
                 break;
@@ -196,17 +200,17 @@ bool EffectsAgree(const Kyokumen& k, std::string* why) {
     for (int sq = 0; sq < 81; ++sq)
         for (int s = 0; s < 2; ++s) {
             const EffectEntry& e = k.kiki[sq];
+            const int nd = direct[sq][s], nx = xray[sq][s];
             const AttackerLists& a = want[sq][s];
-            if (e.direct[s] != a.direct) return RefuseF(why, "kiki.direct[%d][%d]: %d != %d", sq, s, e.direct[s], a.direct);
-            if (e.total[s] != a.direct + a.xray)
-                return RefuseF(why, "kiki.total[%d][%d]: %d != %d", sq, s, e.total[s], a.direct + a.xray);
-            for (int i = 0; i < a.direct; ++i)
+            if (e.direct[s] != nd) return RefuseF(why, "kiki.direct[%d][%d]: %d != %d", sq, s, e.direct[s], nd);
+            if (e.total[s] != nd + nx) return RefuseF(why, "kiki.total[%d][%d]: %d != %d", sq, s, e.total[s], nd + nx);
+            for (int i = 0; i < nd; ++i)
                 if (e.attackers[s][i] != a.d[i])
                     return RefuseF(why, "kiki.attackers[%d][%d][%d]: %d != %d", sq, s, i, e.attackers[s][i], a.d[i]);
-            for (int i = 0; i < a.xray; ++i)
-                if (e.attackers[s][a.direct + i] != a.x[i])
-                    return RefuseF(why, "kiki.attackers[%d][%d][%d]: %d != %d", sq, s, a.direct + i,
-                                   e.attackers[s][a.direct + i], a.x[i]);
+            for (int i = 0; i < nx; ++i)
+                if (e.attackers[s][nd + i] != a.x[i])
+                    return RefuseF(why, "kiki.attackers[%d][%d][%d]: %d != %d", sq, s, nd + i, e.attackers[s][nd + i],
+                                   a.x[i]);
         }
     return true;
 }
