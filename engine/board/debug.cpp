@@ -10,8 +10,8 @@ namespace {
 DebugSinkFn g_sink = nullptr;
 void* g_sink_context = nullptr;
 
-const char* const kFileDigits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-const char* const kKanji[10] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+const char* const FileDigits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+const char* const KanjiNumerals[10] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
 const char* KomaName(int code) {
     switch (KomaNoOwner(code)) {
@@ -35,15 +35,15 @@ const char* KomaName(int code) {
 
 // Three-character tokens of the tagged dump; lower case for gote.
 const char* Token(int code) {
-    static const char* const kSente[24] = {"-- ", "HI ", "KA ", "KI ", "GI ", "KE ", "KY ", "FU ",
-                                           "OU ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
-                                           "-- ", "RY ", "UM ", "-- ", "GI*", "KE*", "KY*", "TO "};
-    static const char* const kGote[24] = {"-- ", "hi ", "ka ", "ki ", "gi ", "ke ", "ky ", "fu ",
-                                          "ou ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
-                                          "-- ", "ry ", "um ", "-- ", "gi*", "ke*", "ky*", "to "};
-    const int c = KomaNoOwner(code) & 0x1f;
-    if (c >= 24) return "-- ";
-    return (code & KomaGOTE) ? kGote[c] : kSente[c];
+    static const char* const SenteTokens[KomaTableRows] = {"-- ", "HI ", "KA ", "KI ", "GI ", "KE ", "KY ", "FU ",
+                                                           "OU ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
+                                                           "-- ", "RY ", "UM ", "-- ", "GI*", "KE*", "KY*", "TO "};
+    static const char* const GoteTokens[KomaTableRows] = {"-- ", "hi ", "ka ", "ki ", "gi ", "ke ", "ky ", "fu ",
+                                                          "ou ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ", "-- ",
+                                                          "-- ", "ry ", "um ", "-- ", "gi*", "ke*", "ky*", "to "};
+    const int c = KomaTableRow(code);
+    if (c >= KomaTableRows) return "-- ";
+    return (code & KomaGOTE) ? GoteTokens[c] : SenteTokens[c];
 }
 
 void PrintHand(const Kyokumen& k, int side) {
@@ -98,15 +98,15 @@ DebugCapture::~DebugCapture() { SetDebugSink(saved_sink_, saved_context_); }
 
 void DebugCapture::Sink(void* context, const char* text) { static_cast<DebugCapture*>(context)->text_ += text; }
 
-void PrintFileNumber(int x) { DebugPrint("%s", (x >= 0 && x <= 9) ? kFileDigits[x] : "？"); }
+void PrintFileNumber(int x) { DebugPrint("%s", (x >= 0 && x <= 9) ? FileDigits[x] : "？"); }
 
 void PrintKanjiNumber(int n) {
     if (n <= 0) {
         DebugPrint("--");
     } else if (n < 10) {
-        DebugPrint("%s", kKanji[n]);
+        DebugPrint("%s", KanjiNumerals[n]);
     } else if (n < 100) {
-        DebugPrint("%s十%s", n >= 20 ? kKanji[n / 10] : "", n % 10 ? kKanji[n % 10] : "");
+        DebugPrint("%s十%s", n >= 20 ? KanjiNumerals[n / 10] : "", n % 10 ? KanjiNumerals[n % 10] : "");
     } else {
         DebugPrint("%d", n);
     }

@@ -2,9 +2,12 @@
 #include "engine/board/domove.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "engine/board/effect.h"
+#include "engine/board/effect_update.h"
+#include "engine/board/sfen.h"
 
 ChangedSquareListType ChangedSquareList;
 int ChangedSquarePly = 0;
@@ -43,7 +46,8 @@ MoveShape ShapeOf(const Sashite& s) {
     m.distance = adx > ady ? adx : ady;
     if (s.his_number == NumberNASHI && KomaNoOwner(s.my_koma) != KomaKEI) m.line_dir = m.move_dir;
     const int kind = KomaKind(s.my_koma);
-    if ((kind == KomaHISHA && m.move_dir < 4) || (kind == KomaKAKU && m.move_dir >= 4)) m.left_out = m.move_dir;
+    if ((kind == KomaHISHA && !IsDiagonal(m.move_dir)) || (kind == KomaKAKU && IsDiagonal(m.move_dir)))
+        m.left_out = m.move_dir;
     return m;
 }
 
@@ -77,9 +81,7 @@ void PushHand(Kyokumen* k, int side, int number, int code) {
     if (kind != KomaFU) ++k->mochi_nonpawn[side];
 }
 
-}  // namespace
-
-void DoSashite(Kyokumen* k, const Sashite& s, int record) {
+void MakeSashite(Kyokumen* k, const Sashite& s, int record) {
     const int side = k->teban, other = side ^ 1;
     if (s.from_x == SashitePassX) {
         k->teban = static_cast<std::uint8_t>(other);
@@ -173,7 +175,7 @@ void DoSashite(Kyokumen* k, const Sashite& s, int record) {
     k->teban = static_cast<std::uint8_t>(other);
 }
 
-void UndoSashite(Kyokumen* k, const Sashite& s, int record) {
+void UnmakeSashite(Kyokumen* k, const Sashite& s, int record) {
     const int side = k->teban ^ 1, other = k->teban;
     if (s.from_x == SashitePassX) {
         k->teban ^= 1;
@@ -237,4 +239,29 @@ void UndoSashite(Kyokumen* k, const Sashite& s, int record) {
             k->fu_file[side][s.from_x] = s.from_y;
     }
     k->teban = static_cast<std::uint8_t>(side);
+}
+
+#ifdef SR_SANITIZED
+// The sanitizer build checks the whole position after every make and unmake.
+void SelfCheck(const Kyokumen& k, const char* what, const Sashite& s) {
+    std::string why;
+    if (KyokumenIsOk(k, &why)) return;
+    std::fprintf(stderr, "%s %s: position self-check failed: %s\n%s\n", what, SashiteToUsi(s).c_str(), why.c_str(),
+                 KyokumenToSfen(k).c_str());
+    std::abort();
+}
+#else
+inline void SelfCheck(const Kyokumen&, const char*, const Sashite&) {}
+#endif
+
+}  // namespace
+
+void DoSashite(Kyokumen* k, const Sashite& s, int record) {
+    MakeSashite(k, s, record);
+    SelfCheck(*k, "DoSashite", s);
+}
+
+void UndoSashite(Kyokumen* k, const Sashite& s, int record) {
+    UnmakeSashite(k, s, record);
+    SelfCheck(*k, "UndoSashite", s);
 }

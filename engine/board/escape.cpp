@@ -95,8 +95,8 @@ Sashite* GenOuteEscapeSashite(const Kyokumen& k, int* count, Sashite* buf) {
         if (MayPromote(p.code) && (InCamp(s, p.y) || InCamp(s, ty))) pro = board(number, tx, ty, 1, mark);
         if ((p.code & KomaNARI) || MayStay(p.code, s, ty)) plain = board(number, tx, ty, 0, mark);
         if (pro && plain) {
-            pro->flags |= 0x20;
-            plain->flags |= 0x20;
+            pro->flags |= SashiteMarkTwin;
+            plain->flags |= SashiteMarkTwin;
         }
         return (pro ? 1 : 0) + (plain ? 1 : 0);
     };
@@ -107,7 +107,7 @@ Sashite* GenOuteEscapeSashite(const Kyokumen& k, int* count, Sashite* buf) {
         for (int i = 0; i < e.direct[s]; ++i) {
             const int number = e.attackers[s][i];
             if (KomaKind(k.koma[number].code) == KomaOU || Pinned(k, c, number)) continue;
-            OuteEscapeCount.captures += pair(number, c.qx, c.qy, 2);
+            OuteEscapeCount.captures += pair(number, c.qx, c.qy, SashiteMarkCapture);
         }
     }
     // King moves, in the order of the king's steps as they stand.
@@ -117,16 +117,16 @@ Sashite* GenOuteEscapeSashite(const Kyokumen& k, int* count, Sashite* buf) {
             const int tx = c.kx + row.steps[i][0], ty = c.ky + row.steps[i][1];
             if (!OnBoard(tx, ty) || IsKomaOf(k.CodeAt(tx, ty), s)) continue;
             if (k.KikiAt(tx, ty).total[o] != 0) continue;
-            if (board(s, tx, ty, 0, 1)) ++OuteEscapeCount.king_moves;
+            if (board(s, tx, ty, 0, SashiteMarkKingMove)) ++OuteEscapeCount.king_moves;
         }
     }
     // Interpositions against a single line check.
     if (c.n != 2 && IsLineChecker(k.koma[c.x_number].code)) {
         const int dx = (c.qx > c.kx) - (c.qx < c.kx), dy = (c.qy > c.ky) - (c.qy < c.ky);
-        static const int kDropOrder[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA};
+        static const int DropOrder[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA};
         int u = 1;
         for (int tx = c.kx + dx, ty = c.ky + dy; tx != c.qx || ty != c.qy; tx += dx, ty += dy, ++u) {
-            for (int kind : kDropOrder) {
+            for (int kind : DropOrder) {
                 if (k.mochigoma[s][kind] == 0 || !MayDrop(k, s, kind, tx, ty)) continue;
                 Sashite* m = add();
                 if (!m) break;
@@ -136,7 +136,7 @@ Sashite* GenOuteEscapeSashite(const Kyokumen& k, int* count, Sashite* buf) {
                 m->my_number = MochiTop(k, kind);
                 m->his_number = NumberNASHI;
                 m->my_koma = static_cast<KomaCode>(kind | KomaOwnerBit(s));
-                m->flags = static_cast<std::uint16_t>((u - 1) | 8);
+                m->flags = SashiteDistanceMark(u, SashiteMarkDrop);
                 ++OuteEscapeCount.drop_interpositions[0];
                 if (u <= 7) ++OuteEscapeCount.drop_interpositions[u];
             }
@@ -144,7 +144,7 @@ Sashite* GenOuteEscapeSashite(const Kyokumen& k, int* count, Sashite* buf) {
             for (int i = 0; i < e.direct[s]; ++i) {
                 const int number = e.attackers[s][i];
                 if (KomaKind(k.koma[number].code) == KomaOU || Pinned(k, c, number)) continue;
-                const int made = pair(number, tx, ty, (u - 1) | 0x10);
+                const int made = pair(number, tx, ty, SashiteDistanceMark(u, SashiteMarkInterpose));
                 OuteEscapeCount.board_interpositions[0] += made;
                 if (u <= 7) OuteEscapeCount.board_interpositions[u] += made;
             }
@@ -165,7 +165,7 @@ Sashite* GenOuteEscapeOuteSashite(const Kyokumen& k, int* count, Sashite* buf) {
         const int mark = SashiteGivesOute(k, buf[i], ex, ey);
         if (!mark) continue;
         Sashite m = buf[i];
-        m.flags = static_cast<std::uint16_t>(mark & ~0x20);
+        m.flags = static_cast<std::uint16_t>(mark & ~SashiteMarkTwin);
         buf[kept++] = m;
     }
     *count = kept;

@@ -1,9 +1,11 @@
 // Check evasions and evasion tests.  All of them assume the side to move is
 // in check.
 //
-// flags marks: 1 king move; 2 capture of the checker; (u-1)|8 drop between
-// at distance u from the king; (u-1)|0x10 board move onto such a square;
-// +0x20 both moves of a promotion pair.
+// flags marks (sashite.h): SashiteMarkKingMove; SashiteMarkCapture of the
+// checker; SashiteDistanceMark(u, SashiteMarkDrop) for a drop between at
+// distance u from the king, SashiteDistanceMark(u, SashiteMarkInterpose) for
+// a board move onto such a square; SashiteMarkTwin on both moves of a
+// promotion pair.
 #pragma once
 
 #include "engine/board/kyokumen.h"

@@ -46,6 +46,9 @@ constexpr int KomaNoOwner(int code) { return code & 0x9f; }
 // Plain kind 0..9.
 constexpr int KomaKind(int code) { return code & 0x8f; }
 constexpr bool IsKomaPromoted(int code) { return (code & KomaNARI) != 0; }
+// Row of KomaMoveTable and KomaDirTable (kind plus promoted bit, 0..23 for
+// every piece; a frame cell reads the empty row 9).
+constexpr int KomaTableRow(int code) { return code & 0x1f; }
 
 // Piece indexes: 0..39 the pieces (0 sente's king, 1 gote's king), 40 the
 // empty entry, 41..80 the frame cells.
@@ -80,6 +83,10 @@ extern const Direction DirectionTable[8];
 extern const int DirectionBySign[9];
 // Forward dy per side: {-1, +1}.
 extern const int TebanForward[2];
+// Whether direction d is diagonal (4..7) rather than orthogonal (0..3).
+constexpr bool IsDiagonal(int d) { return d >= 4; }
+// Direction id of a side's forward step: 3 for sente, 1 for gote.
+constexpr int ForwardDirection(int side) { return side == 0 ? 3 : 1; }
 
 // Direction from (x1, y1) toward (x2, y2); meaningful on a common line only.
 inline int DirectionFromTo(int x1, int y1, int x2, int y2) {
@@ -88,6 +95,9 @@ inline int DirectionFromTo(int x1, int y1, int x2, int y2) {
     return DirectionBySign[3 * sx + sy + 4];
 }
 
+// Rows of KomaMoveTable and KomaDirTable: one per code without owner bits.
+constexpr int KomaTableRows = 24;
+
 // Movement by code without owner bits (0..23), in sente's orientation.
 struct KomaMove {
     int step_count;
@@ -95,11 +105,11 @@ struct KomaMove {
     int slide_count;
     int slides[4];  // direction ids
 };
-extern const KomaMove KomaMoveTable[24];
+extern const KomaMove KomaMoveTable[KomaTableRows];
 
 // By code without owner bits (0..23) and direction (sente's orientation):
 // 2 slides that way, 1 one step that way, 0 neither (the king is 0 everywhere).
-extern const std::uint8_t KomaDirTable[24][8];
+extern const std::uint8_t KomaDirTable[KomaTableRows][8];
 
 // Start position's ban: row x = file 0..10, column y = rank 0..10 (11..15: 99).
 extern const int KyokumenStartBan[11][16];

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/board/effect.h"
+#include "engine/board/effect_update.h"
 
 int MochiTop(const Kyokumen& k, int kind) {
     if (kind < 1 || kind > 7) return -1;

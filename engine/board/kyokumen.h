@@ -64,6 +64,17 @@ void InitLineTable(Kyokumen* k);
 // InitLineTable, then rebuilds every EffectEntry.
 void InitEffects(Kyokumen* k);
 
+// The position's self-check: whether every record that make and unmake keep
+// agrees with the board and the hands.  Checks that ban and the koma entries
+// name each other (frame and empty entries included), that each kind's hand
+// stack holds exactly the pieces of that kind in hand, each once, and that
+// mochi_nonpawn, fu_file, line and every effect record (counts and attacker
+// order) are what the board gives by the attack rules, computed without the
+// incremental effect code.  On a mismatch returns false with the first fault
+// in *why (when not null).  The sanitizer build runs it after every make and
+// unmake (kyokumen_check.cpp).
+bool KyokumenIsOk(const Kyokumen& k, std::string* why);
+
 // Canonical comparison of two positions: every field except the codes of
 // pieces in hand (a drop and its undo may change them) and the unused parts
 // of the attacker lists.  Returns an empty string when equal, else a short

@@ -76,10 +76,10 @@ void GenPieceMoves(const Kyokumen& k, int number, bool king_safe_only, Writer* w
     case KomaKAKU:
     case KomaUMA: {
         const bool rook = KomaKind(c) == KomaHISHA;
-        static const int kRookDirs[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
-        static const int kBishopDirs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-        const int(*slides)[2] = rook ? kRookDirs : kBishopDirs;
-        const int(*steps)[2] = rook ? kBishopDirs : kRookDirs;
+        static const int RookDirs[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+        static const int BishopDirs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        const int(*slides)[2] = rook ? RookDirs : BishopDirs;
+        const int(*steps)[2] = rook ? BishopDirs : RookDirs;
         const bool promoted = IsKomaPromoted(c);
         for (int i = 0; i < 4; ++i)
             slide(slides[i][0], slides[i][1], [&](int tx, int ty, int his) {

@@ -31,7 +31,7 @@ struct OuteStepRow {
     Off dest[7][3];
 };
 
-enum { kColGold, kColSilver, kColSilverPro, kColKnight, kColKnightPro, kColPawn, kColPawnPro };
+enum { ColGold, ColSilver, ColSilverPro, ColKnight, ColKnightPro, ColPawn, ColPawnPro };
 
 const OuteStepRow OuteStepTable[31] = {
     {{-1, 1}, {0, 0, 0, 0, 1, 0, 1}, {{}, {}, {}, {}, {{0, -1}}, {}, {{-1, 0}}}},
@@ -82,6 +82,16 @@ inline int Dist(int x1, int y1, int x2, int y2) {
 inline bool OnLine(int x1, int y1, int x2, int y2) {
     const int a = std::abs(x1 - x2), b = std::abs(y1 - y2);
     return (a == 0) != (b == 0) || (a == b && a != 0);
+}
+// Whether code, a piece of side, is a slider aimed along the line that runs
+// from a king in direction d toward it: a rook or dragon on an orthogonal
+// line, a bishop or horse on a diagonal line, an unpromoted lance that points
+// at the king (sente's below it, gote's above it).
+bool AimsAlong(int code, int side, int d) {
+    if (!IsKomaOf(code, side)) return false;
+    if (KomaKind(code) == KomaHISHA) return !IsDiagonal(d);
+    if (KomaKind(code) == KomaKAKU) return IsDiagonal(d);
+    return KomaNoOwner(code) == KomaKYOU && d == (ForwardDirection(side) ^ 2);
 }
 // Step class of OuteStepTable: 0 gold class, 1 silver, 2 knight, 3 pawn, -1 none.
 int StepClass(int code) {
@@ -174,23 +184,23 @@ struct Gen {
 };
 
 void Gen::Drops() {
-    static const int kOrder[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA};
+    static const int DropOrder[7] = {KomaFU, KomaKYOU, KomaKEI, KomaGIN, KomaKIN, KomaKAKU, KomaHISHA};
     const int m = s == 0 ? 1 : -1;
-    for (int kind : kOrder) {
+    for (int kind : DropOrder) {
         if (k.mochigoma[s][kind] == 0) continue;
         const KomaMove& row = KomaMoveTable[kind];
         for (int i = 0; i < row.step_count; ++i) {
             const int x = kx - m * row.steps[i][0], y = ky - m * row.steps[i][1];
             if (!OnBoard(x, y) || k.CodeAt(x, y) != 0) continue;
             if (kind == KomaFU && k.fu_file[s][x] != 0) continue;
-            AddDrop(kind, x, y, 1);
+            AddDrop(kind, x, y, SashiteMarkDirect);
         }
         for (int i = 0; i < row.slide_count; ++i) {
             const int d = s == 0 ? row.slides[i] ^ 2 : row.slides[i];
             const int dx = DirectionTable[d].dx, dy = DirectionTable[d].dy;
             int x = kx + dx, y = ky + dy;
             for (int dist = 1; OnBoard(x, y) && k.CodeAt(x, y) == 0; ++dist, x += dx, y += dy)
-                AddDrop(kind, x, y, dist <= 2 ? 1 : ((dist - 1) | 8));
+                AddDrop(kind, x, y, dist <= 2 ? SashiteMarkDirect : SashiteDistanceMark(dist, SashiteMarkDrop));
         }
     }
 }
@@ -204,29 +214,29 @@ void Gen::StepChecks() {
         if (number >= KomaCount || !IsKomaOf(code, s)) continue;
         const int cls = StepClass(code);
         if (cls < 0) continue;
-        static const int kPro[4] = {-1, kColSilverPro, kColKnightPro, kColPawnPro};
-        static const int kPlain[4] = {kColGold, kColSilver, kColKnight, kColPawn};
-        if (kPro[cls] >= 0) {
-            const int col = kPro[cls];
+        static const int PromotingColumn[4] = {-1, ColSilverPro, ColKnightPro, ColPawnPro};
+        static const int PlainColumn[4] = {ColGold, ColSilver, ColKnight, ColPawn};
+        if (PromotingColumn[cls] >= 0) {
+            const int col = PromotingColumn[cls];
             for (int i = 0; i < row.n[col]; ++i) {
                 const int tx = X(row.dest[col][i]), ty = Y(row.dest[col][i]);
                 if (OwnOrFrame(tx, ty)) continue;
                 if (!InCamp(s, fy) && !InCamp(s, ty)) continue;
                 if (!PinAllows(number, tx, ty)) continue;
-                AddMove(number, tx, ty, 1, 1);
+                AddMove(number, tx, ty, 1, SashiteMarkDirect);
             }
         }
-        const int col = kPlain[cls];
+        const int col = PlainColumn[cls];
         for (int i = 0; i < row.n[col]; ++i) {
             const int tx = X(row.dest[col][i]), ty = Y(row.dest[col][i]);
             if (OwnOrFrame(tx, ty)) continue;
             if (!PinAllows(number, tx, ty)) continue;
-            const int idx = AddMove(number, tx, ty, 0, 1);
+            const int idx = AddMove(number, tx, ty, 0, SashiteMarkDirect);
             if (idx < 0) continue;
             const int twin = MapAt(number, tx, ty, 1);
             if (twin >= 0) {
-                buf[twin].flags |= 0x20;
-                buf[idx].flags |= 0x20;
+                buf[twin].flags |= SashiteMarkTwin;
+                buf[idx].flags |= SashiteMarkTwin;
             }
         }
     }
@@ -259,7 +269,7 @@ void Gen::SliderChecks() {
                 const bool promoted = (p.code & KomaNARI) != 0;
                 if (!promoted && !InCamp(s, p.y) && !InCamp(s, ty)) continue;
                 if (!PinAllows(number, tx, ty)) continue;
-                AddMove(number, tx, ty, promoted ? 0 : 1, 1);
+                AddMove(number, tx, ty, promoted ? 0 : 1, SashiteMarkDirect);
             }
         }
         if (shape == 2) continue;  // the promoted lance has no lines
@@ -280,12 +290,12 @@ void Gen::SliderChecks() {
                     if (!PinAllows(number, tx, ty)) continue;
                     int twin = -1;
                     if (shape < 2 && !(p.code & KomaNARI) && (InCamp(s, p.y) || InCamp(s, ty)))
-                        twin = AddMove(number, tx, ty, 1, 1);
+                        twin = AddMove(number, tx, ty, 1, SashiteMarkDirect);
                     if (shape == 3 && !MayStay(p.code, s, ty)) continue;
-                    const int idx = AddMove(number, tx, ty, 0, 1);
+                    const int idx = AddMove(number, tx, ty, 0, SashiteMarkDirect);
                     if (twin >= 0 && idx >= 0) {
-                        buf[twin].flags |= 0x20;
-                        buf[idx].flags |= 0x20;
+                        buf[twin].flags |= SashiteMarkTwin;
+                        buf[idx].flags |= SashiteMarkTwin;
                     }
                 }
                 if (code != 0) break;
@@ -306,13 +316,7 @@ void Gen::Discoveries() {
         const int bn = k.line[BanCell(p.x, p.y)][d];
         if (bn >= KomaCount) continue;
         const KomaEntry& b = k.koma[bn];
-        if (!IsKomaOf(b.code, s)) continue;
-        bool slider = false;
-        if (d < 4 && KomaKind(b.code) == KomaHISHA) slider = true;
-        if (d >= 4 && KomaKind(b.code) == KomaKAKU) slider = true;
-        // A lance points at the king: sente's from below (d 1), gote's from above (d 3).
-        if (KomaNoOwner(b.code) == KomaKYOU && d == (s == 0 ? 1 : 3)) slider = true;
-        if (!slider) continue;
+        if (!AimsAlong(b.code, s, d)) continue;
         const int D = Dist(kx, ky, b.x, b.y);
         const bool is_king = KomaKind(p.code) == KomaOU;
         auto consider = [&](int tx, int ty) {
@@ -325,26 +329,27 @@ void Gen::Discoveries() {
             if (is_king && k.KikiAt(tx, ty).total[o] != 0) return;
             if (!PinAllows(pn, tx, ty)) return;
             int twin = -1;
-            // The node of this move: an earlier direct check gets 0xC0 added,
+            // The node of this move: an earlier direct check gets the mark of
+            // a double check (SashiteMarkDouble) added,
             // else a new discovered-check node.
             auto one = [&](int promote) -> int {
                 const int existing = MapAt(pn, tx, ty, promote);
                 if (existing >= 0) {
-                    buf[existing].flags |= 0xC0;
+                    buf[existing].flags |= SashiteMarkDouble;
                     return existing;
                 }
-                return AddMove(pn, tx, ty, promote, (D - 1) | 0x40);
+                return AddMove(pn, tx, ty, promote, SashiteDistanceMark(D, SashiteMarkDiscovered));
             };
             if (MayPromote(p.code) && (InCamp(s, p.y) || InCamp(s, ty))) twin = one(1);
             if (!(p.code & KomaNARI) && !MayStay(p.code, s, ty)) return;
             const int idx = one(0);
             if (twin >= 0 && idx >= 0) {
-                buf[twin].flags |= 0x20;
-                buf[idx].flags |= 0x20;
+                buf[twin].flags |= SashiteMarkTwin;
+                buf[idx].flags |= SashiteMarkTwin;
             }
         };
         const int m = s == 0 ? 1 : -1;
-        const KomaMove& row = KomaMoveTable[KomaNoOwner(p.code) & 0x1f];
+        const KomaMove& row = KomaMoveTable[KomaTableRow(p.code)];
         for (int i = 0; i < row.step_count; ++i) consider(p.x + m * row.steps[i][0], p.y + m * row.steps[i][1]);
         for (int i = 0; i < row.slide_count; ++i) {
             const int sd = s == 0 ? row.slides[i] : row.slides[i] ^ 2;
@@ -383,13 +388,7 @@ int GetPinDirection(const Kyokumen& k, int attacker, int king_x, int king_y, int
     if (d < 0 || k.line[BanCell(king_x, king_y)][d] != number) return -1;
     const int b = k.line[BanCell(x, y)][d];
     if (b >= KomaCount) return -1;
-    const int code = k.koma[b].code;
-    if (!IsKomaOf(code, attacker)) return -1;
-    if (d < 4 && KomaKind(code) == KomaHISHA) return d;
-    if (d >= 4 && KomaKind(code) == KomaKAKU) return d;
-    // A lance aimed at the king: sente's below it, gote's above it.
-    if (KomaNoOwner(code) == KomaKYOU && d == (attacker == 0 ? 1 : 3)) return d;
-    return -1;
+    return AimsAlong(k.koma[b].code, attacker, d) ? d : -1;
 }
 
 Sashite* GenOuteSashite(const Kyokumen& k, int* count, Sashite* buf) {
@@ -482,10 +481,10 @@ int HasOuteSashite(const Kyokumen& k) {
         if (!IsKomaOf(code, s)) continue;
         const int cls = StepClass(code);
         if (cls < 0) continue;
-        static const int kPro[4] = {-1, kColSilverPro, kColKnightPro, kColPawnPro};
-        static const int kPlain[4] = {kColGold, kColSilver, kColKnight, kColPawn};
+        static const int PromotingColumn[4] = {-1, ColSilverPro, ColKnightPro, ColPawnPro};
+        static const int PlainColumn[4] = {ColGold, ColSilver, ColKnight, ColPawn};
         for (int pass = 0; pass < 2; ++pass) {
-            const int col = pass == 0 ? kPro[cls] : kPlain[cls];
+            const int col = pass == 0 ? PromotingColumn[cls] : PlainColumn[cls];
             if (col < 0) continue;
             for (int i = 0; i < row.n[col]; ++i) {
                 const int tx = kx + m * row.dest[col][i].dx, ty = ky + m * row.dest[col][i].dy;
@@ -502,12 +501,8 @@ int HasOuteSashite(const Kyokumen& k) {
         if (pn >= KomaCount || !IsKomaOf(k.koma[pn].code, s)) continue;
         const KomaEntry& p = k.koma[pn];
         const int bn = k.line[BanCell(p.x, p.y)][d];
-        if (bn >= KomaCount || !IsKomaOf(k.koma[bn].code, s)) continue;
-        const int bc = k.koma[bn].code;
-        const bool slider = (d < 4 && KomaKind(bc) == KomaHISHA) || (d >= 4 && KomaKind(bc) == KomaKAKU) ||
-                            (KomaNoOwner(bc) == KomaKYOU && d == (s == 0 ? 1 : 3));
-        if (!slider) continue;
-        const KomaMove& row = KomaMoveTable[KomaNoOwner(p.code) & 0x1f];
+        if (bn >= KomaCount || !AimsAlong(k.koma[bn].code, s, d)) continue;
+        const KomaMove& row = KomaMoveTable[KomaTableRow(p.code)];
         auto off_line = [&](int tx, int ty) {
             return !(OnLine(kx, ky, tx, ty) && DirectionFromTo(kx, ky, tx, ty) == d);
         };
@@ -527,12 +522,12 @@ int HasOuteSashite(const Kyokumen& k) {
 namespace {
 
 // Direct check mark of code standing on (tx, ty) against (qx, qy); 0 none.
-// A slide check by a drop at distance 3 or more gives (u - 1) | 8.
+// A slide check by a drop at distance 3 or more gives its distance mark.
 int DirectAttack(const Kyokumen& k, int side, int code, int tx, int ty, int qx, int qy, bool drop) {
     const int m = side == 0 ? 1 : -1;
-    const KomaMove& row = KomaMoveTable[KomaNoOwner(code) & 0x1f];
+    const KomaMove& row = KomaMoveTable[KomaTableRow(code)];
     for (int i = 0; i < row.step_count; ++i)
-        if (tx + m * row.steps[i][0] == qx && ty + m * row.steps[i][1] == qy) return 1;
+        if (tx + m * row.steps[i][0] == qx && ty + m * row.steps[i][1] == qy) return SashiteMarkDirect;
     if (!OnLine(tx, ty, qx, qy)) return 0;
     const int d = DirectionFromTo(tx, ty, qx, qy);
     for (int i = 0; i < row.slide_count; ++i) {
@@ -543,7 +538,7 @@ int DirectAttack(const Kyokumen& k, int side, int code, int tx, int ty, int qx, 
         const KomaEntry& f = k.koma[first];
         const int u = Dist(tx, ty, qx, qy);
         if (Dist(f.x, f.y, qx, qy) < u) return 0;
-        return (drop && u >= 3) ? ((u - 1) | 8) : 1;
+        return (drop && u >= 3) ? SashiteDistanceMark(u, SashiteMarkDrop) : SashiteMarkDirect;
     }
     return 0;
 }
@@ -554,10 +549,10 @@ int SashiteGivesOute(const Kyokumen& k, const Sashite& s, int qx, int qy) {
     if (s.from_x == SashitePassX || !OnBoard(qx, qy)) return 0;
     const int side = k.teban;
     const int c = s.my_koma | (s.promote ? KomaNARI : 0);
-    const int e = (s.flags & 0x20) ? 0x20 : 0;
+    const int e = s.flags & SashiteMarkTwin;
     const bool drop = s.from_x == 0;
     const int direct = DirectAttack(k, side, c, s.to_x, s.to_y, qx, qy, drop);
-    const int f = e | (direct ? direct : 1);
+    const int f = e | direct;
     if (!drop) {
         const int pin = GetPinDirection(k, side, qx, qy, s.from_x, s.from_y, s.my_number);
         if (pin >= 0) {
@@ -565,10 +560,10 @@ int SashiteGivesOute(const Kyokumen& k, const Sashite& s, int qx, int qy) {
             const int md =
                 OnLine(s.from_x, s.from_y, s.to_x, s.to_y) ? DirectionFromTo(s.from_x, s.from_y, s.to_x, s.to_y) : -1;
             if (knight || md < 0 || (md | 2) != (pin | 2)) {
-                if (direct) return f | 0xC0;
+                if (direct) return f | SashiteMarkDouble;
                 const int b = k.line[BanCell(s.from_x, s.from_y)][pin];
                 const int D = Dist(qx, qy, k.koma[b].x, k.koma[b].y);
-                return (D - 1) | 0x40 | e;
+                return SashiteDistanceMark(D, SashiteMarkDiscovered) | e;
             }
         }
     }

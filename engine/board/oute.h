@@ -1,12 +1,16 @@
 // Checking moves, pins and attack tests.  Like the plain generators they work
 // without making moves; the pawn-drop mate is not excluded.
 //
-// flags marks: 1 direct check (step, slider board move, drop at distance 1-2);
-// (d-1)|8 drop on a line at distance d >= 3; (d-1)|0x40 discovered check, d
-// the uncovered slider's distance; +0xC0 direct and discovered; +0x20 both
-// moves of a promotion pair.
+// flags marks (sashite.h): SashiteMarkDirect for a direct check (a step, a
+// slider's board move, a drop at distance 1-2); SashiteDistanceMark(d,
+// SashiteMarkDrop) for a drop on a line at distance d >= 3;
+// SashiteDistanceMark(d, SashiteMarkDiscovered) for a discovered check, d the
+// uncovered slider's distance; SashiteMarkDouble added to a move that checks
+// both directly and by discovery; SashiteMarkTwin on both moves of a
+// promotion pair.
 #pragma once
 
+#include "engine/board/in_check.h"
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
 
@@ -30,8 +34,3 @@ int HasOuteSashite(const Kyokumen& k);
 int SashiteGivesOute(const Kyokumen& k, const Sashite& s, int king_x, int king_y);
 // 1 when the move attacks (x, y) after it is made, directly or by discovery.
 int SashiteAttacksSquare(const Kyokumen& k, const Sashite& s, int x, int y);
-
-// Square of side's king, false when that king is not on the board.
-bool FindOu(const Kyokumen& k, int side, int* x, int* y);
-// 1 when side's king stands on the board and the opponent attacks it directly.
-int IsOute(const Kyokumen& k, int side);

@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "engine/board/kyokumen.h"
+#include "engine/board/oute.h"
 
 namespace {
 
-const char kStartSfen[] = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-const char kKindLetters[] = " RBGSNLPK";
+const char StartSfen[] = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+const char KindLetters[] = " RBGSNLPK";
+// The largest count a hand may give for one kind (all 18 pawns).
+constexpr int SfenHandCountMax = 18;
 
 int KindOfLetter(char c) {
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const char* p = std::strchr(kKindLetters + 1, u);
-    return (p && u) ? static_cast<int>(p - kKindLetters) : 0;
+    const char* p = std::strchr(KindLetters + 1, u);
+    return (p && u) ? static_cast<int>(p - KindLetters) : 0;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -26,14 +29,14 @@ bool Fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
-bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
+bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error, SfenOpponentInCheck opponent_in_check) {
     if (!sfen) return Fail(error, "no position given");
     std::string text(sfen);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     size_t start = 0;
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
     text = text.substr(start);
-    if (text == "startpos") text = kStartSfen;
+    if (text == "startpos") text = StartSfen;
     if (text.rfind("sfen ", 0) == 0) text = text.substr(5);
     std::istringstream in(text);
     std::string board, side, hands, number, extra;
@@ -95,7 +98,7 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
             if (std::isdigit(static_cast<unsigned char>(c))) {
                 count = count * 10 + (c - '0');
                 have_count = true;
-                if (count > 18) return Fail(error, "hand count too large in \"" + hands + "\"");
+                if (count > SfenHandCountMax) return Fail(error, "hand count too large in \"" + hands + "\"");
                 continue;
             }
             const int kind = KindOfLetter(c);
@@ -116,11 +119,11 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
             if (placed[x][y]) ++total[KomaKind(placed[x][y])];
     for (int s = 0; s < 2; ++s)
         for (int kind = 1; kind <= 7; ++kind) total[kind] += hand[s][kind];
-    static const char* const kNames[9] = {"",        "rooks",  "bishops", "golds", "silvers",
-                                          "knights", "lances", "pawns",   "kings"};
+    static const char* const KindNames[9] = {"",        "rooks",  "bishops", "golds", "silvers",
+                                             "knights", "lances", "pawns",   "kings"};
     for (int kind = 1; kind <= 7; ++kind)
         if (total[kind] > KomaSlotTable.count[kind])
-            return Fail(error, std::string("too many ") + kNames[kind] + " (" + std::to_string(total[kind]) +
+            return Fail(error, std::string("too many ") + KindNames[kind] + " (" + std::to_string(total[kind]) +
                                    ", at most " + std::to_string(KomaSlotTable.count[kind]) + ")");
     int kings[2] = {};
     for (int x = 1; x <= 9; ++x) {
@@ -170,6 +173,9 @@ bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error) {
     k->teban = static_cast<std::uint8_t>(teban);
     InitFuFiles(k);
     InitEffects(k);
+    if (opponent_in_check == SfenOpponentInCheck::Refuse && IsOute(*k, teban ^ 1))
+        return Fail(error, std::string(teban ? "sente" : "gote") + "'s king is in check with " +
+                               (teban ? "gote" : "sente") + " to move");
     return true;
 }
 
@@ -186,7 +192,7 @@ std::string KyokumenToSfen(const Kyokumen& k) {
             if (empty) out += static_cast<char>('0' + empty);
             empty = 0;
             if (c & KomaNARI) out += '+';
-            char letter = kKindLetters[KomaKind(c)];
+            char letter = KindLetters[KomaKind(c)];
             if (c & KomaGOTE) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             out += letter;
         }
@@ -200,7 +206,7 @@ std::string KyokumenToSfen(const Kyokumen& k) {
             const int n = k.mochigoma[s][kind];
             if (!n) continue;
             if (n > 1) hands += std::to_string(n);
-            char letter = kKindLetters[kind];
+            char letter = KindLetters[kind];
             if (s) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             hands += letter;
         }
@@ -213,7 +219,7 @@ std::string SashiteToUsi(const Sashite& s) {
     if (s.from_x == SashitePassX) return "pass";
     std::string out;
     if (s.from_x == 0) {
-        out += kKindLetters[KomaKind(s.my_koma) & 7];
+        out += KindLetters[KomaKind(s.my_koma) & 7];
         out += '*';
     } else {
         out += static_cast<char>('0' + s.from_x);

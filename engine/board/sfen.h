@@ -6,10 +6,17 @@
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
 
+// What KyokumenFromSfen does with a position whose side not to move is in
+// check, so that the side to move could capture a king: no game reaches one,
+// so the reader refuses it; tests that set up a king capture on purpose
+// allow it.
+enum class SfenOpponentInCheck { Refuse, Allow };
+
 // "startpos" or SFEN text (board, side, hands, optional move number).  On
-// failure returns false with a message in *error (when not null) and leaves
+// failure returns false with the reason in *error (when not null) and leaves
 // *k partly written.
-bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error);
+bool KyokumenFromSfen(const char* sfen, Kyokumen* k, std::string* error,
+                      SfenOpponentInCheck opponent_in_check = SfenOpponentInCheck::Refuse);
 std::string KyokumenToSfen(const Kyokumen& k);
 // 7g7f, P*5e, 8h2b+; a pass is "pass".
 std::string SashiteToUsi(const Sashite& s);

@@ -1,7 +1,7 @@
 // Make and unmake with every move the rules allow, the moves the engine's
 // own move list leaves out included (non-promotions of rooks, bishops and
 // pawns in the camp, which the evasion and checking generators do produce):
-// after each recorded make the effect records equal a rebuild, the
+// after each recorded make the position passes its self-check, the
 // changed-square record equals the difference of the attacker sets, and the
 // unmake restores every field; the move check accepts each of those moves.
 #include <gtest/gtest.h>
@@ -67,13 +67,13 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
         "4k4/4l4/9/4L4/4R4/9/2B6/1B2r4/L3K3L b GSNgsnP 1",
     };
 #ifdef SR_SANITIZED
-    int kPlies = 60;
+    int plies = 60;
 #else
-    int kPlies = 400;
+    int plies = 400;
 #endif
     unsigned seed = 2718;
     if (const char* deep = std::getenv("SR_BOARD_DEEP")) {
-        kPlies *= std::atoi(deep);
+        plies *= std::atoi(deep);
         seed += static_cast<unsigned>(std::atoi(deep));
     }
     std::mt19937 rng(seed);
@@ -81,10 +81,10 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
     for (const char* sfen : starts) {
         InitChangedSquareLists();
         Kyokumen k = FromSfen(sfen);
-        ASSERT_EQ(ScratchEffectDifference(k), "") << sfen;
+        ASSERT_EQ(PositionFault(k), "") << sfen;
         std::vector<Sashite> made;
         std::vector<Kyokumen> before;
-        for (int ply = 0; ply < kPlies; ++ply) {
+        for (int ply = 0; ply < plies; ++ply) {
             const std::vector<std::string> moves = RuleMoves(k);
             const bool back = !made.empty() && (moves.empty() || made.size() >= 60 || rng() % 4 == 0);
             if (back) {
@@ -128,8 +128,7 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
             }
             promoted_captures += (m.his_koma & KomaNARI) != 0;
             ASSERT_EQ(ChangedSquarePly, p + 1);
-            ASSERT_EQ(CanonicalDifference(k, Rebuild(k)), "") << where;
-            ASSERT_EQ(ScratchEffectDifference(k), "") << where;
+            ASSERT_EQ(PositionFault(k), "") << where;
             ExpectRecordMatches(before.back(), k, p, side, where);
             if (HasFatalFailure()) return;
         }
@@ -151,7 +150,7 @@ TEST(DoSashite, EveryRuleMoveMatchesRebuildRecordAndUndo) {
 TEST(Kyokumen, InitEffectsFollowsTheAttackRules) {
     Kyokumen k;
     InitKyokumen(&k);
-    EXPECT_EQ(ScratchEffectDifference(k), "");
+    EXPECT_EQ(PositionFault(k), "");
     // Lines through kings, stacked sliders and pieces that step or slide on.
     const char* const positions[] = {
         "4k4/4l4/9/4L4/4R4/9/2B6/1B2r4/L3K3L b GSNgsnP 1",
@@ -160,9 +159,9 @@ TEST(Kyokumen, InitEffectsFollowsTheAttackRules) {
     };
     for (const char* sfen : positions) {
         Kyokumen p = FromSfen(sfen);
-        EXPECT_EQ(ScratchEffectDifference(p), "") << sfen;
+        EXPECT_EQ(PositionFault(p), "") << sfen;
         InitEffects(&p);
-        EXPECT_EQ(ScratchEffectDifference(p), "") << sfen;
+        EXPECT_EQ(PositionFault(p), "") << sfen;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(DoSashite, RookForwardKeepsItsFile) {
     const Kyokumen before = k;
     const Sashite m = Usi(k, "5h5e");
     DoSashite(&k, m, 0);
-    EXPECT_EQ(KyokumenDifference(k, Rebuild(k)), "");
+    EXPECT_EQ(PositionFault(k), "");
     EXPECT_TRUE(Attacks(k, 5, 8, rook, true));    // the square it left
     EXPECT_FALSE(Attacks(k, 5, 5, rook, false));  // not its own square
     EXPECT_TRUE(Attacks(k, 5, 2, rook, true));
@@ -38,7 +38,7 @@ TEST(DoSashite, RookCaptureOpensTheFileBeyond) {
     Kyokumen k = FromSfen("4k4/9/9/4p4/9/9/9/4R4/4K4 b - 1");
     const int rook = k.BanAt(5, 8);
     DoSashite(&k, Usi(k, "5h5d"), 0);
-    EXPECT_EQ(KyokumenDifference(k, Rebuild(k)), "");
+    EXPECT_EQ(PositionFault(k), "");
     EXPECT_TRUE(Attacks(k, 5, 3, rook, true));
     EXPECT_TRUE(Attacks(k, 5, 2, rook, true));
     EXPECT_TRUE(Attacks(k, 5, 1, rook, true));  // the king, next occupied square
@@ -180,7 +180,7 @@ TEST(ChangedSquares, BeyondTheLastPlyRecordsNothing) {
         made.push_back(m);
     }
     EXPECT_EQ(ChangedSquarePly, ChangedSquarePlies + 6);
-    EXPECT_EQ(CanonicalDifference(k, Rebuild(k)), "");
+    EXPECT_EQ(PositionFault(k), "");
     while (!made.empty()) {
         UndoSashite(&k, made.back(), 1);
         made.pop_back();
@@ -203,7 +203,7 @@ TEST(Faults, KingCaptureStaysInsideTheHands) {
     for (int s = 0; s < 2; ++s)
         for (int f = 0; f < 10; ++f) EXPECT_EQ(k.fu_file[s][f], before.fu_file[s][f]);
     EXPECT_EQ(k.koma[1].x, KomaNotInPlay);
-    EXPECT_EQ(CanonicalDifference(k, Rebuild(k)), "");
+    EXPECT_EQ(PositionFault(k), "");
     UndoSashite(&k, cap, 0);
     EXPECT_EQ(KyokumenDifference(k, before), "");
     // With an x-ray beyond the king: a rook behind it on the file.
@@ -211,7 +211,7 @@ TEST(Faults, KingCaptureStaysInsideTheHands) {
     const Kyokumen xb = x;
     const Sashite c2 = Usi(x, "5e5b");
     DoSashite(&x, c2, 0);
-    EXPECT_EQ(CanonicalDifference(x, Rebuild(x)), "");
+    EXPECT_EQ(PositionFault(x), "");
     UndoSashite(&x, c2, 0);
     EXPECT_EQ(KyokumenDifference(x, xb), "");
     // The move check refuses a king drop without reading past the hand counts.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "tests/board/board_test_util.h"
 
@@ -46,7 +47,7 @@ TEST(Kyokumen, StartPosition) {
                 EXPECT_EQ(s.KikiAt(x, y).total[side], k.KikiAt(x, y).total[side]);
             }
         }
-    EXPECT_EQ(KyokumenDifference(s, Rebuild(s)), "");
+    EXPECT_EQ(PositionFault(s), "");
     EXPECT_EQ(KyokumenToSfen(k), "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
 }
 
@@ -95,8 +96,72 @@ TEST(Kyokumen, NotInPlaySlotsStayOut) {
     EXPECT_EQ(k.koma[3].x, KomaNotInPlay);
 }
 
+// The self-check finds each kind of fault make and unmake could leave.
+TEST(KyokumenIsOk, NamesTheFirstFault) {
+    const Kyokumen whole = FromSfen("ln1gkg1nl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LN1GKG1NL b 2Ss 1");
+    ASSERT_EQ(PositionFault(whole), "");
+    const int rook = whole.BanAt(2, 8), pawn = whole.BanAt(2, 7);
+    struct Case {
+        const char* name;
+        void (*spoil)(Kyokumen*);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"side", [](Kyokumen* k) { k->teban = 2; }, "teban"},
+        {"empty entry", [](Kyokumen* k) { k->koma[NumberNASHI].code = KomaFU; }, "koma[40]"},
+        {"frame entry", [](Kyokumen* k) { k->ban[BanCell(0, 4)] = NumberNASHI; }, "ban[0][4]"},
+        {"cell under a piece", [](Kyokumen* k) { k->ban[BanCell(2, 7)] = NumberNASHI; }, "not in ban"},
+        {"piece moved in koma only", [](Kyokumen* k) { k->koma[k->BanAt(2, 7)].y = 6; }, "ban[2][7]"},
+        {"kind of a slot", [](Kyokumen* k) { k->koma[k->BanAt(2, 7)].code = KomaKIN | KomaSENTE; }, "slot's kind"},
+        {"hand piece off the hand", [](Kyokumen* k) { k->koma[MochiTop(*k, KomaGIN)].x = KomaNotInPlay; },
+         "slots in hand"},
+        {"hand stack repeats",
+         [](Kyokumen* k) {
+             int* stack = k->mochi_list + KomaSlotTable.first[KomaGIN];
+             stack[1] = stack[0];
+         },
+         "stands twice"},
+        {"hand count", [](Kyokumen* k) { k->mochigoma[0][KomaGIN] = 3; }, "slots in hand"},
+        {"non-pawn count", [](Kyokumen* k) { k->mochi_nonpawn[1] = 0; }, "mochi_nonpawn[1]"},
+        {"pawn file", [](Kyokumen* k) { k->fu_file[0][5] = 0; }, "fu_file"},
+        {"line table", [](Kyokumen* k) { k->line[BanCell(5, 5)][3] = NumberNASHI; }, "line"},
+        {"direct count", [](Kyokumen* k) { ++k->kiki[KikiIndex(5, 5)].direct[0]; }, "kiki.direct"},
+        {"total count", [](Kyokumen* k) { --k->kiki[KikiIndex(2, 6)].total[0]; }, "kiki.total"},
+    };
+    for (const Case& c : cases) {
+        Kyokumen k = whole;
+        c.spoil(&k);
+        const std::string why = PositionFault(k);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": \"" << why << "\"";
+    }
+    // The attacker order: 2-6 has the pawn directly and the rook behind it.
+    Kyokumen k = whole;
+    EffectEntry& e = k.kiki[KikiIndex(2, 6)];
+    ASSERT_EQ(e.total[0], 2);
+    ASSERT_EQ(e.attackers[0][0], pawn);
+    ASSERT_EQ(e.attackers[0][1], rook);
+    std::swap(e.attackers[0][0], e.attackers[0][1]);
+    EXPECT_NE(PositionFault(k).find("kiki.attackers"), std::string::npos) << PositionFault(k);
+}
+
+#ifdef SR_SANITIZED
+// The sanitizer build checks the position after every make and unmake and
+// stops the program with the fault.
+TEST(KyokumenIsOkDeathTest, MakeAndUnmakeCheckThePosition) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Kyokumen k = FromSfen("startpos");
+    const Sashite m = Usi(k, "2g2f");
+    k.fu_file[0][5] = 0;
+    EXPECT_DEATH(DoSashite(&k, m, 0), "DoSashite 2g2f: position self-check failed: fu_file");
+    k.fu_file[0][5] = 7;
+    DoSashite(&k, m, 0);
+    k.mochi_nonpawn[0] = 1;
+    EXPECT_DEATH(UndoSashite(&k, m, 0), "UndoSashite 2g2f: position self-check failed: mochi_nonpawn");
+}
+#endif
+
 // Positions with drops, captures, promotions and checks nearby.
-const char* const kPlayoutPositions[] = {
+const char* const PlayoutPositions[] = {
     "startpos",
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
     "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
@@ -104,27 +169,27 @@ const char* const kPlayoutPositions[] = {
     "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
 };
 
-void CheckAgainstRebuild(const Kyokumen& k, const std::string& where) {
-    const std::string diff = CanonicalDifference(k, Rebuild(k));
+void ExpectWholePosition(const Kyokumen& k, const std::string& where) {
+    const std::string diff = PositionFault(k);
     ASSERT_EQ(diff, "") << where << " sfen " << KyokumenToSfen(k);
 }
 
 TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
 #ifdef SR_SANITIZED
-    const int kPlies = 300;
+    const int Plies = 300;
 #else
-    const int kPlies = 1500;
+    const int Plies = 1500;
 #endif
     // SR_BOARD_DEEP=N: another seed, by hand.
     unsigned seed = 12345;
     if (const char* deep = std::getenv("SR_BOARD_DEEP")) seed += static_cast<unsigned>(std::atoi(deep));
     std::mt19937 rng(seed);
     int total_made = 0, captures = 0, drops = 0, promotions = 0, checks = 0;
-    for (const char* sfen : kPlayoutPositions) {
+    for (const char* sfen : PlayoutPositions) {
         Kyokumen k = FromSfen(sfen);
         std::vector<Sashite> made;
         std::vector<Kyokumen> before;
-        for (int ply = 0; ply < kPlies; ++ply) {
+        for (int ply = 0; ply < Plies; ++ply) {
             std::vector<Sashite> moves = LegalMoves(&k);
             const bool back = !made.empty() && (moves.empty() || rng() % 5 == 0);
             if (back) {
@@ -151,7 +216,7 @@ TEST(DoSashite, RandomPlayoutsMatchRebuildAndUndoRestores) {
             drops += m.from_x == 0;
             promotions += m.promote;
             checks += IsOute(k, k.teban);
-            CheckAgainstRebuild(k, std::string(sfen) + " after " + SashiteToUsi(m));
+            ExpectWholePosition(k, std::string(sfen) + " after " + SashiteToUsi(m));
         }
         while (!made.empty()) {
             UndoSashite(&k, made.back(), 0);

@@ -136,42 +136,55 @@ TEST(Sfen, RoundTripAndErrors) {
         "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
         "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLPrbgsnlp 1",
         "8k/9/9/9/9/9/9/9/9 b 18P 1",
+        // The side to move in check, and a check blocked by a piece between.
+        "4k4/9/9/9/4R4/9/9/9/4K4 w - 1",
+        "4k4/4p4/9/9/4R4/9/9/9/4K4 b - 1",
     };
     for (const char* s : good) {
         Kyokumen k;
         std::string e;
         ASSERT_TRUE(KyokumenFromSfen(s, &k, &e)) << s << ": " << e;
         EXPECT_EQ(KyokumenToSfen(k), s);
-        EXPECT_EQ(CanonicalDifference(k, Rebuild(k)), "");
+        EXPECT_EQ(PositionFault(k), "");
     }
     Kyokumen prefixed;
     EXPECT_TRUE(KyokumenFromSfen("sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1", &prefixed, nullptr));
-    const char* const bad[] = {
-        "",
-        "4k4/9/9/9/9/9/9/9/4K4",
-        "4k4/9/9/9/9/9/9/9/4K4 x - 1",
-        "4k4/9/9/9/9/9/9/9 b - 1",
-        "4k4/9/9/9/9/9/9/9/4K5 b - 1",
-        "4k4/9/9/9/9/9/9/9/4K3 b - 1",
-        "4k4/9/9/9/9/9/9/9/4X4 b - 1",
-        "4k4/9/9/9/9/9/9/9/4+K4 b - 1",
-        "4k4/9/9/9/9/9/9/9/4K4 b K 1",
-        "4k4/9/9/9/9/9/9/9/4K4 b 3R 1",
-        "4k4/9/9/9/9/9/9/9/4K4 b 19P 1",
-        "4k4/9/9/9/9/9/9/9/4K4 b - x",
-        "4k4/9/9/9/9/9/9/9/4K4 b - 1 2",
-        "P3k4/9/9/9/9/9/9/9/4K4 b - 1",
-        "4k4/N8/9/9/9/9/9/9/4K4 b - 1",
-        "4k4/9/9/9/9/9/P8/P8/4K4 b - 1",
-        "4k4/9/9/9/9/9/9/9/3KK4 b - 1",
-        "4k4/9/9/9/9/9/9/9/4K4 b 2 1",
-        "4k4/9/9/9/9/9/9/9/4K4+ b - 1",
+    // Each refusal with its reason.
+    struct Bad {
+        const char* sfen;
+        const char* reason;
     };
-    for (const char* s : bad) {
+    const Bad bad[] = {
+        {"", "position needs board, side to move and hands"},
+        {"4k4/9/9/9/9/9/9/9/4K4", "position needs board, side to move and hands"},
+        {"4k4/9/9/9/9/9/9/9/4K4 x - 1", "side to move must be 'b' or 'w', not \"x\""},
+        {"4k4/9/9/9/9/9/9/9 b - 1", "board must have 9 ranks of 9 squares"},
+        {"4k4/9/9/9/9/9/9/9/4K5 b - 1", "rank 9 has more than 9 squares"},
+        {"4k4/9/9/9/9/9/9/9/4K3 b - 1", "board must have 9 ranks of 9 squares"},
+        {"4k4/9/9/9/9/9/9/9/4X4 b - 1", "unknown piece letter 'X'"},
+        {"4k4/9/9/9/9/9/9/9/4+K4 b - 1", "piece 'K' cannot be promoted"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b K 1", "bad piece in hand 'K'"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b 3R 1", "too many rooks (3, at most 2)"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b 19P 1", "hand count too large in \"19P\""},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - x", "bad move number \"x\""},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1 2", "unexpected text after the move number: \"2\""},
+        {"P3k4/9/9/9/9/9/9/9/4K4 b - 1", "a pawn or lance on its last rank can never move"},
+        {"4k4/N8/9/9/9/9/9/9/4K4 b - 1", "a knight on its last two ranks can never move"},
+        {"4k4/9/9/9/9/9/P8/P8/4K4 b - 1", "two unpromoted pawns of one side on a file"},
+        {"4k4/9/9/9/9/9/9/9/3KK4 b - 1", "more than one king of a side"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b 2 1", "hand ends with a count: \"2\""},
+        {"4k4/9/9/9/9/9/9/9/4K4+ b - 1", "board must have 9 ranks of 9 squares"},
+        // The side not to move in check: by a distant rook, by a knight, and
+        // sente's king with gote to move.
+        {"4k4/9/9/9/4R4/9/9/9/4K4 b GPrb 1", "gote's king is in check with sente to move"},
+        {"4k4/9/3N5/9/9/9/9/9/4K4 b - 1", "gote's king is in check with sente to move"},
+        {"4k4/9/9/9/4r4/9/9/9/4K4 w - 1", "sente's king is in check with gote to move"},
+    };
+    for (const Bad& b : bad) {
         Kyokumen k;
         std::string e;
-        EXPECT_FALSE(KyokumenFromSfen(s, &k, &e)) << s;
-        EXPECT_FALSE(e.empty()) << s;
+        EXPECT_FALSE(KyokumenFromSfen(b.sfen, &k, &e)) << b.sfen;
+        EXPECT_NE(e.find(b.reason), std::string::npos) << b.sfen << ": " << e;
     }
 }
 

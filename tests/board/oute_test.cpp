@@ -199,10 +199,10 @@ void CheckPosition(Kyokumen* k, int* in_check_seen, int* checks_seen) {
     // Drops come first, by kind in the order pawn, lance, knight, silver,
     // gold, bishop, rook; the board moves follow.
     {
-        static const int kRank[8] = {0, 7, 6, 5, 4, 3, 2, 1};  // by kind
+        static const int DropRank[8] = {0, 7, 6, 5, 4, 3, 2, 1};  // by kind
         int last = 0;
         for (Sashite* m = head; m; m = m->next) {
-            const int rank = m->from_x == 0 ? kRank[KomaKind(m->my_koma) & 7] : 8;
+            const int rank = m->from_x == 0 ? DropRank[KomaKind(m->my_koma) & 7] : 8;
             EXPECT_GE(rank, last) << SashiteToUsi(*m) << " out of order in " << KyokumenToSfen(*k);
             last = rank;
         }
@@ -274,14 +274,14 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRandomPositions) {
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
 #ifdef SR_SANITIZED
-    const int kPlies = 12;
+    const int Plies = 12;
 #else
-    const int kPlies = 120;
+    const int Plies = 120;
 #endif
     int in_check = 0, checks = 0;
     // The engine's own legal moves, captures preferred.
     CompareAlongWalks(
-        starts, kPlies, 777,
+        starts, Plies, 777,
         [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
             std::vector<Sashite> moves = LegalMoves(&k);
             if (moves.empty()) return false;
@@ -309,13 +309,13 @@ TEST(Oute, GeneratorsAgreeWithBruteForceOnRuleMoveWalks) {
         "7nl/5Psk1/5+B1p1/7Pp/9/9/9/9/9 b RGSrb3g2s3n3l14p 1",
     };
 #ifdef SR_SANITIZED
-    const int kPlies = 10;
+    const int Plies = 10;
 #else
-    const int kPlies = 80;
+    const int Plies = 80;
 #endif
     int in_check = 0, checks = 0;
     CompareAlongWalks(
-        starts, kPlies, 999,
+        starts, Plies, 999,
         [](Kyokumen& k, std::mt19937& rng, Sashite* out) {
             refshogi::Position p;
             const std::vector<refshogi::Move> moves = RuleMoves(k, &p);

@@ -1,5 +1,7 @@
 // Perft: the reference generator against known counts, and the engine's
-// generators against the reference, with the engine's intended omissions.
+// generators against the reference, with the engine's intended omissions:
+// the same move sets node by node and the leaf counts derived from the
+// reference (no hard-coded engine numbers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +16,8 @@ using namespace boardtest;
 
 namespace {
 
-const char kMatsuri[] = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
-const char kMaxMoves[] = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
+const char MatsuriSfen[] = "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
+const char MaxMovesSfen[] = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
 
 refshogi::Position Ref(const std::string& sfen) {
     refshogi::Position p;
@@ -38,10 +40,10 @@ TEST(RefPerft, StartPosition) {
 // matches the start position above and the 593 moves of the known
 // largest-move position.
 TEST(RefPerft, DropsAndPromotions) {
-    refshogi::Position m = Ref(kMatsuri);
+    refshogi::Position m = Ref(MatsuriSfen);
     EXPECT_EQ(refshogi::PerftCount(&m, 1), 207u);
     EXPECT_EQ(refshogi::PerftCount(&m, 2), 28684u);
-    refshogi::Position x = Ref(kMaxMoves);
+    refshogi::Position x = Ref(MaxMovesSfen);
     EXPECT_EQ(refshogi::PerftCount(&x, 1), 593u);
 }
 
@@ -78,6 +80,58 @@ std::set<std::string> EngineMoves(Kyokumen* k) {
     return out;
 }
 
+// Leaf count of the tree the engine should walk: every legal move by the
+// rules, pawn-drop mates kept, the left-out twins removed at every level.
+std::uint64_t ExpectedEnginePerft(refshogi::Position* p, int depth) {
+    std::vector<refshogi::Move> moves;
+    p->LegalMoves(&moves, /*include_pawn_drop_mate=*/true);
+    std::uint64_t n = 0;
+    for (const refshogi::Move& m : moves) {
+        if (OmittedByEngine(*p, m)) continue;
+        if (depth <= 1) {
+            ++n;
+            continue;
+        }
+        p->Make(m);
+        n += ExpectedEnginePerft(p, depth - 1);
+        p->Unmake(m);
+    }
+    return n;
+}
+
+TEST(EnginePerft, CountsFollowFromTheReferenceMinusTheOmissions) {
+    struct Case {
+        const char* sfen;
+        int depth;
+    };
+#ifdef SR_SANITIZED
+    const Case cases[] = {{"startpos", 3}, {"3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1", 3}};
+#else
+    const Case cases[] = {
+        {"startpos", 4},
+        {"l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", 2},
+        {"3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1", 3},
+        {"4k4/9/9/9/R8/9/9/9/4K4 b B 1", 3},
+    };
+#endif
+    for (const Case& c : cases) {
+        Kyokumen k = FromSfen(c.sfen);
+        refshogi::Position p;
+        std::string error;
+        ASSERT_TRUE(p.SetSfen(c.sfen, &error)) << error;
+        for (int d = 1; d <= c.depth; ++d) {
+            EXPECT_EQ(EnginePerft(&k, d), ExpectedEnginePerft(&p, d)) << c.sfen << " depth " << d;
+            // The walk leaves the position as it found it.
+            ASSERT_EQ(KyokumenDifference(k, FromSfen(c.sfen)), "") << c.sfen;
+        }
+    }
+    // The published counts of the start position by the rules.
+    refshogi::Position start;
+    std::string error;
+    ASSERT_TRUE(start.SetSfen("startpos", &error));
+    EXPECT_EQ(refshogi::PerftCount(&start, 3), 25470u);
+}
+
 // Walks both trees together and compares the move sets at every node.
 void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
     ++*nodes;
@@ -104,7 +158,7 @@ void CompareTree(Kyokumen* k, refshogi::Position* p, int depth, int* nodes) {
 TEST(EnginePerft, SameMovesAsReferenceExceptIntendedOmissions) {
     const char* const positions[] = {
         "startpos",
-        kMatsuri,
+        MatsuriSfen,
         "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 1",
         "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",

@@ -13,7 +13,11 @@ set_tests_properties(srtool_perft_engine PROPERTIES PASS_REGULAR_EXPRESSION "^de
 add_test(NAME srtool_perft_sfen_words
   COMMAND srtool perft --standard 2 4k4/9/9/9/9/9/9/9/4K4 b P 1)
 set_tests_properties(srtool_perft_sfen_words PROPERTIES PASS_REGULAR_EXPRESSION "^depth 1: 76\ndepth 2: 375\n$")
-# A malformed SFEN: a message on stderr, nothing on stdout, exit status 2.
+# Positions the SFEN reader refuses: the reason on stderr after the message
+# prefix, nothing on stdout, exit status 2.
+set(sr_perft_refuses ${CMAKE_CURRENT_LIST_DIR}/srtool_perft_refuses.sh)
 add_test(NAME srtool_perft_bad_sfen
-  COMMAND sh -c "out=$(\"$0\" perft 2 '4k4/9/9 b - 1' 2>/dev/null); \"$0\" perft 2 '4k4/9/9 b - 1' 2>&1 >/dev/null | grep -q 'bad SFEN'; m=$?; \"$0\" perft 2 '4k4/9/9 b - 1' >/dev/null 2>&1; rc=$?; test -z \"$out\" && test $m -eq 0 && test $rc -eq 2"
-          $<TARGET_FILE:srtool>)
+  COMMAND sh ${sr_perft_refuses} $<TARGET_FILE:srtool> "4k4/9/9 b - 1" "board must have 9 ranks of 9 squares")
+add_test(NAME srtool_perft_king_left_in_check
+  COMMAND sh ${sr_perft_refuses} $<TARGET_FILE:srtool> "4k4/9/9/9/4R4/9/9/9/4K4 b GPrb 1"
+          "gote's king is in check with sente to move")

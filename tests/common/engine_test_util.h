@@ -14,10 +14,12 @@
 
 namespace srtest {
 
+// The position of an SFEN text; a text the reader refuses fails the test.  A
+// king left in check is allowed: tests set up king captures on purpose.
 inline Kyokumen FromSfen(const std::string& sfen) {
     Kyokumen k;
     std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
+    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error, SfenOpponentInCheck::Allow)) << sfen << ": " << error;
     return k;
 }
 

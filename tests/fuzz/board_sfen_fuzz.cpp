@@ -1,7 +1,8 @@
 // Fuzz target: SFEN text on the first line, then bytes that choose moves.
 // Every accepted position must survive its own generators, make/unmake must
-// keep the records equal to a rebuild, and the move check must never read
-// outside the position whatever move it is given.
+// keep the position whole (its self-check), a move the generators offer and
+// that leaves no king attacked must pass the move check, and the move check
+// must never read outside the position whatever move it is given.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,20 +16,6 @@ Sashite g_buf[SashiteBufferSize];
 
 void Require(bool ok) {
     if (!ok) std::abort();
-}
-
-bool SameRecords(const Kyokumen& k) {
-    Kyokumen r = k;
-    InitFuFiles(&r);
-    InitEffects(&r);
-    for (int sq = 0; sq < 81; ++sq)
-        for (int s = 0; s < 2; ++s) {
-            if (r.kiki[sq].direct[s] != k.kiki[sq].direct[s] || r.kiki[sq].total[s] != k.kiki[sq].total[s])
-                return false;
-            for (int i = 0; i < r.kiki[sq].total[s]; ++i)
-                if (r.kiki[sq].attackers[s][i] != k.kiki[sq].attackers[s][i]) return false;
-        }
-    return std::memcmp(r.line, k.line, sizeof r.line) == 0 && std::memcmp(r.fu_file, k.fu_file, sizeof r.fu_file) == 0;
 }
 
 bool MapClear() {
@@ -47,21 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = nl ? nl + 1 : data + size;
     const size_t rest_len = static_cast<size_t>(data + size - rest);
 
-    // Positions for the move bytes when the text is not one.
-    static const char* const kFallback[] = {
+    // Legal positions for the move bytes when the text is not one.
+    static const char* const FallbackSfens[] = {
         "startpos",
         "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
         "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/LN2+p3L w Sbgn3p 1",
-        "4k4/9/9/9/4R4/9/9/9/4K4 b GPrb 1",
+        "4k4/9/9/9/4R4/9/9/9/4K4 w GPrb 1",
         "3lkl3/3p1p3/4G4/9/9/9/9/9/4K4 b P 1",
     };
     Kyokumen k;
     std::string error;
     if (!KyokumenFromSfen(sfen.c_str(), &k, &error)) {
         Require(!error.empty());
-        Require(KyokumenFromSfen(kFallback[line_len % 5], &k, &error));
+        Require(KyokumenFromSfen(FallbackSfens[line_len % 5], &k, &error));
     }
-    Require(SameRecords(k));
+    Require(KyokumenIsOk(k, nullptr));
     Kyokumen again;
     Require(KyokumenFromSfen(KyokumenToSfen(k).c_str(), &again, &error));
     Require(KyokumenToSfen(again) == KyokumenToSfen(k));
@@ -113,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (FindOu(k, side ^ 1, &ex, &ey)) SashiteGivesOute(k, m, ex, ey);
         DoSashite(&k, m, 0);
         made[depth++] = m;
-        Require(SameRecords(k));
+        Require(KyokumenIsOk(k, nullptr));
     }
     while (depth > 0) UndoSashite(&k, made[--depth], 0);
     Require(KyokumenDifference(k, start).empty());

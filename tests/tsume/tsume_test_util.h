@@ -28,7 +28,7 @@ inline void FreshSolver() {
 inline Kyokumen Position(const std::string& sfen) {
     Kyokumen k;
     std::string error;
-    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error)) << sfen << ": " << error;
+    EXPECT_TRUE(KyokumenFromSfen(sfen.c_str(), &k, &error, SfenOpponentInCheck::Allow)) << sfen << ": " << error;
     return k;
 }
 

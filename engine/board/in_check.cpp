@@ -1,5 +1,5 @@
 // King squares and the in-check test.
-#include "engine/board/oute.h"
+#include "engine/board/in_check.h"
 
 bool FindOu(const Kyokumen& k, int side, int* x, int* y) {
     const KomaEntry& e = k.koma[side];

@@ -22,39 +22,39 @@ const int DirectionBySign[9] = {7, 0, 4, 3, -1, 1, 6, 2, 5};
 const int TebanForward[2] = {-1, 1};
 
 namespace {
-constexpr KomaMove kNone = {0, {}, 0, {}};
-constexpr KomaMove kGold = {6, {{0, -1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}}, 0, {}};
+constexpr KomaMove NoMove = {0, {}, 0, {}};
+constexpr KomaMove GoldMove = {6, {{0, -1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}}, 0, {}};
 }  // namespace
 
-const KomaMove KomaMoveTable[24] = {
-    kNone,
+const KomaMove KomaMoveTable[KomaTableRows] = {
+    NoMove,
     {0, {}, 4, {3, 1, 0, 2}},                                                            // rook
     {0, {}, 4, {7, 6, 4, 5}},                                                            // bishop
-    kGold,                                                                               // gold
+    GoldMove,                                                                            // gold
     {5, {{0, -1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}}, 0, {}},                           // silver
     {2, {{1, -2}, {-1, -2}}, 0, {}},                                                     // knight
     {0, {}, 1, {3}},                                                                     // lance
     {1, {{0, -1}}, 0, {}},                                                               // pawn
     {8, {{0, -1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {0, 1}}, 0, {}},  // king
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-    kNone,                                                       // 9..16
+    NoMove,
+    NoMove,
+    NoMove,
+    NoMove,
+    NoMove,
+    NoMove,
+    NoMove,
+    NoMove,                                                      // 9..16
     {4, {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}}, 4, {3, 1, 0, 2}},  // dragon
     {4, {{0, -1}, {1, 0}, {-1, 0}, {0, 1}}, 4, {7, 6, 4, 5}},    // horse
-    kNone,                                                       // 19
-    kGold,
-    kGold,
-    kGold,
-    kGold,  // promoted
+    NoMove,                                                      // 19
+    GoldMove,
+    GoldMove,
+    GoldMove,
+    GoldMove,  // promoted
 };
 
 // Directions: 0, 2 sideways; 1 back; 3 forward; 4, 5 diagonal back; 6, 7 diagonal forward.
-const std::uint8_t KomaDirTable[24][8] = {
+const std::uint8_t KomaDirTable[KomaTableRows][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 0, 0, 0, 0},  // rook
     {0, 0, 0, 0, 2, 2, 2, 2},                            // bishop
     {1, 1, 1, 1, 0, 0, 1, 1},                            // gold

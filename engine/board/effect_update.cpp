@@ -1,6 +1,6 @@
-// The effect record: attacker lists, slider lines, the line table and the
-// per-ply record of changed squares.
-#include "engine/board/effect.h"
+// The incremental update of the effect record: attacker lists, slider lines,
+// the line table and the per-ply record of changed squares.
+#include "engine/board/effect_update.h"
 
 #include <cassert>
 
@@ -14,7 +14,7 @@ using squares::SideOf;
 inline int CellStep(int dir) { return DirectionTable[dir].dx * 16 + DirectionTable[dir].dy; }
 inline bool IsFrame(int entry) { return entry >= FrameFirst; }
 // Movement of code toward board direction dir, read in the owner's orientation.
-inline int DirKind(int code, int dir) { return KomaDirTable[KomaNoOwner(code) & 0x1f][SideOf(code) ? dir ^ 2 : dir]; }
+inline int DirKind(int code, int dir) { return KomaDirTable[KomaTableRow(code)][SideOf(code) ? dir ^ 2 : dir]; }
 
 // New state of a slider line of `side` beyond a cell holding `occupant`
 // (0 empty) on which the line arrives in state `arriving`.
@@ -163,7 +163,7 @@ void UpdateKomaEffect(Kyokumen* k, int x, int y, int number, int left_out, int s
     const int code = k->koma[number].code;
     const int side = SideOf(code);
     const int m = side ? -1 : 1;
-    const KomaMove& row = KomaMoveTable[KomaNoOwner(code) & 0x1f];
+    const KomaMove& row = KomaMoveTable[KomaTableRow(code)];
     for (int i = row.step_count - 1; i >= 0; --i) {
         const int tx = x + m * row.steps[i][0];
         const int ty = y + m * row.steps[i][1];
@@ -204,8 +204,8 @@ int FindSlidersThrough(const Kyokumen& k, int x, int y, int excluded, SliderLine
             const int sx = k.koma[num].x, sy = k.koma[num].y;
             const int dir = DirectionFromTo(sx, sy, x, y);
             if (dir < 0) continue;
-            if (kind == KomaHISHA && dir >= 4) continue;
-            if (kind == KomaKAKU && dir < 4) continue;
+            if (kind == KomaHISHA && IsDiagonal(dir)) continue;
+            if (kind == KomaKAKU && !IsDiagonal(dir)) continue;
             const bool direct = i < e.direct[side];
             if (!direct) {
                 const int before = k.ban[BanCell(x, y) - CellStep(dir)];
@@ -231,8 +231,8 @@ void UpdateLineTable(Kyokumen* k, int x, int y, int entry, int t, int n) {
     const bool filling = entry != NumberNASHI;
     for (int d = 0; d < 8; ++d) {
         const int back = d ^ 2;
-        if (t != LineNone && back == t) continue;  // the block in direction t keeps its entries
-        const int limit = (t != LineNone && d == t) ? n : 1000;
+        if (t != LineNone && back == t) continue;                        // the block in direction t keeps its entries
+        const int limit = (t != LineNone && d == t) ? n : BanCellCount;  // else up to the first occupied cell
         const int value = filling ? entry : k->line[c0][d];
         const int end = k->line[c0][back];
         const int step = CellStep(back);

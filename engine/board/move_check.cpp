@@ -1,5 +1,5 @@
 // CheckSashite and SetSashiteNumbers.
-#include "engine/board/check.h"
+#include "engine/board/move_check.h"
 
 #include "engine/board/debug.h"
 #include "engine/board/square_rules.h"
