@@ -12,7 +12,8 @@
 #
 # Per target, under build-fuzz/fuzz/<target>/: corpus/ (the seeds and what
 # the run added), crashes/ (crash-*, timeout-*, oom-*, leak-* inputs), log.txt
-# (libFuzzer's output) and findings.txt (each finding replayed: its stack).
+# (libFuzzer's output), seeds.txt and final.txt (one run of the seeds and of
+# the corpus at the end) and findings.txt (each finding replayed: its stack).
 # At the end one line per target: the edges the seeds cover, the edges
 # covered at the end, and the number of findings, each finding with the
 # first lines of its report.
@@ -60,9 +61,10 @@ export QT_QPA_PLATFORM=offscreen SR_SOURCE_DIR="$root" SR_BIN_DIR="$root/$build/
 export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The edges libFuzzer last reported in a log ("cov: N").
+# The edges a corpus covers, from libFuzzer's report of one run of it
+# ("INITED cov: N").
 edges() {
-  grep -o 'cov: [0-9]*' "$1" | tail -n 1 | cut -d' ' -f2
+  grep -o 'INITED cov: [0-9]*' "$1" | tail -n 1 | cut -d' ' -f3
 }
 
 fuzz_one() {
@@ -75,6 +77,9 @@ fuzz_one() {
   "$bin" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time=$((minutes * 60)) -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$dir/crashes/" "${extra_flags[@]}" "$dir/corpus" >"$dir/log.txt" 2>&1 || true
+  # The corpus at the end, run once in the same way (the figure fork mode
+  # prints counts the seeds' features as edges, so it is not used).
+  "$bin" -runs=0 "$dir/corpus" >"$dir/final.txt" 2>&1 || true
   # Each finding replayed once for its report; findings.tsv keys each by
   # what failed and the first frame in the project's code.
   : >"$dir/findings.txt"
@@ -111,7 +116,7 @@ printf '%-22s %12s %12s %9s\n' target "seeds edges" "final edges" findings
 for t in "${targets[@]}"; do
   dir="$build/fuzz/$t"
   n=$(find "$dir/crashes" -type f | wc -l)
-  printf '%-22s %12s %12s %9s\n' "$t" "$(edges "$dir/seeds.txt")" "$(edges "$dir/log.txt")" "$n"
+  printf '%-22s %12s %12s %9s\n' "$t" "$(edges "$dir/seeds.txt")" "$(edges "$dir/final.txt")" "$n"
 done
 for t in "${targets[@]}"; do
   dir="$build/fuzz/$t"
