@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, when it is missing.
+#   scripts/deps.sh          the build, the tests and the interop readers
+#   scripts/deps.sh --fuzz   also clang with libFuzzer and the sanitizer
+#                            runtimes (tools/fuzz/run.sh; not needed by CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libgtest-dev googletest
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
@@ -13,6 +16,14 @@ packages=(
   xvfb xauth
   nodejs npm
 )
+
+# The libFuzzer build: clang 14, its runtimes (libFuzzer, ASan, UBSan) and
+# llvm-symbolizer for the stacks of a finding.
+fuzz_packages=(clang libclang-rt-14-dev llvm)
+
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -74,15 +74,16 @@ Bytes Mutate(const std::vector<Bytes>& seeds, std::mt19937& rng) {
             break;
         case 5:
             if (n) {  // interesting values
-                static const uint8_t vals[] = {0, 1, 0x7f, 0x80, 0xff, '\n', '\r', ',', ':', ' ', 0x81, 0x9f, 0xe0};
-                b[rng() % n] = vals[rng() % sizeof vals];
+                static const uint8_t InterestingBytes[] = {0,   1,   0x7f, 0x80, 0xff, '\n', '\r',
+                                                           ',', ':', ' ',  0x81, 0x9f, 0xe0};
+                b[rng() % n] = InterestingBytes[rng() % sizeof InterestingBytes];
             }
             break;
         case 6:
             if (n >= 4) {  // a 32-bit field set to an edge
-                static const uint32_t vals[] = {0, 1, 0x7fffffffu, 0x80000000u, 0xffffffffu, 0x10000u};
+                static const uint32_t EdgeWords[] = {0, 1, 0x7fffffffu, 0x80000000u, 0xffffffffu, 0x10000u};
                 const size_t at = rng() % (n - 3);
-                const uint32_t v = vals[rng() % 6];
+                const uint32_t v = EdgeWords[rng() % std::size(EdgeWords)];
                 std::memcpy(&b[at], &v, 4);
             }
             break;

@@ -177,7 +177,7 @@ std::string DesignFileText() {
     for (size_t i = 0; i < designs.size(); ++i) {
         const Design& d = designs[i];
         s += "\n%number " + std::to_string(i) + " " + TileFile(d) + " " + d.name.toStdString() + "\n";
-        for (int n = 0; n < kSizeCount; ++n) {
+        for (int n = 0; n < SizeCount; ++n) {
             Layout l = MakeLayout(n);
             s += "%data " + std::to_string(n) + " " + LayoutFile(d, n);
             s += " " + std::to_string(l.width) + " " + std::to_string(l.height);

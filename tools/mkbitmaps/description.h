@@ -14,23 +14,23 @@
 
 namespace mkbitmaps {
 
-inline constexpr int kSizeCount = 6;  // square 8n + 24 px, n = 0..5
+inline constexpr int SizeCount = 6;  // square 8n + 24 px, n = 0..5
 inline int PieceSize(int n) { return 8 * n + 24; }
 
 // Colour budgets.  The board view merges piece sheet, layout picture,
 // background tile and clock sheet into 224 shared slots; the start menu
 // merges its two pictures into 128.  Each picture keeps to its share so that
 // every design fits with every piece set at every size.
-inline constexpr int kPieceColours = 60;  // includes the transparent key
-inline constexpr int kLayoutColours = 112;
-inline constexpr int kTileColours = 16;
-inline constexpr int kClockColours = 24;  // includes the transparent key
-inline constexpr int kMenuColours = 120;  // both menu pictures together
-static_assert(kPieceColours + kLayoutColours + kTileColours + kClockColours <= 224);
-static_assert(kMenuColours <= 128);
+inline constexpr int PieceColours = 60;  // includes the transparent key
+inline constexpr int LayoutColours = 112;
+inline constexpr int TileColours = 16;
+inline constexpr int ClockColours = 24;  // includes the transparent key
+inline constexpr int MenuColours = 120;  // both menu pictures together
+static_assert(PieceColours + LayoutColours + TileColours + ClockColours <= 224);
+static_assert(MenuColours <= 128);
 
-inline constexpr unsigned kPieceKey = 0xff88ff08u;  // (136, 255, 8)
-inline constexpr unsigned kClockKey = 0xffc0c0c0u;  // (192, 192, 192)
+inline constexpr unsigned PieceKey = 0xff88ff08u;  // (136, 255, 8)
+inline constexpr unsigned ClockKey = 0xffc0c0c0u;  // (192, 192, 192)
 
 enum class TileStyle { Tatami, Seigaiha };
 

@@ -87,14 +87,14 @@ QImage Preview(const IndexedImage& layout, const IndexedImage& tile, const Index
             }
     };
     // file, rank, code (0x10 = gote)
-    static const int board[][3] = {{9, 1, 0x12}, {8, 1, 0x13}, {7, 1, 0x14}, {6, 1, 0x15}, {5, 1, 0x18}, {4, 1, 0x15},
-                                   {3, 1, 0x14}, {1, 1, 0x12}, {8, 2, 0x1f}, {2, 2, 0x16}, {9, 3, 0x11}, {7, 3, 0x11},
-                                   {6, 3, 0x11}, {5, 3, 0x1c}, {4, 4, 0x11}, {3, 3, 0x11}, {2, 3, 0x11}, {1, 3, 0x11},
-                                   {8, 4, 0x19}, {3, 5, 9},    {7, 6, 1},    {6, 6, 1},    {5, 6, 1},    {4, 6, 1},
-                                   {9, 7, 1},    {3, 7, 1},    {2, 7, 1},    {1, 7, 1},    {8, 8, 14},   {2, 8, 7},
-                                   {9, 9, 2},    {8, 9, 3},    {7, 9, 4},    {6, 9, 5},    {5, 9, 8},    {4, 9, 5},
-                                   {3, 9, 12},   {2, 9, 11},   {1, 9, 10},   {5, 5, 13},   {4, 7, 0x1a}, {6, 4, 0x1b}};
-    for (auto& b : board)
+    static const int PreviewPieces[][3] = {
+        {9, 1, 0x12}, {8, 1, 0x13}, {7, 1, 0x14}, {6, 1, 0x15}, {5, 1, 0x18}, {4, 1, 0x15}, {3, 1, 0x14},
+        {1, 1, 0x12}, {8, 2, 0x1f}, {2, 2, 0x16}, {9, 3, 0x11}, {7, 3, 0x11}, {6, 3, 0x11}, {5, 3, 0x1c},
+        {4, 4, 0x11}, {3, 3, 0x11}, {2, 3, 0x11}, {1, 3, 0x11}, {8, 4, 0x19}, {3, 5, 9},    {7, 6, 1},
+        {6, 6, 1},    {5, 6, 1},    {4, 6, 1},    {9, 7, 1},    {3, 7, 1},    {2, 7, 1},    {1, 7, 1},
+        {8, 8, 14},   {2, 8, 7},    {9, 9, 2},    {8, 9, 3},    {7, 9, 4},    {6, 9, 5},    {5, 9, 8},
+        {4, 9, 5},    {3, 9, 12},   {2, 9, 11},   {1, 9, 10},   {5, 5, 13},   {4, 7, 0x1a}, {6, 4, 0x1b}};
+    for (auto& b : PreviewPieces)
         piece(b[2], l.board.x() + l.square_w * (9 - b[0]) + (l.square_w - l.g) / 2,
               l.board.y() + l.square_h * (b[1] - 1) + (l.square_h - l.g) / 2);
     for (int s = 0; s < 2; ++s)
@@ -160,13 +160,13 @@ QImage Preview(const IndexedImage& layout, const IndexedImage& tile, const Index
         f.setWeight(QFont::Black);
         f.setStyleStrategy(QFont::NoAntialias);
         p.setFont(f);
-        static const char* const files[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
-        static const char* const ranks[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+        static const char* const FileDigits[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+        static const char* const RankNumerals[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
         for (int k = 0; k < 9; ++k) {
             const int fx = X + l.square_w * (8 - k) + l.square_w / 2 - g / 4 + v;
             const int ry = Y + l.square_h * k + l.square_h / 2 - g / 4 + v;
             const QRect fbox(pad + fx, pad + Y - g / 2 + v, t, t), rbox(pad + X + 9 * l.square_w + v, pad + ry, t, t);
-            for (auto [box, text] : {std::pair{fbox, files[k]}, std::pair{rbox, ranks[k]}}) {
+            for (auto [box, text] : {std::pair{fbox, FileDigits[k]}, std::pair{rbox, RankNumerals[k]}}) {
                 p.setPen(shadow);
                 p.drawText(box.translated(1, 1), Qt::AlignCenter, QString::fromUtf8(text));
                 p.setPen(light);
@@ -195,20 +195,20 @@ int main(int argc, char** argv) {
     }
 
     for (const Design& d : Designs()) {
-        Save(TileFile(d), Quantize(DrawTile(d), kTileColours), kTileColours);
-        for (int n = 0; n < kSizeCount; ++n) {
+        Save(TileFile(d), Quantize(DrawTile(d), TileColours), TileColours);
+        for (int n = 0; n < SizeCount; ++n) {
             const Layout l = MakeLayout(n);
-            Save(LayoutFile(d, n), Quantize(DrawLayout(d, l), kLayoutColours), kLayoutColours);
-            Save(ClockFile(d, n), Quantize(DrawClockSheet(d, l), kClockColours, kClockKey), kClockColours);
+            Save(LayoutFile(d, n), Quantize(DrawLayout(d, l), LayoutColours), LayoutColours);
+            Save(ClockFile(d, n), Quantize(DrawClockSheet(d, l), ClockColours, ClockKey), ClockColours);
         }
         auto [normal, lit] = DrawMenu(d, MakeMenuLayout());
-        auto menus = Quantize(std::vector<QImage>{normal, lit}, kMenuColours);
-        Save(MenuBase(d) + "0.bmp", menus[0], kMenuColours);
-        Save(MenuBase(d) + "3.bmp", menus[1], kMenuColours);
+        auto menus = Quantize(std::vector<QImage>{normal, lit}, MenuColours);
+        Save(MenuBase(d) + "0.bmp", menus[0], MenuColours);
+        Save(MenuBase(d) + "3.bmp", menus[1], MenuColours);
     }
     for (const PieceSet& set : PieceSets())
-        for (int n = 0; n < kSizeCount; ++n)
-            Save(PieceFile(set, n), Quantize(DrawPieceSheet(set, n), kPieceColours, kPieceKey), kPieceColours);
+        for (int n = 0; n < SizeCount; ++n)
+            Save(PieceFile(set, n), Quantize(DrawPieceSheet(set, n), PieceColours, PieceKey), PieceColours);
 
     if (!g_png.isEmpty()) {
         for (size_t i = 0; i < Designs().size(); ++i) {
@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
             const PieceSet& set = PieceSets()[i % PieceSets().size()];
             for (int n : {0, 2, 5}) {
                 const Layout l = MakeLayout(n);
-                QImage img = Preview(Quantize(DrawLayout(d, l), kLayoutColours), Quantize(DrawTile(d), kTileColours),
-                                     Quantize(DrawPieceSheet(set, n), kPieceColours, kPieceKey),
-                                     Quantize(DrawClockSheet(d, l), kClockColours, kClockKey), l);
+                QImage img = Preview(Quantize(DrawLayout(d, l), LayoutColours), Quantize(DrawTile(d), TileColours),
+                                     Quantize(DrawPieceSheet(set, n), PieceColours, PieceKey),
+                                     Quantize(DrawClockSheet(d, l), ClockColours, ClockKey), l);
                 if (n == 0) img = img.scaled(img.size() * 2);
                 img.save(g_png + "/preview_" + QString::fromStdString(d.key + "_" + set.file) + QString::number(n) +
                          ".png");

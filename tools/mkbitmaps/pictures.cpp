@@ -14,7 +14,7 @@ namespace mkbitmaps {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -44,8 +44,8 @@ void FillWood(QImage& img, const QRect& r, const QColor& base, const QColor& gra
         for (int x = c.left(); x <= c.right(); ++x) {
             double u = (x - r.left()) / scale, v = (y - r.top()) / scale;
             double t = u * 3.1 + 0.35 * std::sin(v * 0.55 + seed) + 0.12 * std::sin(v * 1.9 + u * 0.8 + seed * 1.3);
-            double stripe = 0.5 + 0.5 * std::sin(t * 2 * kPi);
-            double fine = 0.5 + 0.5 * std::sin(t * 2 * kPi * 3.7 + seed);
+            double stripe = 0.5 + 0.5 * std::sin(t * 2 * Pi);
+            double fine = 0.5 + 0.5 * std::sin(t * 2 * Pi * 3.7 + seed);
             double k = std::pow(stripe, 6) * 0.55 + std::pow(fine, 8) * 0.18 + (Noise(x, y, seed) - 0.5) * 0.05;
             row[x] = Mix(base, grain, k).rgb();
         }
@@ -221,7 +221,7 @@ QImage DrawTile(const Design& d) {
         // Rush mat: thin horizontal strands, a stitch every 16 pixels.
         QImage img(64, 64, QImage::Format_RGB32);
         for (int y = 0; y < 64; ++y) {
-            double strand = 0.5 + 0.5 * std::sin((y % 4) / 4.0 * 2 * kPi);
+            double strand = 0.5 + 0.5 * std::sin((y % 4) / 4.0 * 2 * Pi);
             for (int x = 0; x < 64; ++x) {
                 double k = 0.25 + strand * 0.5 + (Noise(x / 3, y, 5) - 0.5) * 0.25;
                 bool stitch = ((x + (y / 8 % 2) * 8) % 16) == 0;
@@ -287,7 +287,7 @@ QImage DrawClockSheet(const Design& d, const Layout& l) {
     tri << QPointF(mx, my - mh / 2) << QPointF(mx + std::max(2.0, K - 3.0), my) << QPointF(mx, my + mh / 2);
     p.drawPolygon(tri);
     p.end();
-    return Flatten(layer, kClockKey, 40, &d.panel);
+    return Flatten(layer, ClockKey, 40, &d.panel);
 }
 
 namespace {
@@ -299,18 +299,18 @@ struct Face {
 };
 
 Face FaceOf(const PieceSet& set, int column, int row, int g) {
-    static const double kSize[16] = {0,   0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97,
-                                     1.0, 0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97};
+    static const double FaceHeights[16] = {0,   0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97,
+                                           1.0, 0.88, 0.90, 0.92, 0.95, 0.95, 0.97, 0.97};
     const bool two = set.two_characters && g >= 48;
-    static const char* const kOne[16] = {"",   "歩", "香", "桂", "銀", "金", "角", "飛",
-                                         "玉", "と", "杏", "圭", "全", "",   "馬", "龍"};
-    static const char* const kTwo[16] = {"",     "歩兵", "香車", "桂馬", "銀将", "金将", "角行", "飛車",
-                                         "玉将", "と金", "成香", "成桂", "成銀", "",     "龍馬", "龍王"};
-    QString text = QString::fromUtf8(two ? kTwo[column] : kOne[column]);
+    static const char* const OneCharacterFaces[16] = {"",   "歩", "香", "桂", "銀", "金", "角", "飛",
+                                                      "玉", "と", "杏", "圭", "全", "",   "馬", "龍"};
+    static const char* const TwoCharacterFaces[16] = {"",     "歩兵", "香車", "桂馬", "銀将", "金将", "角行", "飛車",
+                                                      "玉将", "と金", "成香", "成桂", "成銀", "",     "龍馬", "龍王"};
+    QString text = QString::fromUtf8(two ? TwoCharacterFaces[column] : OneCharacterFaces[column]);
     // The upper hand's king is 王, as in a real set.
     if (column == 8 && row == 1) text = two ? QStringLiteral("王将") : QStringLiteral("王");
     if (two && column == 9) text = QStringLiteral("と");
-    return Face{text, column >= 9, kSize[column]};
+    return Face{text, column >= 9, FaceHeights[column]};
 }
 
 QImage DrawPiece(const PieceSet& set, int column, int row, int g) {
@@ -382,7 +382,7 @@ QImage DrawPieceSheet(const PieceSet& set, int n) {
     for (int row = 0; row < 2; ++row)
         for (int col = 1; col < 16; ++col) p.drawImage(col * g, row * g, DrawPiece(set, col, row, g));
     p.end();
-    return Flatten(layer, kPieceKey, 128, nullptr);
+    return Flatten(layer, PieceKey, 128, nullptr);
 }
 
 std::pair<QImage, QImage> DrawMenu(const Design& d, const MenuLayout& m) {

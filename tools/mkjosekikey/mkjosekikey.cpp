@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kPairs = 2344;
-constexpr std::uint64_t kSeed = 0x5375697265693031ULL;  // "Suirei01"
+constexpr int PairCount = 2344;
+constexpr std::uint64_t Seed = 0x5375697265693031ULL;  // "Suirei01"
 
 std::uint64_t SplitMix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
@@ -23,19 +23,19 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
 }  // namespace
 
 int main() {
-    std::uint64_t state = kSeed;
+    std::uint64_t state = Seed;
     std::printf(
         "// Generated once by tools/mkjosekikey (splitmix64, seed 0x%016llX).\n"
         "// Opening books are keyed with these values: never edit or regenerate them.\n"
         "#include \"engine/search/joseki_key_table.h\"\n"
         "\n"
         "const std::uint32_t JosekiKeyTable[kJosekiKeyPairCount][2] = {\n",
-        static_cast<unsigned long long>(kSeed));
-    for (int i = 0; i < kPairs; ++i) {
+        static_cast<unsigned long long>(Seed));
+    for (int i = 0; i < PairCount; ++i) {
         std::uint64_t v = SplitMix64(state);
         std::uint32_t w0 = static_cast<std::uint32_t>(v);
         std::uint32_t w1 = static_cast<std::uint32_t>(v >> 32);
-        std::printf("    {0x%08Xu, 0x%08Xu},%s", w0, w1, (i % 2 == 1 || i == kPairs - 1) ? "\n" : "");
+        std::printf("    {0x%08Xu, 0x%08Xu},%s", w0, w1, (i % 2 == 1 || i == PairCount - 1) ? "\n" : "");
     }
     std::printf("};\n");
     return 0;
