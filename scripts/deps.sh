@@ -42,6 +42,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # JavaScript record readers used by the interoperability tests.
-if [ -f tests/records/js/package.json ] && [ ! -d tests/records/js/node_modules ]; then
-  (cd tests/records/js && npm install --no-audit --no-fund --loglevel=error)
+# (install.sh installs only what node_modules lacks.)
+if [ -f tests/records/js/package.json ]; then
+  tests/records/js/install.sh
 fi
