@@ -2,6 +2,8 @@
 // handicap detection.
 #include "records/banmen.h"
 
+#include "records/record_reading.h"
+
 #include <cstring>
 
 namespace {
@@ -263,20 +265,4 @@ int Banmen::DetectHandicap() {
     return 1;
 }
 
-bool Banmen::IsPlausible() const {
-    int count[9] = {};
-    for (int k = 1; k <= 8; ++k) {
-        count[k] += hand(0, k) + hand(1, k);
-        if (count[k] > SetCount[k]) return false;
-    }
-    for (int r = 1; r <= 9; ++r)
-        for (int f = 1; f <= 9; ++f) {
-            const int c = square(f, r);
-            if (c == 0) continue;
-            if (!IsPieceCode(c)) return false;
-            ++count[(c & 7) ? (c & 7) : 8];
-        }
-    for (int k = 1; k <= 8; ++k)
-        if (count[k] > SetCount[k]) return false;
-    return true;
-}
+bool Banmen::IsPlausible() const { return PositionFault(*this).empty(); }

@@ -178,6 +178,17 @@ std::vector<Case> Cases() {
     c.push_back({"csa: a board crowded with gote rooks", Csa,
                  "P1-RY-RY-RY-RY-RY-RY-RY-RY-RY\nP2-RY-RY-RY-RY-RY-RY-RY-RY-RY\n-\n-1121RY\n", 0, 0, 2,
                  "the position has 19 飛 (a set has 2)"});
+    c.push_back({"csa: two sente kings and no gote king", Csa,
+                 "P1 *  *  *  *  *  *  *  *  * \nP5 *  *  *  * +OU *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n+\n", 0,
+                 0, 3, "sente has two kings"});
+    c.push_back({"kif: two gote kings", Kif,
+                 Sj("後手の持駒：なし\n  ９\n+--\n"
+                    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n| ・ ・ ・ ・v玉 ・ ・ ・ ・|四\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
+                    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n+--\n先手の持駒：なし\n先手番\n手数\n"),
+                 0, 0, 1, "gote has two kings"});
     c.push_back({"csa: after the end nothing is read", Csa, "+\n%TORYO\n+7776FU\n", 1, 1});
     c.push_back({"csa: a P line of odd length", Csa, "P1-KY-K\n+\n", 1, 0});
     c.push_back({"csa: T with a huge number", Csa, "+\n+7776FU\nT99999999999999999999\n", 0, 0, 3,
