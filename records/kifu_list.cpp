@@ -139,7 +139,7 @@ void Banmen::PositionKey(std::uint32_t out[2]) const {
             const int c = hand(side, k);
             if (c <= 0) continue;
             const int idx = HandKeyBase[side][k] + c - 1;
-            if (idx >= kJosekiKeyPairCount) continue;
+            if (idx >= JosekiKeyPairCount) continue;
             out[0] ^= JosekiKeyTable[idx][0];
             out[1] ^= JosekiKeyTable[idx][1];
         }

@@ -293,7 +293,7 @@ JosekiKey JosekiPositionKey(const Kyokumen& k) {
         key.w1 ^= JosekiKeyTable[idx][1];
     }
     for (int side = 0; side < 2; ++side) {
-        const int base = side == s ? kJosekiKeyHandBase : kJosekiKeyOpponentHandBase;
+        const int base = side == s ? JosekiKeyHandBase : JosekiKeyOpponentHandBase;
         for (int kind = 1; kind <= 7; ++kind) {
             int n = k.mochigoma[side][kind];
             if (n <= 0) continue;

@@ -2,7 +2,7 @@
 // Opening books are keyed with these values: never edit or regenerate them.
 #include "engine/search/joseki_key_table.h"
 
-const std::uint32_t JosekiKeyTable[kJosekiKeyPairCount][2] = {
+const std::uint32_t JosekiKeyTable[JosekiKeyPairCount][2] = {
     {0xD8B59F2Cu, 0xE8BE0ECAu},    {0xA1553FB2u, 0xE4A2C384u},
     {0xC3567A29u, 0x3079496Cu},    {0xA1530C70u, 0xABFCDD64u},
     {0x6E90FDC8u, 0x6523BCF6u},    {0x19908025u, 0x3FDF8772u},

@@ -18,10 +18,10 @@
 
 #include <cstdint>
 
-inline constexpr int kJosekiKeyPairCount = 2344;
-inline constexpr int kJosekiKeyClassCount = 28;
-inline constexpr int kJosekiKeyHandBase = 2268;          // side to move's hand
-inline constexpr int kJosekiKeyOpponentHandBase = 2306;  // opponent's hand
+inline constexpr int JosekiKeyPairCount = 2344;
+inline constexpr int JosekiKeyClassCount = 28;
+inline constexpr int JosekiKeyHandBase = 2268;          // side to move's hand
+inline constexpr int JosekiKeyOpponentHandBase = 2306;  // opponent's hand
 
 // JosekiKeyTable[i][0] is w0 of pair i, JosekiKeyTable[i][1] is w1.
-extern const std::uint32_t JosekiKeyTable[kJosekiKeyPairCount][2];
+extern const std::uint32_t JosekiKeyTable[JosekiKeyPairCount][2];

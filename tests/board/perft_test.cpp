@@ -57,8 +57,8 @@ bool OmittedByEngine(const refshogi::Position& p, const refshogi::Move& m) {
     if (m.from < 0 || m.promote) return false;
     const int s = p.side();
     auto zone = [s](int sq) { return s == 0 ? refshogi::RankOf(sq) <= 3 : refshogi::RankOf(sq) >= 7; };
-    if (m.piece == refshogi::kRook || m.piece == refshogi::kBishop) return zone(m.from) || zone(m.to);
-    if (m.piece == refshogi::kPawn) return zone(m.to);
+    if (m.piece == refshogi::Rook || m.piece == refshogi::Bishop) return zone(m.from) || zone(m.to);
+    if (m.piece == refshogi::Pawn) return zone(m.to);
     return false;
 }
 

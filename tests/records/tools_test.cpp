@@ -42,7 +42,7 @@ TEST(KeyTable, CommittedTableIsTheGeneratorsOutput) {
     FAIL() << "mkjosekikey is not built";
 #endif
     // No pair repeats and no word is zero: every key entry counts.
-    for (int i = 0; i < kJosekiKeyPairCount; ++i) {
+    for (int i = 0; i < JosekiKeyPairCount; ++i) {
         EXPECT_TRUE(JosekiKeyTable[i][0] != 0 || JosekiKeyTable[i][1] != 0) << i;
         for (int j = 0; j < i; ++j)
             ASSERT_FALSE(JosekiKeyTable[i][0] == JosekiKeyTable[j][0] && JosekiKeyTable[i][1] == JosekiKeyTable[j][1]);

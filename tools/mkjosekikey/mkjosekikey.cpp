@@ -29,7 +29,7 @@ int main() {
         "// Opening books are keyed with these values: never edit or regenerate them.\n"
         "#include \"engine/search/joseki_key_table.h\"\n"
         "\n"
-        "const std::uint32_t JosekiKeyTable[kJosekiKeyPairCount][2] = {\n",
+        "const std::uint32_t JosekiKeyTable[JosekiKeyPairCount][2] = {\n",
         static_cast<unsigned long long>(Seed));
     for (int i = 0; i < PairCount; ++i) {
         std::uint64_t v = SplitMix64(state);

@@ -11,43 +11,43 @@ namespace {
 
 // The eight neighbour directions in sente's view (rank 1 is gote's side, so
 // sente's forward is dr = -1).
-const int kDF[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const int kDR[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const int DF[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int DR[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 // Bit i: the type moves one step in direction i (sente's view).
 int StepMask(int t) {
     switch (t) {
-    case kPawn: return 1 << 0;
-    case kSilver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 3) | (1 << 5);
-    case kGold:
-    case kProPawn:
-    case kProLance:
-    case kProKnight:
-    case kProSilver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 2) | (1 << 6) | (1 << 4);
-    case kKing: return 0xFF;
-    case kHorse: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
-    case kDragon: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
+    case Pawn: return 1 << 0;
+    case Silver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 3) | (1 << 5);
+    case Gold:
+    case ProPawn:
+    case ProLance:
+    case ProKnight:
+    case ProSilver: return (1 << 0) | (1 << 1) | (1 << 7) | (1 << 2) | (1 << 6) | (1 << 4);
+    case King: return 0xFF;
+    case Horse: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
+    case Dragon: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
     default: return 0;
     }
 }
 // Bit i: the type slides in direction i.
 int SlideMask(int t) {
     switch (t) {
-    case kLance: return 1 << 0;
-    case kBishop:
-    case kHorse: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
-    case kRook:
-    case kDragon: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
+    case Lance: return 1 << 0;
+    case Bishop:
+    case Horse: return (1 << 1) | (1 << 3) | (1 << 5) | (1 << 7);
+    case Rook:
+    case Dragon: return (1 << 0) | (1 << 2) | (1 << 4) | (1 << 6);
     default: return 0;
     }
 }
 
-int kStep[16], kSlide[16];
+int Step[16], Slide[16];
 struct TableInit {
     TableInit() {
         for (int t = 0; t < 16; ++t) {
-            kStep[t] = StepMask(t);
-            kSlide[t] = SlideMask(t);
+            Step[t] = StepMask(t);
+            Slide[t] = SlideMask(t);
         }
     }
 } table_init;
@@ -60,15 +60,15 @@ inline int ViewDir(int d, int s) { return s == 0 ? d : (d + 4) & 7; }
 // Rank counted from side s's far end (1 = the last rank).
 inline int FarRank(int r, int s) { return s == 0 ? r : 10 - r; }
 inline bool InZone(int r, int s) { return FarRank(r, s) <= 3; }
-inline bool CanPromote(int t) { return t >= kPawn && t <= kRook && t != kGold; }
+inline bool CanPromote(int t) { return t >= Pawn && t <= Rook && t != Gold; }
 // Whether an unpromoted piece could move again from rank r.
 inline bool HasFuture(int t, int r, int s) {
-    if (t == kPawn || t == kLance) return FarRank(r, s) > 1;
-    if (t == kKnight) return FarRank(r, s) > 2;
+    if (t == Pawn || t == Lance) return FarRank(r, s) > 1;
+    if (t == Knight) return FarRank(r, s) > 2;
     return true;
 }
 
-const char kLetters[] = " PLNSGBRK";
+const char Letters[] = " PLNSGBRK";
 
 }  // namespace
 
@@ -98,15 +98,15 @@ bool Position::SetSfen(const std::string& text_in, std::string* error) {
         } else if (c == '+') {
             plus = true;
         } else {
-            const char* p = std::strchr(kLetters + 1, std::toupper(static_cast<unsigned char>(c)));
+            const char* p = std::strchr(Letters + 1, std::toupper(static_cast<unsigned char>(c)));
             if (!p) return fail("bad letter");
-            int t = static_cast<int>(p - kLetters);
-            if (plus) t += kPromote;
+            int t = static_cast<int>(p - Letters);
+            if (plus) t += Promote;
             plus = false;
             if (file < 1 || rank > 9) return fail("board overflow");
             const int v = std::isupper(static_cast<unsigned char>(c)) ? t : -t;
             board_[Square(file, rank)] = static_cast<std::int8_t>(v);
-            if (t == kKing) king_[Owner(v)] = Square(file, rank);
+            if (t == King) king_[Owner(v)] = Square(file, rank);
             --file;
         }
         if (file < 0) return fail("long rank");
@@ -121,9 +121,9 @@ bool Position::SetSfen(const std::string& text_in, std::string* error) {
                 n = n * 10 + (c - '0');
                 continue;
             }
-            const char* p = std::strchr(kLetters + 1, std::toupper(static_cast<unsigned char>(c)));
+            const char* p = std::strchr(Letters + 1, std::toupper(static_cast<unsigned char>(c)));
             if (!p || *p == 'K') return fail("bad hand");
-            hand_[std::isupper(static_cast<unsigned char>(c)) ? 0 : 1][p - kLetters] += n ? n : 1;
+            hand_[std::isupper(static_cast<unsigned char>(c)) ? 0 : 1][p - Letters] += n ? n : 1;
             n = 0;
         }
     }
@@ -134,16 +134,16 @@ bool Position::Attacked(int sq, int by) const {
     if (sq < 0) return false;
     const int f = FileOf(sq), r = RankOf(sq);
     for (int d = 0; d < 8; ++d) {
-        int nf = f + kDF[d], nr = r + kDR[d];
+        int nf = f + DF[d], nr = r + DR[d];
         // A piece at distance 1 or more in direction d reaches sq by moving in
         // direction d + 4 in board terms.
-        for (int dist = 1; OnBoard(nf, nr); ++dist, nf += kDF[d], nr += kDR[d]) {
+        for (int dist = 1; OnBoard(nf, nr); ++dist, nf += DF[d], nr += DR[d]) {
             const int v = board_[Square(nf, nr)];
             if (!v) continue;
             if (Owner(v) == by) {
                 const int t = TypeOf(v);
                 const int md = ViewDir((d + 4) & 7, by);
-                if ((dist == 1 && (kStep[t] >> md & 1)) || (kSlide[t] >> md & 1)) return true;
+                if ((dist == 1 && (Step[t] >> md & 1)) || (Slide[t] >> md & 1)) return true;
             }
             break;
         }
@@ -154,7 +154,7 @@ bool Position::Attacked(int sq, int by) const {
         const int nf = f + df;
         if (!OnBoard(nf, kr)) continue;
         const int v = board_[Square(nf, kr)];
-        if (v && Owner(v) == by && TypeOf(v) == kKnight) return true;
+        if (v && Owner(v) == by && TypeOf(v) == Knight) return true;
     }
     return false;
 }
@@ -175,7 +175,7 @@ void Position::PseudoMoves(Move* out, int* count) const {
     auto board_move = [&](int from, int to, int t) {
         const int fr = RankOf(from), tr = RankOf(to);
         if (CanPromote(t) && (InZone(fr, s) || InZone(tr, s))) add(from, to, t, true);
-        if (t > kKing || HasFuture(t, tr, s)) add(from, to, t, false);
+        if (t > King || HasFuture(t, tr, s)) add(from, to, t, false);
     };
     for (int sq = 0; sq < 81; ++sq) {
         const int v = board_[sq];
@@ -184,27 +184,27 @@ void Position::PseudoMoves(Move* out, int* count) const {
         const int f = FileOf(sq), r = RankOf(sq);
         for (int d = 0; d < 8; ++d) {
             const int bd = ViewDir(d, s);
-            if (kStep[t] >> d & 1) {
-                const int nf = f + kDF[bd], nr = r + kDR[bd];
+            if (Step[t] >> d & 1) {
+                const int nf = f + DF[bd], nr = r + DR[bd];
                 if (OnBoard(nf, nr)) {
                     const int w = board_[Square(nf, nr)];
                     if (!w || Owner(w) != s) board_move(sq, Square(nf, nr), t);
                 }
             }
-            if (kSlide[t] >> d & 1) {
-                int nf = f + kDF[bd], nr = r + kDR[bd];
+            if (Slide[t] >> d & 1) {
+                int nf = f + DF[bd], nr = r + DR[bd];
                 // The first step of a dragon or horse along its slide is not a step too.
                 while (OnBoard(nf, nr)) {
                     const int w = board_[Square(nf, nr)];
                     if (w && Owner(w) == s) break;
                     board_move(sq, Square(nf, nr), t);
                     if (w) break;
-                    nf += kDF[bd];
-                    nr += kDR[bd];
+                    nf += DF[bd];
+                    nr += DR[bd];
                 }
             }
         }
-        if (t == kKnight) {
+        if (t == Knight) {
             const int nr = s == 0 ? r - 2 : r + 2;
             for (int df = -1; df <= 1; df += 2) {
                 const int nf = f + df;
@@ -214,13 +214,13 @@ void Position::PseudoMoves(Move* out, int* count) const {
             }
         }
     }
-    for (int t = kPawn; t <= kRook; ++t) {
+    for (int t = Pawn; t <= Rook; ++t) {
         if (!hand_[s][t]) continue;
         for (int f = 1; f <= 9; ++f) {
-            if (t == kPawn) {
+            if (t == Pawn) {
                 bool pawn_on_file = false;
                 for (int r = 1; r <= 9; ++r)
-                    if (board_[Square(f, r)] == (s == 0 ? kPawn : -kPawn)) pawn_on_file = true;
+                    if (board_[Square(f, r)] == (s == 0 ? Pawn : -Pawn)) pawn_on_file = true;
                 if (pawn_on_file) continue;
             }
             for (int r = 1; r <= 9; ++r) {
@@ -241,15 +241,15 @@ void Position::Make(const Move& m) {
     } else {
         if (m.captured) {
             int t = TypeOf(m.captured);
-            if (t > kKing) t -= kPromote;
-            if (t == kKing)
+            if (t > King) t -= Promote;
+            if (t == King)
                 king_[s ^ 1] = -1;
             else
                 ++hand_[s][t];
         }
         board_[m.from] = 0;
-        board_[m.to] = static_cast<std::int8_t>(sign * (m.piece + (m.promote ? kPromote : 0)));
-        if (m.piece == kKing) king_[s] = m.to;
+        board_[m.to] = static_cast<std::int8_t>(sign * (m.piece + (m.promote ? Promote : 0)));
+        if (m.piece == King) king_[s] = m.to;
     }
     side_ ^= 1;
 }
@@ -266,13 +266,13 @@ void Position::Unmake(const Move& m) {
         board_[m.to] = static_cast<std::int8_t>(m.captured);
         if (m.captured) {
             int t = TypeOf(m.captured);
-            if (t > kKing) t -= kPromote;
-            if (t == kKing)
+            if (t > King) t -= Promote;
+            if (t == King)
                 king_[s ^ 1] = m.to;
             else
                 --hand_[s][t];
         }
-        if (m.piece == kKing) king_[s] = m.from;
+        if (m.piece == King) king_[s] = m.from;
     }
 }
 
@@ -302,7 +302,7 @@ void Position::LegalMoves(std::vector<Move>* out, bool include_pawn_drop_mate) {
     for (int i = 0; i < n; ++i) {
         const Move& m = buf[i];
         if (!LeavesKingSafe(m)) continue;
-        if (m.from < 0 && m.piece == kPawn && !include_pawn_drop_mate) {
+        if (m.from < 0 && m.piece == Pawn && !include_pawn_drop_mate) {
             // A pawn drop that checks and leaves no reply is not allowed.
             const int ek = king_[s ^ 1];
             const int front = s == 0 ? m.to - 1 : m.to + 1;  // one rank toward the opponent
@@ -330,23 +330,23 @@ std::string Position::Sfen() const {
             if (empty) out += static_cast<char>('0' + empty);
             empty = 0;
             int t = TypeOf(v);
-            if (t > kKing) {
+            if (t > King) {
                 out += '+';
-                t -= kPromote;
+                t -= Promote;
             }
-            out += v > 0 ? kLetters[t] : static_cast<char>(std::tolower(kLetters[t]));
+            out += v > 0 ? Letters[t] : static_cast<char>(std::tolower(Letters[t]));
         }
         if (empty) out += static_cast<char>('0' + empty);
         if (r < 9) out += '/';
     }
     out += side_ ? " w " : " b ";
     std::string h;
-    static const int kOrder[7] = {kRook, kBishop, kGold, kSilver, kKnight, kLance, kPawn};
+    static const int Order[7] = {Rook, Bishop, Gold, Silver, Knight, Lance, Pawn};
     for (int s = 0; s < 2; ++s)
-        for (int t : kOrder) {
+        for (int t : Order) {
             if (!hand_[s][t]) continue;
             if (hand_[s][t] > 1) h += std::to_string(hand_[s][t]);
-            h += s == 0 ? kLetters[t] : static_cast<char>(std::tolower(kLetters[t]));
+            h += s == 0 ? Letters[t] : static_cast<char>(std::tolower(Letters[t]));
         }
     out += h.empty() ? "-" : h;
     out += " 1";
@@ -356,7 +356,7 @@ std::string Position::Sfen() const {
 std::string Position::Usi(const Move& m) {
     std::string u;
     if (m.from < 0) {
-        u += kLetters[m.piece];
+        u += Letters[m.piece];
         u += '*';
     } else {
         u += static_cast<char>('0' + FileOf(m.from));

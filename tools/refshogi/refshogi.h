@@ -11,23 +11,23 @@ namespace refshogi {
 
 // Piece types; a gote piece is the negated value on the board.
 enum Type : int {
-    kEmpty = 0,
-    kPawn = 1,
-    kLance,
-    kKnight,
-    kSilver,
-    kGold,
-    kBishop,
-    kRook,
-    kKing,
-    kProPawn = 9,
-    kProLance,
-    kProKnight,
-    kProSilver,
-    kHorse = 14,
-    kDragon,
+    Empty = 0,
+    Pawn = 1,
+    Lance,
+    Knight,
+    Silver,
+    Gold,
+    Bishop,
+    Rook,
+    King,
+    ProPawn = 9,
+    ProLance,
+    ProKnight,
+    ProSilver,
+    Horse = 14,
+    Dragon,
 };
-constexpr int kPromote = 8;  // kPawn + 8 == kProPawn, ..., kRook + 8 == kDragon
+constexpr int Promote = 8;  // Pawn + 8 == ProPawn, ..., Rook + 8 == Dragon
 
 struct Move {
     int from = -1;  // square index, -1 for a drop
