@@ -91,16 +91,13 @@ bool CannotMate(const Kyokumen& pos, const Sashite& q, int kx, int ky) {
     if (q.from_x != 0) return next_to_king && e.total[attacker] == 1;  // the king takes it
     if (next_to_king && e.direct[attacker] == 0) return true;
     switch (KomaKind(q.my_koma)) {
-        case KomaHISHA:
-            if (std::abs(q.to_x - kx) == 1 || std::abs(q.to_y - ky) == 1) return false;
-            [[fallthrough]];
-        case KomaKAKU:
-        case KomaKYOU:
-            return HasFreeNeighbourOffLine(pos, kx, ky, DirectionFromTo(kx, ky, q.to_x, q.to_y));
-        case KomaKEI:
-            return HasFreeNeighbourOffLine(pos, kx, ky, -1);
-        default:
-            return false;
+    case KomaHISHA:
+        if (std::abs(q.to_x - kx) == 1 || std::abs(q.to_y - ky) == 1) return false;
+        [[fallthrough]];
+    case KomaKAKU:
+    case KomaKYOU: return HasFreeNeighbourOffLine(pos, kx, ky, DirectionFromTo(kx, ky, q.to_x, q.to_y));
+    case KomaKEI: return HasFreeNeighbourOffLine(pos, kx, ky, -1);
+    default: return false;
     }
 }
 
@@ -131,7 +128,8 @@ int KingEscapePretest(const Kyokumen& pos) {
         if (e.total[attacker] <= 0 || e.direct[defender] > 1) continue;
         if (code == KomaNASHI) {
             for (int kind : PretestDropKinds)
-                if (pos.mochigoma[attacker][kind] && (blocked | MateMaskTable[MateClassTable[kind]][i]) == AllNeighbours)
+                if (pos.mochigoma[attacker][kind] &&
+                    (blocked | MateMaskTable[MateClassTable[kind]][i]) == AllNeighbours)
                     return 1;
         }
         if (e.total[attacker] >= 2) {

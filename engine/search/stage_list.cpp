@@ -32,34 +32,21 @@ int StageRuns(int code, const StageRunState& s) {
     const bool escapes_wanted = s.futility == -1 || s.grand_futility != -1;
     const bool replies_open = !s.reply_found && !s.escape_futile;
     switch (code) {
-        case StagePass:
-            return quiet && unpruned && !s.tried_begins_with_pass;
-        case StageHash:
-            return s.hash_move_valid != 0;
-        case StageCapture:
-            return 1;
-        case StageEscape:
-            return quiet && escapes_wanted;
-        case StageKiller:
-            return quiet && unpruned && s.killers_present;
-        case StageAttack:
-            return !s.in_check;
-        case StageDiscovered:
-            return !s.in_check && s.remaining > 1;
-        case StageInterpose:
-            return quiet && escapes_wanted && replies_open;
-        case StageThreatReply:
-            return quiet && unpruned && replies_open;
-        case StageOpening:
-            return s.ply <= 3;
-        default:
-            return 0;
+    case StagePass: return quiet && unpruned && !s.tried_begins_with_pass;
+    case StageHash: return s.hash_move_valid != 0;
+    case StageCapture: return 1;
+    case StageEscape: return quiet && escapes_wanted;
+    case StageKiller: return quiet && unpruned && s.killers_present;
+    case StageAttack: return !s.in_check;
+    case StageDiscovered: return !s.in_check && s.remaining > 1;
+    case StageInterpose: return quiet && escapes_wanted && replies_open;
+    case StageThreatReply: return quiet && unpruned && replies_open;
+    case StageOpening: return s.ply <= 3;
+    default: return 0;
     }
 }
 
-int AttackStageDepth(int remaining, int futility) {
-    return futility >= 0 && remaining > 0 ? remaining - 1 : remaining;
-}
+int AttackStageDepth(int remaining, int futility) { return futility >= 0 && remaining > 0 ? remaining - 1 : remaining; }
 
 const int LateMoveTable[LateMoveRows][4] = {
     {10, 593, 593, 593},  // r = 1
@@ -91,22 +78,18 @@ bool SameDestination(const Sashite& a, const Sashite& b) { return a.to_x == b.to
 bool IsReversible(const Sashite& a) {
     if (!IsBoardMove(a)) return false;
     switch (KomaNoOwner(a.my_koma)) {
-        case KomaHISHA:
-        case KomaKAKU:
-        case KomaOU:
-        case KomaRYU:
-        case KomaUMA:
-            return true;
-        case KomaKIN:
-        case KomaNARIGIN:
-        case KomaNARIKEI:
-        case KomaNARIKYOU:
-        case KomaTOKIN:
-            return a.from_x == a.to_x || a.from_y == a.to_y;
-        case KomaGIN:
-            return a.from_x != a.to_x;
-        default:
-            return false;
+    case KomaHISHA:
+    case KomaKAKU:
+    case KomaOU:
+    case KomaRYU:
+    case KomaUMA: return true;
+    case KomaKIN:
+    case KomaNARIGIN:
+    case KomaNARIKEI:
+    case KomaNARIKYOU:
+    case KomaTOKIN: return a.from_x == a.to_x || a.from_y == a.to_y;
+    case KomaGIN: return a.from_x != a.to_x;
+    default: return false;
     }
 }
 

@@ -49,12 +49,12 @@ const int* StageSequence(int code);
 
 // What the run conditions of the stages ask of the node.
 struct StageRunState {
-    int in_check;               // O's king is attacked after m
-    std::uint32_t exchange_key; // ExchangeKey
-    int futility;               // F, the node's futility flag for m (-1, 0, 1)
-    int grand_futility;         // G, the futility flag the node received
-    int tried_begins_with_pass; // the tried list's first move is a pass
-    int hash_move_valid;        // h exists, its move is not 0 and still valid
+    int in_check;                // O's king is attacked after m
+    std::uint32_t exchange_key;  // ExchangeKey
+    int futility;                // F, the node's futility flag for m (-1, 0, 1)
+    int grand_futility;          // G, the futility flag the node received
+    int tried_begins_with_pass;  // the tried list's first move is a pass
+    int hash_move_valid;         // h exists, its move is not 0 and still valid
     int killers_present;
     int reply_found;
     int escape_futile;

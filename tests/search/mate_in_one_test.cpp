@@ -101,21 +101,21 @@ struct FilterCase {
 
 TEST(MateInOne, FilterDropsChecksThatCannotMate) {
     const FilterCase cases[] = {
-        {"4k4/9/9/9/9/9/9/9/4K4 b G 1", "G*5b", false},             // next to the king, unsupported
-        {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "G*5b", true},            // supported
-        {"4k4/9/4G4/9/9/9/9/9/4K4 b - 1", "5c5b", false},           // only the mover attacks 5b
-        {"4k4/9/3GS4/9/9/9/9/9/4K4 b - 1", "5c5b", true},           // the silver backs it
-        {"4k4/9/9/9/9/9/9/9/4K4 b B 1", "B*3c", false},             // 4a, 6a, 5b, 6b are free
-        {"3gkg3/3sp4/9/9/9/9/9/9/4K4 b B 1", "B*3c", true},         // off the line all blocked
-        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*4c", false},             // a free neighbour
-        {"3gkg3/3ppp3/9/9/9/9/9/9/4K4 b N 1", "N*4c", true},        // none free
-        {"4k4/9/9/9/9/9/9/9/4K4 b R 1", "R*5e", false},             // a distant rook, as a bishop
-        {"3gkg3/3s1s3/9/9/9/9/9/9/4K4 b R 1", "R*5e", true},        // 4b, 6b blocked: only the file is open
-        {"4k4/9/4P4/9/9/9/9/9/4K4 b R 1", "R*5b", true},            // a rook one rank away
-        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*5e", false},             // a lance, as a bishop
-        {"4k4/9/9/9/9/9/9/9/4K4 b S 1", "S*4b", false},             // silver next to the king, alone
-        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5b", false},             // pawn next to the king, alone
-        {"4k4/9/4G4/9/9/9/9/9/4K4 b P 1", "P*5b", true},            // a supported pawn is kept
+        {"4k4/9/9/9/9/9/9/9/4K4 b G 1", "G*5b", false},       // next to the king, unsupported
+        {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "G*5b", true},      // supported
+        {"4k4/9/4G4/9/9/9/9/9/4K4 b - 1", "5c5b", false},     // only the mover attacks 5b
+        {"4k4/9/3GS4/9/9/9/9/9/4K4 b - 1", "5c5b", true},     // the silver backs it
+        {"4k4/9/9/9/9/9/9/9/4K4 b B 1", "B*3c", false},       // 4a, 6a, 5b, 6b are free
+        {"3gkg3/3sp4/9/9/9/9/9/9/4K4 b B 1", "B*3c", true},   // off the line all blocked
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*4c", false},       // a free neighbour
+        {"3gkg3/3ppp3/9/9/9/9/9/9/4K4 b N 1", "N*4c", true},  // none free
+        {"4k4/9/9/9/9/9/9/9/4K4 b R 1", "R*5e", false},       // a distant rook, as a bishop
+        {"3gkg3/3s1s3/9/9/9/9/9/9/4K4 b R 1", "R*5e", true},  // 4b, 6b blocked: only the file is open
+        {"4k4/9/4P4/9/9/9/9/9/4K4 b R 1", "R*5b", true},      // a rook one rank away
+        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", "L*5e", false},       // a lance, as a bishop
+        {"4k4/9/9/9/9/9/9/9/4K4 b S 1", "S*4b", false},       // silver next to the king, alone
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5b", false},       // pawn next to the king, alone
+        {"4k4/9/4G4/9/9/9/9/9/4K4 b P 1", "P*5b", true},      // a supported pawn is kept
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(std::string(c.sfen) + " " + c.check);
@@ -206,8 +206,7 @@ TEST(RemoveRedundantMoves, Cases) {
         {"rook elsewhere", MoveRecord(8, 2, 5, 2, GR), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 3, 8, SR), false},
         {"a a pawn", MoveRecord(5, 3, 5, 4, GP), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 2, 8, SR), false},
         {"a captured", MoveRecord(8, 2, 8, 7, GR, SP), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 2, 8, SR), false},
-        {"q promotes", MoveRecord(8, 2, 5, 2, GR), MoveRecord(2, 4, 2, 8, SR), MoveRecord(2, 8, 2, 4, SR, 0, 1),
-         false},
+        {"q promotes", MoveRecord(8, 2, 5, 2, GR), MoveRecord(2, 4, 2, 8, SR), MoveRecord(2, 8, 2, 4, SR, 0, 1), false},
         {"gold sideways", MoveRecord(5, 1, 4, 1, GG), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 2, 8, SR), true},
         {"gold diagonal", MoveRecord(5, 1, 4, 2, GG), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 2, 8, SR), false},
         {"silver diagonal", MoveRecord(5, 1, 4, 2, GS), MoveRecord(2, 8, 5, 8, SR), MoveRecord(5, 8, 2, 8, SR), true},
