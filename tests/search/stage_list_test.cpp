@@ -172,9 +172,9 @@ TEST(StageStamps, ByteSlotsAreResiduesInRange) {
             const int slot = StageByteStampSlot(m);
             ASSERT_GE(slot, 0);
             ASSERT_LT(slot, StageByteStampSlots);
-            const int sum = m.from_x == 0 ? 17 * m.my_koma + 33 * m.to_y - 125 * m.to_x
-                                          : 17 * m.from_x + 11 * m.from_y - 119 * m.to_x + 33 * m.to_y + m.my_koma +
-                                                m.promote;
+            const int sum = m.from_x == 0
+                                ? 17 * m.my_koma + 33 * m.to_y - 125 * m.to_x
+                                : 17 * m.from_x + 11 * m.from_y - 119 * m.to_x + 33 * m.to_y + m.my_koma + m.promote;
             ASSERT_EQ(slot, Residue256(sum));
         }
     }
@@ -282,8 +282,7 @@ TEST(GenPawnPushCapture, Cases) {
         {"gote pawn takes", "4k4/9/9/4p4/4S4/9/9/9/4K4 w - 1", MoveRecord(5, 3, 5, 4, GP), "5d5e"},
         {"promotes in gote's camp", "4k4/9/9/9/9/4p4/4S4/9/4K4 w - 1", MoveRecord(5, 5, 5, 6, GP), "5f5g+"},
         {"a dropped pawn", "4k4/9/9/4p4/4S4/9/9/9/4K4 w - 1", MoveRecord(0, 0, 5, 4, GP), "5d5e"},
-        {"sente pawn takes", "4k4/9/9/4s4/4P4/9/9/9/4K4 b - 1",
-         MoveRecord(5, 6, 5, 5, KomaSENTE | KomaFU), "5e5d"},
+        {"sente pawn takes", "4k4/9/9/4s4/4P4/9/9/9/4K4 b - 1", MoveRecord(5, 6, 5, 5, KomaSENTE | KomaFU), "5e5d"},
         {"nothing in front", "4k4/9/9/4p4/9/9/9/9/4K4 w - 1", MoveRecord(5, 3, 5, 4, GP), nullptr},
         {"own piece in front", "4k4/9/9/4p4/4s4/9/9/9/4K4 w - 1", MoveRecord(5, 3, 5, 4, GP), nullptr},
         {"pawn gone", "4k4/9/9/9/4S4/9/9/9/4K4 w - 1", MoveRecord(5, 3, 5, 4, GP), nullptr},
