@@ -78,7 +78,9 @@ TEST(MateInOne, SmallPositions) {
         EXPECT_EQ(KingEscapePretest(k), c.pretest);
         EXPECT_EQ(IsMateInOne(&k), c.mate);
         EXPECT_EQ(KyokumenDifference(before, k), "");
-        if (c.pretest) EXPECT_EQ(mate_reference::HasMateInOne(k), c.mate != 0);
+        if (c.pretest) {
+            EXPECT_EQ(mate_reference::HasMateInOne(k), c.mate != 0);
+        }
         // The rotated twin, gote attacking.
         Kyokumen twin = FromSfen(Mirror(k));
         EXPECT_EQ(KingEscapePretest(twin), c.pretest);
