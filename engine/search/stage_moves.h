@@ -22,9 +22,7 @@ struct MoveOut {
 
 // Code of the cell; the frame code off the board.
 inline int CodeOf(const Kyokumen& k, int x, int y) { return squares::OnBoard(x, y) ? k.CodeAt(x, y) : KomaWAKU; }
-inline bool IsEmpty(const Kyokumen& k, int x, int y) {
-    return squares::OnBoard(x, y) && k.BanAt(x, y) == NumberNASHI;
-}
+inline bool IsEmpty(const Kyokumen& k, int x, int y) { return squares::OnBoard(x, y) && k.BanAt(x, y) == NumberNASHI; }
 inline bool IsOwn(const Kyokumen& k, int side, int x, int y) { return IsKomaOf(CodeOf(k, x, y), side) != 0; }
 // The cell holds side's piece of this code without owner bits.
 inline bool Holds(const Kyokumen& k, int side, int x, int y, int no_owner) {
@@ -51,6 +49,20 @@ inline bool PassesSlide(const Kyokumen& k, int side, int x, int y) {
 // The cell one step forward for side holds the opponent's unpromoted pawn.
 inline bool OPawnInFront(const Kyokumen& k, int side, int x, int y) {
     return Holds(k, side ^ 1, x, y + TebanForward[side], KomaFU);
+}
+
+// The drop on (8, 8) for sente, (2, 2) for gote, that the stages leave out
+// near the horizon: the opponent holds a bishop, an unpromoted rook of
+// either side stands on (6, 8) for sente or (4, 2) for gote, side defends
+// the cell at most once, no piece of side attacks (7, 9) for sente or
+// (3, 1) for gote, and r <= 2.
+inline bool ShutsInBishop(const Kyokumen& k, int side, int x, int y, int r) {
+    const bool sente = side == 0;
+    if (x != (sente ? 8 : 2) || y != (sente ? 8 : 2) || k.mochigoma[side ^ 1][KomaKAKU] == 0) return false;
+    const int rook = k.CodeAt(sente ? 6 : 4, sente ? 8 : 2);
+    if (rook == KomaWAKU || KomaNoOwner(rook) != KomaHISHA) return false;
+    if (Total(k, side, x, y) > 1 || Direct(k, side, sente ? 7 : 3, sente ? 9 : 1) != 0) return false;
+    return r <= 2;
 }
 
 // Appends the move of the piece on (fx, fy) to (tx, ty) with the pieces the

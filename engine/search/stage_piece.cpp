@@ -114,7 +114,8 @@ struct Escape {
     // Golds, the king and the promoted small pieces: no backward diagonal.
     void Gold() const {
         const int d = y < 5 ? 1 : -1;
-        const int steps[6][2] = {{x, y - fwd}, {x + d, y}, {x - d, y}, {x, y + fwd}, {x + d, y + fwd}, {x - d, y + fwd}};
+        const int steps[6][2] = {{x, y - fwd}, {x + d, y},       {x - d, y},
+                                 {x, y + fwd}, {x + d, y + fwd}, {x - d, y + fwd}};
         for (const auto& s : steps)
             if (Step(s[0], s[1], false, false)) return;
     }
@@ -145,8 +146,8 @@ struct Escape {
 
 }  // namespace
 
-int GenKomaNigeSashite(const Kyokumen& pos, int x, int y, int r, int first_only, int avoid_x, int avoid_y,
-                       Sashite* buf, int capacity) {
+int GenKomaNigeSashite(const Kyokumen& pos, int x, int y, int r, int first_only, int avoid_x, int avoid_y, Sashite* buf,
+                       int capacity) {
     if (!squares::OnBoard(x, y)) return 0;
     const int side = pos.teban;
     const int code = pos.CodeAt(x, y);
@@ -222,8 +223,7 @@ int GenLineSlideSashite(const Kyokumen& pos, int x, int y, Sashite* buf, int cap
                 if (!(rook && !IsDiagonal(d)) && !(bishop && IsDiagonal(d))) continue;
                 const int toward_b = DirectionFromTo(qx, qy, b.x, b.y);
                 if (toward_b == d || toward_b == (d ^ 2)) continue;
-                const bool promote =
-                    !IsKomaPromoted(b.code) && (stage::InZone(side, b.y) || stage::InZone(side, qy));
+                const bool promote = !IsKomaPromoted(b.code) && (stage::InZone(side, b.y) || stage::InZone(side, qy));
                 if (!stage::AddMove(&out, pos, b.x, b.y, qx, qy, promote)) return out.count;
             }
         }
@@ -239,7 +239,7 @@ int GenAttackedKomaSashite(const Kyokumen& pos, int x, int y, Sashite* buf, int 
     // Target cells: the first occupied cell of each line, or the steps.
     int targets[6][2];
     int n = 0;
-    auto line_ends = [&](const Direction (&dirs)[4]) {
+    auto line_ends = [&](const Direction(&dirs)[4]) {
         for (const Direction& d : dirs) {
             const KomaEntry& e = pos.koma[pos.line[BanCell(x, y)][DirectionBySign[3 * d.dx + d.dy + 4]]];
             targets[n][0] = e.x;

@@ -15,8 +15,8 @@
 // first_only keeps, in each direction or for the whole piece, only up to the
 // first fully safe cell; (avoid_x, avoid_y) is a cell never moved to, (0, 0)
 // for none.
-int GenKomaNigeSashite(const Kyokumen& pos, int x, int y, int r, int first_only, int avoid_x, int avoid_y,
-                       Sashite* buf, int capacity);
+int GenKomaNigeSashite(const Kyokumen& pos, int x, int y, int r, int first_only, int avoid_x, int avoid_y, Sashite* buf,
+                       int capacity);
 
 // The moves of s's unpromoted bishop on (x, y) along the diagonal that
 // crosses the one from (x, y) to (a, b), where the attacking piece starts:

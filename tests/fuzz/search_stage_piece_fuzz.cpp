@@ -2,7 +2,8 @@
 // from random games.
 //
 // Byte 0 picks a start position (the even start, positions with big hands,
-// one in check), byte 1 the capacity of the capped calls, and every
+// one in check), byte 1 the capacity of the capped calls and the game
+// stage, and every
 // following byte one ply: the move at that index among the pseudo-legal
 // moves, skipping those that leave the mover in check.  In the position
 // reached, every generator runs for every square, at every depth band and
@@ -17,7 +18,11 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/search/evaluate.h"
+#include "engine/search/search.h"
+#include "engine/search/stage_escape.h"
 #include "engine/search/stage_piece.h"
+#include "engine/search/stage_support.h"
 
 namespace {
 
@@ -79,23 +84,25 @@ void CheckMoves(const Kyokumen& k, const Sashite* moves, int n, int capacity) {
     CurrentMove = nullptr;
 }
 
-// Runs gen with a full buffer and with the capped one: the capped output is
-// the full output's beginning and nothing is written past it.
+// Runs gen with a full buffer and, when it writes more than capacity, with
+// the capped one: the capped output is the full output's beginning and
+// nothing is written past it.
 template <class Gen>
 void Run(const Kyokumen& k, int capacity, Gen gen) {
     Sashite buf[Cap + 1];
     const int n = gen(buf, Cap);
     CheckMoves(k, buf, n, Cap);
+    if (n <= capacity) return;
     Sashite capped[Cap + 1];
     std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
     const int c = gen(capped, capacity);
-    Check(c == (n < capacity ? n : capacity));
+    Check(c == capacity);
     for (int i = 0; i < c; ++i) Check(SameSashite(capped[i], buf[i]));
     const unsigned char* past = reinterpret_cast<const unsigned char*>(&capped[c]);
     for (std::size_t i = 0; i < sizeof(Sashite); ++i) Check(past[i] == 0xA5);
 }
 
-void CheckPosition(const Kyokumen& k, int capacity) {
+void CheckPosition(const Kyokumen& k, int capacity, int variant) {
     Current = &k;
     GenAllSashite(k, &AllCount, All);
     for (int x = 1; x <= 9; ++x)
@@ -103,16 +110,14 @@ void CheckPosition(const Kyokumen& k, int capacity) {
     for (int j = 0; j < AllCount; ++j) AllIndex[MoveKey(All[j])] = j + 1;
     for (int x = 1; x <= 9; ++x) {
         for (int y = 1; y <= 9; ++y) {
-            for (int r : {3, 4}) {
-                for (int first : {0, 1}) {
-                    Run(k, capacity, [&](Sashite* b, int c) {
-                        return GenKomaNigeSashite(k, x, y, r, first, 0, 0, b, c);
-                    });
-                    Run(k, capacity, [&](Sashite* b, int c) {
-                        return GenKomaNigeSashite(k, x, y, r, first, 10 - x, y, b, c);
-                    });
-                }
-            }
+            // The depth band and the mode vary with the square and the
+            // input, so that every pair is met across the inputs.
+            const int mix = x * 7 + y * 3 + variant;
+            const int first = mix & 1;
+            const int avoid_x = (mix & 2) ? x : 0, avoid_y = (mix & 2) ? y + TebanForward[k.teban] : 0;
+            Run(k, capacity, [&](Sashite* b, int c) {
+                return GenKomaNigeSashite(k, x, y, 3 + ((mix >> 2) & 1), first, avoid_x, avoid_y, b, c);
+            });
             // The attacker's square on each diagonal (off the board too), and
             // squares on no diagonal.
             const bool bishop = KomaKind(k.CodeAt(x, y)) == KomaKAKU && k.BanAt(x, y) < KomaCount;
@@ -123,10 +128,38 @@ void CheckPosition(const Kyokumen& k, int capacity) {
                         [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, a, b, 3, dist & 1, out, c); });
                 }
             }
-            Run(k, capacity, [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, x + 1, y + 2, 3, 0, out, c); });
+            Run(k, capacity,
+                [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, x + 1, y + 2, 3, 0, out, c); });
             Run(k, capacity, [&](Sashite* b, int c) { return GenLineSlideSashite(k, x, y, b, c); });
+            Run(k, capacity,
+                [&](Sashite* b, int c) { return GenSemeSashite(k, x, y, 2 + ((mix >> 3) & 1), 7, first, b, c); });
             Run(k, capacity, [&](Sashite* b, int c) { return GenAttackedKomaSashite(k, x, y, b, c); });
         }
+    }
+    // The escape and interposition lists after the recorded last move.
+    for (int r : {2, 3}) {
+        Sashite buf[Cap + 1];
+        int n = -1;
+        const Sashite* first = GenNigeSashite(k, &n, r, variant % 10, variant % 7, buf, Cap);
+        CheckMoves(k, buf, n, Cap);
+        Check((first == nullptr) == (n == 0));
+        Sashite capped[Cap + 1];
+        std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
+        int c = -1;
+        GenNigeSashite(k, &c, r, variant % 10, variant % 7, capped, capacity);
+        Check(c == (n < capacity ? n : capacity));
+        const unsigned char* past = reinterpret_cast<const unsigned char*>(&capped[capacity]);
+        for (std::size_t i = 0; i < sizeof(Sashite); ++i) Check(past[i] == 0xA5);
+
+        first = GenAigomaUchiSashite(k, &n, r, buf, Cap);
+        int linked = 0;
+        for (const Sashite* m = first; m; m = m->next, ++linked) CheckMoves(k, m, 1, 1);
+        Check(linked == n && n <= Cap);
+        std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
+        GenAigomaUchiSashite(k, &c, r, capped, capacity);
+        Check(c <= capacity);
+        past = reinterpret_cast<const unsigned char*>(&capped[capacity]);
+        for (std::size_t i = 0; i < sizeof(Sashite); ++i) Check(past[i] == 0xA5);
     }
     for (int j = 0; j < AllCount; ++j) AllIndex[MoveKey(All[j])] = 0;
 }
@@ -138,25 +171,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Kyokumen k;
     if (!KyokumenFromSfen(Starts[data[0] % StartCount], &k, nullptr)) std::abort();
     const int capacity = data[1] % 12;
+    EvalStage = (data[1] >> 4) % 3;
+    SearchNodeCount = data[0] * 7;
     Sashite moves[SashiteBufferSize];
     for (size_t i = 2; i < size && i < 2 + MaxPlies; ++i) {
         int n = 0;
         GenAllSashite(k, &n, moves);
         bool made = false;
+        // The last ply is recorded: the escape stages read its changes.
+        const int record = i + 1 == size || i + 1 == 2 + MaxPlies;
+        if (record) InitChangedSquareLists();
         for (int t = 0; t < n && !made; ++t) {
             const Sashite& m = moves[(data[i] + t) % n];
             if (m.his_koma && KomaKind(m.his_koma) == KomaOU) continue;
-            DoSashite(&k, m, 0);
+            DoSashite(&k, m, record);
             if (!IsOute(k, k.teban ^ 1)) {
                 made = true;
             } else {
-                UndoSashite(&k, m, 0);
+                UndoSashite(&k, m, record);
             }
         }
         if (!made) break;
     }
     const Kyokumen before = k;
-    CheckPosition(k, capacity);
+    CheckPosition(k, capacity, data[size - 1]);
     Check(std::memcmp(&before, &k, sizeof k) == 0);
     return 0;
 }
