@@ -1,0 +1,101 @@
+// Helpers of the stage generator tests: positions from a list of pieces,
+// a generator's output as USI text, the field check of its records, and the
+// rotated twin of a move.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/board/board.h"
+#include "tests/common/engine_test_util.h"
+
+namespace stagetest {
+
+// One piece: its SFEN letter ("G", "+r", "k" ...) and square.
+struct Piece {
+    const char* letter;
+    int x;
+    int y;
+};
+
+// The SFEN of the pieces, side "b" or "w" to move, hands as SFEN ("-" none).
+inline std::string Sfen(const std::vector<Piece>& pieces, const char* side, const char* hands = "-") {
+    std::string cell[10][10];
+    for (const Piece& p : pieces) cell[p.x][p.y] = p.letter;
+    std::string s;
+    for (int y = 1; y <= 9; ++y) {
+        int empty = 0;
+        for (int x = 9; x >= 1; --x) {
+            if (cell[x][y].empty()) {
+                ++empty;
+                continue;
+            }
+            if (empty) s += std::to_string(empty);
+            empty = 0;
+            s += cell[x][y];
+        }
+        if (empty) s += std::to_string(empty);
+        if (y < 9) s += '/';
+    }
+    return s + " " + side + " " + hands + " 1";
+}
+
+inline Kyokumen Position(const std::vector<Piece>& pieces, const char* side, const char* hands = "-") {
+    return srtest::FromSfen(Sfen(pieces, side, hands));
+}
+
+// The records as USI moves separated by spaces.
+inline std::string UsiList(const Sashite* moves, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + SashiteToUsi(moves[i]);
+    return s;
+}
+
+// Whether every record's pieces and numbers are what the board shows.
+inline void ExpectFieldsMatch(const Kyokumen& k, const Sashite* moves, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Sashite& m = moves[i];
+        SCOPED_TRACE(SashiteToUsi(m));
+        ASSERT_GE(m.to_x, 1);
+        ASSERT_LE(m.to_x, 9);
+        ASSERT_GE(m.to_y, 1);
+        ASSERT_LE(m.to_y, 9);
+        EXPECT_EQ(m.his_number, k.BanAt(m.to_x, m.to_y));
+        EXPECT_EQ(m.his_koma, m.his_number == NumberNASHI ? 0 : k.CodeAt(m.to_x, m.to_y));
+        EXPECT_EQ(m.flags, 0);
+        EXPECT_EQ(m.my_koma & KomaOwnerBit(k.teban), KomaOwnerBit(k.teban));
+        if (m.from_x == 0) {
+            EXPECT_EQ(m.my_number, MochiTop(k, KomaKind(m.my_koma)));
+            EXPECT_EQ(m.promote, 0);
+        } else {
+            EXPECT_EQ(m.my_number, k.BanAt(m.from_x, m.from_y));
+            EXPECT_EQ(m.my_koma, k.CodeAt(m.from_x, m.from_y));
+        }
+    }
+}
+
+// The USI text of the move turned by 180 degrees (squares only).
+inline std::string RotatedUsi(const Sashite& m) {
+    Sashite r = m;
+    if (r.from_x > 0) {
+        r.from_x = 10 - r.from_x;
+        r.from_y = 10 - r.from_y;
+    }
+    r.to_x = 10 - r.to_x;
+    r.to_y = 10 - r.to_y;
+    r.my_koma = static_cast<KomaCode>(r.my_koma ^ (KomaSENTE | KomaGOTE));
+    return SashiteToUsi(r);
+}
+
+// The records' USI texts, sorted, turned by 180 degrees when rotate is set.
+inline std::vector<std::string> SortedUsi(const Sashite* moves, int n, bool rotate) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(rotate ? RotatedUsi(moves[i]) : SashiteToUsi(moves[i]));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace stagetest
