@@ -54,6 +54,23 @@ const DiscoveredCase Cases[] = {
     // the promoting move first.
     {"silver blocker of a bishop", "4k4/9/2r6/1S7/B8/9/9/9/4K4 b - 1", "8d8c+ 8d8c 8d7e 8d9c+ 8d9c"},
     {"pawn blocker of a bishop", "4k4/9/9/9/4r4/9/2P6/1B7/4K4 b - 1", "7g7f"},
+    {"knight blocker of a bishop", "4k4/9/4r4/9/9/1N7/B8/9/4K4 b - 1", "8f7d 8f9d"},
+    // Forward to the zone's third rank, then promoting only.
+    {"lance blocker of a bishop", "4k4/9/2r6/9/9/9/6L2/7B1/4K4 b - 1", "3g3f 3g3e 3g3d 3g3c+ 3g3b+ 3g3a+"},
+    {"king blocker of a bishop", "k8/9/6r2/9/9/3K5/9/9/B8 b - 1", "6f5f 6f6g 6f7f 6f6e 6f5g 6f7e"},
+    // Quiet rook moves count where a perpendicular line meets the rook on
+    // 5e, or where the forward line runs into the zone up to the frame.
+    {"rook blocker of a bishop", "4k4/9/9/9/4r4/3R5/9/1B7/4K4 b - 1",
+     "6f5f 6f4f 6f3f 6f2f 6f1f 6f7f 6f8f 6f9f 6f6e 6f6c+ 6f6b+ 6f6a+"},
+    // The dragon's diagonal steps first, then its lines: quiet moves count
+    // by the perpendicular lines and the diagonal steps ahead (the king).
+    {"dragon blocker of a bishop", "4k4/9/9/9/4r4/3+R5/9/1B7/4K4 b - 1", "6f5g 6f7e 6f5f 6f6e 6f6b 6f6a"},
+    {"silver blocker of a lance", "4k4/8r/9/9/9/9/9/8S/4K3L b - 1", "1h2i 1h2g"},
+    {"horse blocker of a lance", "4k4/8r/9/9/9/9/9/8+B/4K3L b - 1", "1h2h 1h2i 1h2g 1h3f 1h4e 1h5d 1h6c 1h7b 1h8a"},
+    {"bishop blocker of a lance", "4k4/8r/9/9/9/9/9/8B/4K3L b - 1", "1h2i 1h2g 1h3f 1h4e 1h5d 1h6c+ 1h7b+ 1h8a+"},
+    {"king blocker of a lance", "4k4/8r/9/9/9/9/9/8K/8L b - 1", "1h2h 1h2i 1h2g"},
+    {"a pawn the lance outnumbers", "4k4/8p/9/9/9/9/9/8G/4K3L b - 1", "1h2h 1h2g"},
+    {"an own piece beyond the blocker", "4k4/8p/8R/9/9/9/9/8G/4K3L b - 1", ""},
     {"gold blocker of a lance", "4k4/8r/9/9/9/9/9/8G/4K3L b - 1", "1h2h 1h2g"},
     {"own pawn in front of the lance", "4k4/8r/9/9/9/9/9/8P/4K3L b - 1", ""},
     {"a lance never uncovers a lance", "4k4/8l/9/9/9/9/9/8G/4K3L b - 1", ""},
@@ -62,6 +79,17 @@ const DiscoveredCase Cases[] = {
 
 TEST_F(StageDiscoveredTest, WholeOutputOfEachSection) {
     for (const DiscoveredCase& c : Cases) EXPECT_EQ(Joined(Run(FromSfen(c.sfen))), c.want) << c.name;
+}
+
+TEST_F(StageDiscoveredTest, PawnTargetOfALanceInTheEndgame) {
+    // In stage 2 a pawn counts only when the lance stands in the zone.
+    const char* far = "4k4/8p/9/9/9/9/9/8G/4K3L b - 1";
+    const char* near = "4k3p/8G/8L/9/9/9/9/9/4K4 b - 1";
+    EvalStage = 2;
+    EXPECT_EQ(Joined(Run(FromSfen(far))), "");
+    EXPECT_EQ(Joined(Run(FromSfen(near))), "1b2b 1b2a");
+    EvalStage = 0;
+    EXPECT_EQ(Joined(Run(FromSfen(near))), "1b2b 1b2a");
 }
 
 TEST_F(StageDiscoveredTest, ExchangeFilter) {
