@@ -3,10 +3,13 @@
 #include "engine/search/exchange_key.h"
 #include "engine/search/stage_move_writer.h"
 
-#define ROW(...) {__VA_ARGS__, -1}
+#define ROW(...) \
+    { __VA_ARGS__, -1 }
 const int DiscoverStepTable[4][3][2][7] = {
     // gold-mover
-    {{ROW(0, 1, 2, 3, 7), ROW(2, 3, 0, 1, 5)}, {ROW(0, 1, 2, 6, 3), ROW(2, 3, 0, 4, 1)}, {ROW(0, 2, 6, 7), ROW(0, 2, 4, 5)}},
+    {{ROW(0, 1, 2, 3, 7), ROW(2, 3, 0, 1, 5)},
+     {ROW(0, 1, 2, 6, 3), ROW(2, 3, 0, 4, 1)},
+     {ROW(0, 2, 6, 7), ROW(0, 2, 4, 5)}},
     // silver
     {{ROW(3, 5, 7), ROW(1, 7, 5)}, {ROW(3, 4, 6), ROW(1, 6, 4)}, {ROW(-1), ROW(-1)}},
     // king
@@ -123,9 +126,8 @@ void DiscoverWriter::RookLineBlockers(int slot) {
         const int blocker = KindAt(bx, by);
         const int target = KindAt(tx, ty);
         if (blocker == KomaKAKU || blocker == KomaUMA) {
-            const bool valuable = target == KomaHISHA || target == KomaKAKU || target == KomaKIN ||
-                                  target == KomaGIN || target == KomaRYU || target == KomaUMA ||
-                                  target == KomaNARIGIN;
+            const bool valuable = target == KomaHISHA || target == KomaKAKU || target == KomaKIN || target == KomaGIN ||
+                                  target == KomaRYU || target == KomaUMA || target == KomaNARIGIN;
             if (target != KomaOU && !(valuable && Total(o, tx, ty) == 0)) continue;
             const bool horse = blocker == KomaUMA;
             auto threat = [&](int x, int y) {
@@ -159,7 +161,8 @@ void DiscoverWriter::RookWalk(int bx, int by, bool dragon) {
                 if (RankTarget(qx, qy)) return true;
                 // The rook's forward line ends at an own piece or the frame
                 // just past a square of the zone.
-                if (!dragon && p == ForwardDirection(s) && Own(qx, qy) && InZone(qy - DirectionTable[p].dy)) return true;
+                if (!dragon && p == ForwardDirection(s) && Own(qx, qy) && InZone(qy - DirectionTable[p].dy))
+                    return true;
             }
             for (int i = 0; dragon && i < 2; ++i) {
                 const Direction& e = DirectionTable[DragonSteps[d][i]];
@@ -237,8 +240,8 @@ void DiscoverWriter::BishopLineBlockers(int slot) {
         FirstPiece(bx, by, d, &tx, &ty);
         if (!Opponent(tx, ty)) continue;
         const int target = KindAt(tx, ty);
-        const bool qualifies = IsDiagonalTarget(target) || (target == KomaFU ? InZone(ty) && Outnumbers(tx, ty)
-                                                                             : Outnumbers(tx, ty));
+        const bool qualifies =
+            IsDiagonalTarget(target) || (target == KomaFU ? InZone(ty) && Outnumbers(tx, ty) : Outnumbers(tx, ty));
         if (!qualifies) continue;
         target_x = tx;
         target_y = ty;

@@ -154,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExchangeKey = std::uint32_t(data[2]) | std::uint32_t(data[3]) << 8 | std::uint32_t(data[4]) << 16 |
                       std::uint32_t(data[5]) << 24;
         break;
-    default:
-        break;
+    default: break;
     }
     AllCount = 0;
     GenAllSashite(k, &AllCount, All);

@@ -99,8 +99,8 @@ TEST_F(StageCaptureTest, ThresholdBands) {
     const char* pxp = "4k4/9/3g5/4p4/4P4/9/1B7/4R4/4K4 b - 1";
     const char* push = "4k4/9/9/P8/9/9/9/9/4K4 b - 1";
     const Band bands[] = {
-        {pxp, 0, 0, "5e5d"}, {pxp, 0, 2, "5e5d"}, {pxp, 0, 3, ""},     {pxp, 0, 7, ""},
-        {pxp, 1, 1, "5e5d"}, {pxp, 1, 2, ""},     {pxp, 2, 0, ""},     {push, 2, 1, "9d9c+"},
+        {pxp, 0, 0, "5e5d"}, {pxp, 0, 2, "5e5d"},   {pxp, 0, 3, ""},       {pxp, 0, 7, ""},
+        {pxp, 1, 1, "5e5d"}, {pxp, 1, 2, ""},       {pxp, 2, 0, ""},       {push, 2, 1, "9d9c+"},
         {push, 2, 2, ""},    {push, 1, 3, "9d9c+"}, {push, 0, 7, "9d9c+"},
     };
     for (const Band& b : bands) {
@@ -140,12 +140,13 @@ TEST_F(StageCaptureTest, SquareListWholeOutput) {
         {"captures on a listed square", "4k4/9/4g4/3S1G3/9/9/9/9/4K4 b - 1", {{5, 3}}, "6d5c+ 4d5c"},
         {"an empty square outside the zone", "4k4/9/4g4/3S1G3/9/9/9/9/4K4 b - 1", {{5, 4}, {6, 3}}, ""},
         {"pawn push onto a listed empty square", "4k4/9/9/8P/9/9/9/9/4K3R b - 1", {{1, 3}}, "1d1c+"},
-        {"rook from outside the zone, undefended square", "4k4/9/9/9/8R/9/9/9/4K4 b - 1", {{1, 2}, {1, 3}},
+        {"rook from outside the zone, undefended square",
+         "4k4/9/9/9/8R/9/9/9/4K4 b - 1",
+         {{1, 2}, {1, 3}},
          "1e1b+ 1e1c+"},
         {"rook on a defended square: none", "4k4/7s1/9/9/8R/9/9/9/4K4 b - 1", {{1, 3}}, ""},
         {"rook already in the zone: none", "4k4/9/8R/9/9/9/9/9/4K4 b - 1", {{1, 2}}, ""},
-        {"own piece and a square in list order", "4k4/9/4g4/3S1G3/9/9/9/9/4K4 b - 1", {{6, 4}, {5, 3}},
-         "6d5c+ 4d5c"},
+        {"own piece and a square in list order", "4k4/9/4g4/3S1G3/9/9/9/9/4K4 b - 1", {{6, 4}, {5, 3}}, "6d5c+ 4d5c"},
         {"a losing capture is left out", "4k4/9/3g5/4p4/4P4/9/1B7/4R4/4K4 b - 1", {{5, 4}}, "5e5d"},
         {"gote", "4k4/9/9/9/9/9/9/4sg3/4K4 w - 1", {{5, 8}, {5, 9}}, "5h5i+ 4h5i"},
     };

@@ -89,8 +89,8 @@ const OpeningCase Cases[] = {
      1, 0, "5f5e 7f7e"},
     {"silver promoted on the way: no pincer", "4k4/9/9/9/3+s5/2P1P4/9/9/4K4 b - 1", None,
      MoveRecord(7, 4, 6, 5, GP | KomaGIN, 0, 1), 1, 0, ""},
-    {"rook in front of a jumped knight", "4k4/9/9/9/2n6/2R6/9/2P6/4K4 b - 1", None, MoveRecord(8, 3, 7, 5, GP | KomaKEI),
-     1, 0, "7f7g"},
+    {"rook in front of a jumped knight", "4k4/9/9/9/2n6/2R6/9/2P6/4K4 b - 1", None,
+     MoveRecord(8, 3, 7, 5, GP | KomaKEI), 1, 0, "7f7g"},
     {"bishop in front of a dropped knight", "4k4/9/9/9/2n6/2B6/9/9/4K4 b - 1", None,
      MoveRecord(0, 0, 7, 5, GP | KomaKEI), 1, 0, "7f4i"},
     {"castle against the rook on the bishop's square", "4k4/7r1/9/9/9/9/9/3K5/9 b - 1", None, None, 1, 0, "6h7h"},
@@ -98,8 +98,8 @@ const OpeningCase Cases[] = {
     {"silver guard", "4k4/9/9/1r7/9/9/9/9/2S1K4 b - 1", None, MoveRecord(8, 2, 8, 4, GP | KomaHISHA), 1, 0, "7i7h"},
     {"silver guard, 7h own", "4k4/9/9/1r7/9/9/9/2G6/2S1K4 b - 1", None, MoveRecord(8, 2, 8, 4, GP | KomaHISHA), 1, 0,
      "7i6h"},
-    {"silver guard only at ply 1", "4k4/9/9/1r7/9/9/9/9/2S1K4 b - 1", None, MoveRecord(8, 2, 8, 4, GP | KomaHISHA), 2, 0,
-     ""},
+    {"silver guard only at ply 1", "4k4/9/9/1r7/9/9/9/9/2S1K4 b - 1", None, MoveRecord(8, 2, 8, 4, GP | KomaHISHA), 2,
+     0, ""},
     {"silver advance and its continuation, once each", "4k4/9/9/9/9/2S6/9/9/4K4 b - 1",
      MoveRecord(7, 7, 7, 6, SP | KomaGIN), None, 2, 0, "7f6e 7f7e 7f8e"},
     {"silver advance, a pawn waits in front", "4k4/9/9/3p5/9/2S6/9/9/4K4 b - 1", None, None, 3, 0, "7f7e 7f8e"},
@@ -147,16 +147,28 @@ struct ContinuationCase {
 
 const ContinuationCase Continuations[] = {
     // The king steps on where its value rises by more than 3.
-    {"king: a rise of 4, not of 3", "4k4/9/9/9/9/9/9/3K5/9 b - 1", MoveRecord(5, 9, 6, 8, SP | KomaOU),
-     {{KomaOU, 6, 8, 10}, {KomaOU, 7, 7, 14}, {KomaOU, 5, 7, 13}}, "6h7g"},
-    {"king: not where it came from", "4k4/9/9/9/9/9/9/3K5/9 b - 1", MoveRecord(5, 9, 6, 8, SP | KomaOU),
-     {{KomaOU, 5, 9, 20}}, ""},
+    {"king: a rise of 4, not of 3",
+     "4k4/9/9/9/9/9/9/3K5/9 b - 1",
+     MoveRecord(5, 9, 6, 8, SP | KomaOU),
+     {{KomaOU, 6, 8, 10}, {KomaOU, 7, 7, 14}, {KomaOU, 5, 7, 13}},
+     "6h7g"},
+    {"king: not where it came from",
+     "4k4/9/9/9/9/9/9/3K5/9 b - 1",
+     MoveRecord(5, 9, 6, 8, SP | KomaOU),
+     {{KomaOU, 5, 9, 20}},
+     ""},
     // The gold's step forward continues forward or diagonally forward; the
     // silver fills the square the gold left.
-    {"gold goes on, the silver fills in", "4k4/9/9/9/5p3/9/4G4/9/3S4K b - 1", MoveRecord(5, 8, 5, 7, SP | KomaKIN),
-     {{KomaKIN, 5, 6, 5}, {KomaKIN, 4, 6, 5}, {KomaGIN, 5, 8, 3}}, "5g5f 6i5h"},
-    {"gold sideways", "4k4/9/9/9/9/9/4G4/9/8K b - 1", MoveRecord(4, 7, 5, 7, SP | KomaKIN),
-     {{KomaKIN, 6, 7, 2}, {KomaKIN, 5, 8, 2}, {KomaKIN, 6, 8, 2}, {KomaKIN, 6, 6, 2}}, "5g5h 5g6g 5g6f"},
+    {"gold goes on, the silver fills in",
+     "4k4/9/9/9/5p3/9/4G4/9/3S4K b - 1",
+     MoveRecord(5, 8, 5, 7, SP | KomaKIN),
+     {{KomaKIN, 5, 6, 5}, {KomaKIN, 4, 6, 5}, {KomaGIN, 5, 8, 3}},
+     "5g5f 6i5h"},
+    {"gold sideways",
+     "4k4/9/9/9/9/9/4G4/9/8K b - 1",
+     MoveRecord(4, 7, 5, 7, SP | KomaKIN),
+     {{KomaKIN, 6, 7, 2}, {KomaKIN, 5, 8, 2}, {KomaKIN, 6, 8, 2}, {KomaKIN, 6, 6, 2}},
+     "5g5h 5g6g 5g6f"},
 };
 
 TEST_F(StageOpeningSdbTest, ContinuationOfTheOwnPreviousMove) {
