@@ -72,7 +72,7 @@ std::uint32_t CalcReplyExchangeKey(const Sashite& offer, const Sashite& between,
 }
 
 // ---------------------------------------------------------------------------
-int IsTargetSquare(int x, int y) {
+int IsSquareInPlyList(int x, int y) {
     const int p = TargetPly();
     if (p < 0) return 0;
     for (const ChangedSquare* r = ChangedSquareList.ply[p].head; r; r = r->next)

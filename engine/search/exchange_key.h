@@ -49,7 +49,7 @@ std::uint32_t CalcReplyExchangeKey(const Sashite& offer, const Sashite& between,
 // along the lines of the side to move's sliders through (x, y).
 void RecordLineTargetSquares(const Kyokumen& pos, int x, int y);
 // 1 when the target-square list holds (x, y).
-int IsTargetSquare(int x, int y);
+int IsSquareInPlyList(int x, int y);
 
 // Whether the side to move's piece number, moved (drop: flag 1, number the
 // top of the hand stack) to (x, y), takes part in the exchange or newly

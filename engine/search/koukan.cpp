@@ -119,6 +119,10 @@ int CalcKoukanValue(const Kyokumen& k, int a, int victim, int x, int y, int firs
     const int u = a ^ 1;
     if (!OnBoard(x, y)) return 0;
     const EffectEntry& e = k.kiki[KikiIndex(x, y)];
+    // The first capturer must be one of a's attackers there; a caller that
+    // did not find its mover gets 0, never another piece's exchange.
+    const int listed = e.total[a] < MaxAttackers ? e.total[a] : MaxAttackers;
+    if (first < 0 || first >= listed) return 0;
     Capturers ca, cu;
     FillCapturers(e, a, first, &ca);
     FillCapturers(e, u, -1, &cu);

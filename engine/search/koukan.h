@@ -9,7 +9,7 @@
 // square without owner bits (0 for an empty square), first the index in a's
 // attacker list of the piece that captures first; *out (when not null)
 // receives the value right after that first capture.  0 when a has no
-// available capturer.
+// available capturer, and 0 when first is not a position in that list.
 int CalcKoukanValue(const Kyokumen& k, int a, int victim, int x, int y, int first, int* out);
 // Value for side d of dropping a piece of kind (1..7, in d's hand) on the
 // empty square (x, y).

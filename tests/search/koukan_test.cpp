@@ -68,6 +68,19 @@ TEST_F(KoukanTest, TableOfExchanges) {
     }
 }
 
+TEST_F(KoukanTest, FirstCapturerNotInTheListGivesZero) {
+    // The rook is the only attacker; a caller that did not find its mover
+    // passes a position outside the list and must not get the rook's value.
+    const Kyokumen k = FromSfen("8k/9/9/4p4/9/4R4/9/9/K8 b - 1");
+    int out = -12345;
+    ASSERT_EQ(CalcKoukanValue(k, 0, KomaFU, 5, 4, 0, &out), 169);
+    for (const int first : {1, -1, MaxAttackers, MaxAttackers + 5}) {
+        out = -12345;
+        EXPECT_EQ(CalcKoukanValue(k, 0, KomaFU, 5, 4, first, &out), 0) << first;
+        EXPECT_EQ(out, -12345) << first;
+    }
+}
+
 TEST_F(KoukanTest, KingVictimAndNoCapturer) {
     const Kyokumen k = FromSfen("9/9/4k4/9/9/4R4/9/9/K8 b - 1");
     int out = 0;
