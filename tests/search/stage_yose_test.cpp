@@ -129,6 +129,45 @@ TEST_F(StageYoseTest, CrossingsOffTheBoardGiveNothing) {
         EXPECT_EQ(Joined(YoseList(FromSfen(c.sfen), c.stage)), c.list) << c.what << ": " << c.sfen;
 }
 
+// Drops at a positive depth: whether one drop is in the list.
+struct DropCase {
+    const char* what;
+    const char* sfen;
+    const char* drop;
+    int depth;
+    bool listed;
+};
+
+const DropCase DropCases[] = {
+    {"rook in the zone on a bishop and a loose gold (score 6), depth 1", "2g5k/9/5b3/9/9/9/9/9/K8 b R 1", "R*7c", 1,
+     true},
+    {"the same at depth 8", "2g5k/9/5b3/9/9/9/9/9/K8 b R 1", "R*7c", 8, true},
+    {"rook in the zone on a bishop only (score 3), depth 5", "8k/9/4b4/9/9/9/9/9/K8 b R 1", "R*7c", 5, true},
+    {"the same at depth 4: the square beside is empty", "8k/9/4b4/9/9/9/9/9/K8 b R 1", "R*7c", 4, false},
+    {"depth 4 with the square beside occupied", "8k/9/1p2b4/9/9/9/9/9/K8 b R 1", "R*7c", 4, true},
+    {"bishop outside the zone on a rook, depth 4", "8k/9/6r2/9/9/9/9/9/K8 b B 1", "B*5e", 4, true},
+    {"the same where a gold wins the bishop", "8k/9/6r2/4g4/9/9/9/9/K8 b B 1", "B*5e", 4, false},
+    {"gold in front of a tokin only, depth 4", "8k/9/9/4+p4/9/9/9/9/K8 b G 1", "G*5e", 4, false},
+    {"gold in front of a tokin only, depth 5", "8k/9/9/4+p4/9/9/9/9/K8 b G 1", "G*5e", 5, true},
+    {"pawn in front of a knight, depth 2", "8k/9/9/4n4/9/9/9/9/K8 b P 1", "P*5e", 2, true},
+    {"pawn in front of a pawn, depth 2", "8k/9/9/4p4/9/9/9/9/K8 b P 1", "P*5e", 2, false},
+    {"pawn in front of a pawn, depth 3", "8k/9/9/4p4/9/9/9/9/K8 b P 1", "P*5e", 3, true},
+    {"pawn on a square the opponent attacks, depth 1", "8k/9/9/4n4/9/9/9/9/K8 b P 1", "P*5g", 1, false},
+};
+
+TEST_F(StageYoseTest, DropsAtPositiveDepth) {
+    for (const DropCase& c : DropCases) {
+        for (int turned = 0; turned < 2; ++turned) {
+            Kyokumen k = FromSfen(c.sfen);
+            if (turned) k = FromSfen(srtest::Mirror(k));
+            const std::string drop = turned ? MirrorUsi(c.drop) : c.drop;
+            const std::vector<std::string> list = YoseList(k, 0, c.depth);
+            const bool listed = std::find(list.begin(), list.end(), drop) != list.end();
+            EXPECT_EQ(listed, c.listed) << c.what << (turned ? " (turned)" : "") << ": " << Joined(list);
+        }
+    }
+}
+
 TEST_F(StageYoseTest, LanceCaptureRefusedAfterALanceMoveOnItsFileDuringAnExchange) {
     // Gote's lance went 5a-5b; sente's lance on 5i may take the pawn on 5e
     // unless an exchange is in progress.
@@ -205,6 +244,14 @@ TEST_F(StageYoseTest, RandomPositionsGiveMovesThePositionAllowsAndTurnedLists) {
                         EXPECT_TRUE(allowed.count(got.back()) || king_move) << KyokumenToSfen(k) << ": " << got.back();
                         ++seen;
                     }
+                    for (int depth = 1; depth <= 8; ++depth)
+                        for (const Sashite* m = GenYoseSashite(k, Sashite{}, &n, depth, buf); m; m = m->next) {
+                            const std::string usi = SashiteToUsi(*m);
+                            EXPECT_TRUE(allowed.count(usi)) << KyokumenToSfen(k) << " depth " << depth << ": " << usi;
+                            const EffectEntry& e = k.KikiAt(m->to_x, m->to_y);
+                            if (depth == 1 && m->from_x == 0)
+                                EXPECT_FALSE(e.total[k.teban] == 0 && e.total[k.teban ^ 1] > 0) << usi;
+                        }
                     EXPECT_EQ(KyokumenDifference(before, k), "");
                     if (HasPromotedPiece(k)) continue;
                     ++turned_checks;
