@@ -35,13 +35,7 @@ const std::uint8_t KingContactTable[KomaTableRows][8] = {
     {1, 0, 1, 1, 1, 1, 1, 0},                                                      // promoted pawn
 };
 
-namespace {
-
 using squares::OnBoard;
-
-bool IsUnpromotedLanceMove(const Sashite& m) { return m.from_x >= 1 && KomaNoOwner(m.my_koma) == KomaKYOU; }
-
-}  // namespace
 
 void YoseGen::CapturesOf(int x, int y) {
     const EffectEntry& e = Kiki(x, y);
@@ -282,6 +276,7 @@ Sashite* GenYoseSashite(const Kyokumen& pos, const Sashite& last, int* count, in
               capacity < YoseListCapacity ? capacity : YoseListCapacity};
     if (depth != 0) {
         g.Drops();
+        g.BoardMoves();
     } else {
         g.MaterialAndPromotions();
         if (OnBoard(g.kx, g.ky)) {

@@ -6,13 +6,6 @@
 #include "engine/search/evaluate.h"
 #include "engine/search/stage_yose_gen.h"
 
-namespace {
-
-// Gold and the promoted pieces that move like it.
-bool MovesLikeGold(int c) { return c == KomaKIN || (c >= KomaNARIGIN && c <= KomaTOKIN); }
-
-}  // namespace
-
 // Whether the square next to D towards K along (dx, dy) is occupied or
 // attacked directly by o: the dropped piece then checks at once.
 bool YoseGen::KingSideOpen(int x, int y, int dx, int dy) const {

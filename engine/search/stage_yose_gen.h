@@ -9,6 +9,11 @@
 #include "engine/search/koukan.h"
 #include "engine/search/stage_yose.h"
 
+// Gold and the promoted pieces that move like it.
+inline bool MovesLikeGold(int c) { return c == KomaKIN || (c >= KomaNARIGIN && c <= KomaTOKIN); }
+// A board move of an unpromoted lance.
+inline bool IsUnpromotedLanceMove(const Sashite& m) { return m.from_x >= 1 && KomaNoOwner(m.my_koma) == KomaKYOU; }
+
 // One call: s the side to move, o the opponent, fwd s's forward rank step,
 // (kx, ky) o's king, the capture margin, the remaining depth and the list.
 struct YoseGen {
@@ -166,4 +171,14 @@ struct YoseGen {
     bool EscapeWalks(int px, int py, int d, int first_dir) const;
     bool EscapeWalk(int px, int py, int e) const;
     bool KingSideOpen(int x, int y, int dx, int dy) const;
+    // stage_yose_board.cpp.
+    void StepValues(int number, int x, int y, int* v, int* out) const;
+    bool FollowTarget(int x, int y, bool pawn_allowed) const;
+    void BoardMoves();
+    void GoldMoves(int number);
+    void SilverMoves(int number);
+    void KnightMoves(int number);
+    void LanceMoves(int number);
+    void PawnMoves(int number);
+    void KingMoves(int number);
 };

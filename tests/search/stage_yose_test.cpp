@@ -85,7 +85,7 @@ struct YoseCase {
 const YoseCase YoseCases[] = {
     {"rook captures the one piece between it and K", "4k4/9/9/9/4p4/9/9/4R4/8K b - 1", 0, "5h5e"},
     {"the same capture below the stage 2 margin is a line check", "4k4/9/9/9/4p4/9/9/4R4/8K b - 1", 2, "5h5e"},
-    {"above the stage 2 margin the capture is material", "4k4/9/4s4/9/4p4/9/9/4R4/8K b - 1", 0, "5h5e"},
+    {"at stage 0 the capture is material, a second piece behind or not", "4k4/9/4s4/9/4p4/9/9/4R4/8K b - 1", 0, "5h5e"},
     {"two pieces between rook and K: no line check", "4k4/9/4s4/9/4p4/9/9/4R4/8K b - 1", 2, ""},
     {"pawn promotion losing 169 is below the margin", "4k4/9/4P4/9/9/9/9/9/8K b G 1", 0, "G*5b"},
     {"pawn promotion losing 91 is above it", "4k4/9/4P4/9/9/9/9/9/8K b G 1", 1, "5c5b+ G*5b"},
@@ -129,8 +129,8 @@ TEST_F(StageYoseTest, CrossingsOffTheBoardGiveNothing) {
         EXPECT_EQ(Joined(YoseList(FromSfen(c.sfen), c.stage)), c.list) << c.what << ": " << c.sfen;
 }
 
-// Drops at a positive depth: whether one drop is in the list.
-struct DropCase {
+// A positive depth: whether one move is in the list.
+struct ListedCase {
     const char* what;
     const char* sfen;
     const char* drop;
@@ -138,7 +138,7 @@ struct DropCase {
     bool listed;
 };
 
-const DropCase DropCases[] = {
+const ListedCase DropCases[] = {
     {"rook in the zone on a bishop and a loose gold (score 6), depth 1", "2g5k/9/5b3/9/9/9/9/9/K8 b R 1", "R*7c", 1,
      true},
     {"the same at depth 8", "2g5k/9/5b3/9/9/9/9/9/K8 b R 1", "R*7c", 8, true},
@@ -155,17 +155,37 @@ const DropCase DropCases[] = {
     {"pawn on a square the opponent attacks, depth 1", "8k/9/9/4n4/9/9/9/9/K8 b P 1", "P*5g", 1, false},
 };
 
-TEST_F(StageYoseTest, DropsAtPositiveDepth) {
-    for (const DropCase& c : DropCases) {
-        for (int turned = 0; turned < 2; ++turned) {
-            Kyokumen k = FromSfen(c.sfen);
-            if (turned) k = FromSfen(srtest::Mirror(k));
-            const std::string drop = turned ? MirrorUsi(c.drop) : c.drop;
-            const std::vector<std::string> list = YoseList(k, 0, c.depth);
-            const bool listed = std::find(list.begin(), list.end(), drop) != list.end();
-            EXPECT_EQ(listed, c.listed) << c.what << (turned ? " (turned)" : "") << ": " << Joined(list);
-        }
+void ExpectListed(const ListedCase& c) {
+    for (int turned = 0; turned < 2; ++turned) {
+        Kyokumen k = FromSfen(c.sfen);
+        if (turned) k = FromSfen(srtest::Mirror(k));
+        const std::string move = turned ? MirrorUsi(c.drop) : c.drop;
+        const std::vector<std::string> list = YoseList(k, 0, c.depth);
+        const bool listed = std::find(list.begin(), list.end(), move) != list.end();
+        EXPECT_EQ(listed, c.listed) << c.what << (turned ? " (turned)" : "") << ": " << Joined(list);
     }
+}
+
+const ListedCase BoardMoveCases[] = {
+    {"pawn to sente's rank 6 with a lance behind, depth 5", "8k/9/9/9/9/9/4P4/4L4/K8 b - 1", "5g5f", 5, false},
+    {"pawn to sente's rank 6 with a lance behind, depth 6", "8k/9/9/9/9/9/4P4/4L4/K8 b - 1", "5g5f", 6, true},
+    {"pawn to sente's rank 6 alone, depth 8", "8k/9/9/9/9/9/4P4/9/K8 b - 1", "5g5f", 8, false},
+    {"pawn to rank 4, depth 1", "8k/9/9/9/4P4/9/9/9/K8 b - 1", "5e5d", 1, false},
+    {"pawn to rank 4, depth 2", "8k/9/9/9/4P4/9/9/9/K8 b - 1", "5e5d", 2, true},
+    {"king next to an opponent piece on a free square", "8k/9/9/9/9/9/6p2/9/4K4 b - 1", "5i4h", 1, true},
+    {"king onto a square the opponent attacks", "8k/9/9/9/9/9/6p2/9/4K4 b - 1", "5i3h", 1, false},
+    {"knight to rank 3 promoting", "8k/9/9/9/4N4/9/9/9/K8 b - 1", "5e4c+", 1, true},
+    {"knight to rank 3 not promoting", "8k/9/9/9/4N4/9/9/9/K8 b - 1", "5e4c", 1, true},
+    {"knight to rank 2 promoting", "8k/9/9/4N4/9/9/9/9/K8 b - 1", "5d4b+", 1, true},
+    {"knight to rank 2 not promoting", "8k/9/9/4N4/9/9/9/9/K8 b - 1", "5d4b", 1, false},
+};
+
+TEST_F(StageYoseTest, BoardMovesAtPositiveDepth) {
+    for (const ListedCase& c : BoardMoveCases) ExpectListed(c);
+}
+
+TEST_F(StageYoseTest, DropsAtPositiveDepth) {
+    for (const ListedCase& c : DropCases) ExpectListed(c);
 }
 
 TEST_F(StageYoseTest, LanceCaptureRefusedAfterALanceMoveOnItsFileDuringAnExchange) {
