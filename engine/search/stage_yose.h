@@ -1,7 +1,10 @@
 // The king-attack stage of the main node: the moves with which the side to
 // move presses the opponent.  At depth 0 a narrow set of forcing moves
 // (winning captures and promotions, contact checks, rook and bishop drops
-// that check and hit a second target, rook and bishop checks along a line).
+// that check and hit a second target, rook and bishop checks along a line);
+// at other depths a broad set of drops (stage_yose_drops.cpp) and then board
+// moves (stage_yose_board.cpp), each kept when it threatens enough for the
+// depth.
 //
 // s is the side to move, o the opponent, K o's king.  The generator writes
 // only its buffer and count; it makes no pin, self-check or pawn-drop-mate
@@ -27,8 +30,7 @@ extern const std::uint8_t KingContactTable[KomaTableRows][8];
 constexpr int YoseListCapacity = StageListCapacity;
 
 // last: the move just made by o (read for the lance exception while an
-// exchange is in progress).  depth: the remaining depth the node passes; 0
-// gives the forcing moves above, other depths give no moves yet.  buf holds
+// exchange is in progress).  depth: the remaining depth the node passes.  buf holds
 // at least capacity records (at most YoseListCapacity are ever written); the
 // generator stops at capacity.  Returns the first record (links in buffer
 // order) and stores the count, or null with count 0.

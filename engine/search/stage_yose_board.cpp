@@ -212,6 +212,10 @@ void YoseGen::BoardMoves() {
         const int c = KomaNoOwner(e.code);
         if (c == KomaOU) {
             KingMoves(number);
+        } else if (c == KomaHISHA || c == KomaRYU) {
+            RookMoves(number);
+        } else if (c == KomaKAKU || c == KomaUMA) {
+            BishopMoves(number);
         } else if (MovesLikeGold(c)) {
             GoldMoves(number);
         } else if (c == KomaGIN) {
@@ -223,5 +227,249 @@ void YoseGen::BoardMoves() {
         } else if (c == KomaFU) {
             PawnMoves(number);
         }
+    }
+}
+
+// Threat-rule threshold of a quiet move.
+bool YoseGen::EnoughThreats(int count) const { return count >= (depth >= 1 && depth <= 3 ? 2 : 1); }
+
+// Whether a slider's destination is skipped: empty or an o pawn, and either
+// s does not hold it or it is empty below an o pawn.
+bool YoseGen::SlideSkipped(int x, int y) const {
+    const bool empty = Empty(x, y);
+    if (!empty && !OppIs(x, y, KomaFU)) return false;
+    return STotal(x, y) <= OTotal(x, y) || (empty && OppIs(x, y + fwd, KomaFU));
+}
+
+// The zone test of a slider's forward line: from the square before P back
+// towards the destination over zone squares, one that o does not attack.
+int YoseGen::ZoneTest(int tx, int ty, int px, int py, int dx, int dy) const {
+    if (!squares::OnBoard(px, py) ? !InZone(py - dy) : !InZone(py)) return 0;
+    for (int x = px - dx, y = py - dy; !(x == tx && y == ty) && InZone(y); x -= dx, y -= dy)
+        if (squares::OnBoard(x, y) && OTotal(x, y) == 0) return 1;
+    return 0;
+}
+
+// A rook line's value of an o piece on (px, py).
+int YoseGen::RookLineTarget(int px, int py, bool rook) const {
+    const int c = KomaNoOwner(Code(px, py));
+    if (c == KomaKAKU || c == KomaUMA) return depth < 4 && STotal(px, py) < OTotal(px, py) ? 0 : 1;
+    if (c == KomaHISHA || c == KomaOU || c == KomaRYU) return 1;
+    if (c == KomaFU && depth < 4) return rook && InZone(py) && TotalTest(px, py) ? 1 : 0;
+    return TotalTest(px, py) ? 1 : 0;
+}
+
+// A dragon's step value of an o piece on (px, py).
+int YoseGen::DragonStepTarget(int px, int py) const {
+    const int c = KomaNoOwner(Code(px, py));
+    if (c == KomaHISHA || c == KomaKAKU || c == KomaRYU || c == KomaUMA)
+        return depth < 4 && STotal(px, py) < OTotal(px, py) ? 0 : 1;
+    if (c == KomaOU) return 1;
+    return STotal(px, py) >= OTotal(px, py) ? 1 : 0;
+}
+
+void YoseGen::RookMoves(int number) {
+    const KomaEntry& e = pos.koma[number];
+    const bool dragon = IsKomaPromoted(e.code);
+    for (int d = 0; d < 4; ++d) {
+        const int dx = DirectionTable[d].dx, dy = DirectionTable[d].dy;
+        for (int x = e.x + dx, y = e.y + dy; squares::OnBoard(x, y) && !Own(x, y); x += dx, y += dy) {
+            const bool capture = Opp(x, y);
+            if (!SlideSkipped(x, y)) {
+                int promote = 0;
+                if (!dragon && (InZone(e.y) || InZone(y))) {
+                    if (!InZone(e.y)) {
+                        EmitBoard(number, x, y, 1);
+                        if (capture) break;
+                        continue;
+                    }
+                    promote = 1;
+                }
+                if (capture) {
+                    EmitBoard(number, x, y, promote);
+                    break;
+                }
+                int count = 0;
+                for (int e2 : {(d + 1) % 4, (d + 3) % 4}) {
+                    const int ex = DirectionTable[e2].dx, ey = DirectionTable[e2].dy;
+                    int px = x, py = y;
+                    do {
+                        FirstOccupied(px, py, ex, ey, &px, &py);
+                    } while (dragon && squares::OnBoard(px, py) && std::abs(px - e.x) == 1 && std::abs(py - e.y) == 1);
+                    const bool forward = ex == 0 && ey == fwd;
+                    const bool zone_test = !dragon && !promote && forward;
+                    if (Opp(px, py)) {
+                        count += RookLineTarget(px, py, !dragon);
+                        if (count == 0 && zone_test) count += ZoneTest(x, y, px, py, ex, ey);
+                        continue;
+                    }
+                    if (!forward) continue;
+                    const int c = squares::OnBoard(px, py) ? KomaNoOwner(Code(px, py)) : KomaWAKU;
+                    if (c == KomaHISHA || c == KomaKAKU || c == KomaRYU || c == KomaUMA) continue;
+                    int gained = 0;
+                    if (c == KomaGIN || c == KomaFU || MovesLikeGold(c)) {
+                        const int fx = px, fy = py + fwd;
+                        gained = squares::OnBoard(fx, fy) && !Own(fx, fy) && OTotal(fx, fy) == STotal(fx, fy) ? 1 : 0;
+                        if (gained && c == KomaFU && squares::FarRank(s, py) == 7 && pos.CodeAt(px, 5) != KomaNASHI &&
+                            KomaKind(pos.CodeAt(px, 5)) == KomaFU) {
+                            int rx, ry;
+                            FirstOccupied(px, 5, 0, fwd, &rx, &ry);
+                            if (squares::OnBoard(rx, ry) && KomaKind(Code(rx, ry)) == KomaHISHA) gained = -1;
+                        }
+                    } else if (c == KomaKYOU) {
+                        int gx, gy;
+                        FirstOccupied(px, py, 0, fwd, &gx, &gy);
+                        gained = !Own(gx, gy) && OTotal(gx, gy) == STotal(gx, gy) ? 1 : 0;
+                    }
+                    if (gained > 0) {
+                        ++count;
+                    } else if (gained == 0 && zone_test) {
+                        count += ZoneTest(x, y, px, py, ex, ey);
+                    }
+                }
+                if (dragon || promote)
+                    for (int g = 4; g < 8; ++g) {
+                        const int gx = x + DirectionTable[g].dx, gy = y + DirectionTable[g].dy;
+                        if (Opp(gx, gy)) count += RookLineTarget(gx, gy, !dragon);
+                    }
+                if (EnoughThreats(count)) EmitBoard(number, x, y, promote);
+            }
+            if (capture) break;
+        }
+    }
+    if (!dragon) return;
+    static const int Follow[4][3] = {{4, 5, 7}, {4, 5, 6}, {5, 6, 7}, {4, 6, 7}};
+    for (int g = 4; g < 8; ++g) {
+        const int x = e.x + DirectionTable[g].dx, y = e.y + DirectionTable[g].dy;
+        if (!squares::OnBoard(x, y) || Own(x, y)) continue;
+        if (!(Opp(x, y) && !OppIs(x, y, KomaFU)) && !(OTotal(x, y) < STotal(x, y))) continue;
+        if (Opp(x, y)) {
+            EmitBoard(number, x, y, 0);
+            continue;
+        }
+        int count = 0;
+        for (int f : Follow[g - 4]) {
+            const int fx = x + DirectionTable[f].dx, fy = y + DirectionTable[f].dy;
+            if (!Opp(fx, fy) || (OppIs(fx, fy, KomaFU) && depth < 4) || AttackerIndex(number, fx, fy) >= 0) continue;
+            count += DragonStepTarget(fx, fy);
+        }
+        for (int l = 0; l < 4; ++l) {
+            int px, py;
+            FirstOccupied(x, y, DirectionTable[l].dx, DirectionTable[l].dy, &px, &py);
+            if (!Opp(px, py) || (OppIs(px, py, KomaFU) && depth <= 3)) continue;
+            if (std::abs(px - e.x) <= 1 && std::abs(py - e.y) <= 1) continue;
+            count += DragonStepTarget(px, py);
+        }
+        if (count >= 2 || (count >= 1 && depth > 2)) EmitBoard(number, x, y, 0);
+    }
+}
+
+void YoseGen::BishopMoves(int number) {
+    const KomaEntry& e = pos.koma[number];
+    const bool horse = IsKomaPromoted(e.code);
+    for (int d = 4; d < 8; ++d) {
+        const int dx = DirectionTable[d].dx, dy = DirectionTable[d].dy;
+        for (int x = e.x + dx, y = e.y + dy; squares::OnBoard(x, y) && !Own(x, y); x += dx, y += dy) {
+            const bool capture = Opp(x, y);
+            if (!SlideSkipped(x, y)) {
+                const int promote = !horse && (InZone(e.y) || InZone(y)) ? 1 : 0;
+                if (capture) {
+                    EmitBoard(number, x, y, promote);
+                    break;
+                }
+                int count = 0;
+                bool at_once = false;
+                // o pieces on the two new diagonals, then (a horse) on the
+                // four orthogonal step squares.
+                auto judge = [&](int px, int py) {
+                    const int c = KomaNoOwner(Code(px, py));
+                    if (c == KomaHISHA || c == KomaKAKU || c == KomaRYU || c == KomaUMA) {
+                        at_once = true;
+                    } else if (c == KomaFU) {
+                        if ((depth >= 4 || !InZone(py)) && TotalTest(px, py)) ++count;
+                    } else if (c == KomaOU) {
+                        if (std::abs(kx - e.x) <= 1 && std::abs(ky - e.y) <= 1) {
+                            at_once = true;
+                        } else {
+                            ++count;
+                        }
+                    } else if (TotalTest(px, py)) {
+                        ++count;
+                    } else {
+                        return false;  // nothing counted
+                    }
+                    return true;
+                };
+                for (int e2 : {4 + (d - 3) % 4, 4 + (d - 1) % 4}) {
+                    const int ex = DirectionTable[e2].dx, ey = DirectionTable[e2].dy;
+                    int px, py;
+                    FirstOccupied(x, y, ex, ey, &px, &py);
+                    const bool zone_test = !horse && ey == fwd;
+                    if (Opp(px, py)) {
+                        judge(px, py);
+                        if (count == 0 && zone_test && !at_once) count += ZoneTest(x, y, px, py, ex, ey);
+                        continue;
+                    }
+                    if (ey != fwd) continue;
+                    const int c = squares::OnBoard(px, py) ? KomaNoOwner(Code(px, py)) : KomaWAKU;
+                    if (c == KomaHISHA || c == KomaKAKU || c == KomaRYU || c == KomaUMA) continue;
+                    const int bx = px + ex, by = py + ey;
+                    if ((c == KomaGIN || MovesLikeGold(c)) && squares::OnBoard(bx, by) && !Own(bx, by) &&
+                        OTotal(bx, by) == STotal(bx, by)) {
+                        ++count;
+                    } else if (zone_test) {
+                        count += ZoneTest(x, y, px, py, ex, ey);
+                    }
+                }
+                if (horse)
+                    for (int l = 0; l < 4; ++l) {
+                        const int sx = x + DirectionTable[l].dx, sy = y + DirectionTable[l].dy;
+                        if (Opp(sx, sy)) judge(sx, sy);
+                    }
+                if (at_once || EnoughThreats(count)) EmitBoard(number, x, y, promote);
+            }
+            if (capture) break;
+        }
+    }
+    if (!horse) return;
+    for (int l = 0; l < 4; ++l) {
+        const int x = e.x + DirectionTable[l].dx, y = e.y + DirectionTable[l].dy;
+        if (!squares::OnBoard(x, y) || Own(x, y)) continue;
+        if ((Empty(x, y) || OppIs(x, y, KomaFU)) && STotal(x, y) <= OTotal(x, y)) continue;
+        if (Opp(x, y)) {
+            EmitBoard(number, x, y, 0);
+            continue;
+        }
+        int count = 0;
+        bool at_once = false;
+        auto judge = [&](int px, int py) {
+            const int c = KomaNoOwner(Code(px, py));
+            if (c == KomaHISHA || c == KomaRYU) {
+                at_once = true;
+            } else if (c == KomaFU) {
+                if (depth >= 4 && TotalTest(px, py)) ++count;
+            } else if (c == KomaOU || TotalTest(px, py)) {
+                ++count;
+            }
+        };
+        for (int m = 0; m < 4; ++m) {
+            const int sx = x + DirectionTable[m].dx, sy = y + DirectionTable[m].dy;
+            if (Opp(sx, sy)) judge(sx, sy);
+        }
+        for (int g = 4; g < 8; ++g) {
+            const int ex = DirectionTable[g].dx, ey = DirectionTable[g].dy;
+            int px, py;
+            FirstOccupied(x, y, ex, ey, &px, &py);
+            if (Opp(px, py)) {
+                judge(px, py);
+            } else if (ey == fwd && squares::OnBoard(px, py) && Own(px, py)) {
+                const int c = KomaNoOwner(Code(px, py));
+                const int bx = px + ex, by = py + ey;
+                if ((c == KomaGIN || MovesLikeGold(c)) && squares::OnBoard(bx, by) && !Own(bx, by) &&
+                    OTotal(bx, by) == STotal(bx, by))
+                    ++count;
+            }
+        }
+        if (at_once || EnoughThreats(count)) EmitBoard(number, x, y, 0);
     }
 }

@@ -181,4 +181,11 @@ struct YoseGen {
     void LanceMoves(int number);
     void PawnMoves(int number);
     void KingMoves(int number);
+    bool EnoughThreats(int count) const;
+    bool SlideSkipped(int x, int y) const;
+    int ZoneTest(int tx, int ty, int px, int py, int dx, int dy) const;
+    int RookLineTarget(int px, int py, bool rook) const;
+    int DragonStepTarget(int px, int py) const;
+    void RookMoves(int number);
+    void BishopMoves(int number);
 };

@@ -178,6 +178,11 @@ const ListedCase BoardMoveCases[] = {
     {"knight to rank 3 not promoting", "8k/9/9/9/4N4/9/9/9/K8 b - 1", "5e4c", 1, true},
     {"knight to rank 2 promoting", "8k/9/9/4N4/9/9/9/9/K8 b - 1", "5d4b+", 1, true},
     {"knight to rank 2 not promoting", "8k/9/9/4N4/9/9/9/9/K8 b - 1", "5d4b", 1, false},
+    {"quiet rook move on one loose gold, depth 2", "8k/9/9/9/4g4/9/9/R8/8K b - 1", "9h9e", 2, false},
+    {"quiet rook move on one loose gold, depth 4", "8k/9/9/9/4g4/9/9/R8/8K b - 1", "9h9e", 4, true},
+    {"bishop move with the opponent's rook on a new diagonal, depth 1", "8k/9/9/9/r8/9/9/9/B7K b - 1", "9i7g", 1, true},
+    {"the same at depth 6", "8k/9/9/9/r8/9/9/9/B7K b - 1", "9i7g", 6, true},
+    {"the bishop's other square next to it, depth 1", "8k/9/9/9/r8/9/9/9/B7K b - 1", "9i8h", 1, false},
 };
 
 TEST_F(StageYoseTest, BoardMovesAtPositiveDepth) {
