@@ -232,6 +232,24 @@ bool HasPromotedPiece(const Kyokumen& k) {
     return false;
 }
 
+TEST_F(StageYoseTest, PositiveDepthStopsAtItsCapacityWithTheListsFirstMoves) {
+    const Kyokumen k = FromSfen("4k4/9/4p4/9/9/9/9/9/4K4 b RBGSNLPrb3g3s3n3l16p 1");
+    EvalStage = 0;
+    Sashite full[YoseListCapacity];
+    int n_full = 0;
+    GenYoseSashite(k, Sashite{}, &n_full, 8, full);
+    ASSERT_GT(n_full, 8);
+    for (int capacity : {1, 8, n_full - 1}) {
+        std::vector<Sashite> buf(capacity + 1);
+        buf[capacity].to_x = 77;  // a guard record just past the capacity
+        int n = -1;
+        GenYoseSashite(k, Sashite{}, &n, 8, buf.data(), capacity);
+        EXPECT_EQ(n, capacity);
+        EXPECT_EQ(buf[capacity].to_x, 77);
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(SameSashite(buf[i], full[i])) << i;
+    }
+}
+
 // On random positions: every move is one the position allows, with records
 // that match the board, and the turned position gives the turned list.
 TEST_F(StageYoseTest, RandomPositionsGiveMovesThePositionAllowsAndTurnedLists) {
