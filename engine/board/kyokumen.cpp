@@ -13,6 +13,30 @@ int MochiTop(const Kyokumen& k, int kind) {
     return k.mochi_list[KomaSlotTable.first[kind] + n - 1];
 }
 
+Sashite BoardSashite(const Kyokumen& k, int fx, int fy, int tx, int ty, int promote) {
+    Sashite m{};
+    m.from_x = fx;
+    m.from_y = fy;
+    m.to_x = tx;
+    m.to_y = ty;
+    m.my_number = k.BanAt(fx, fy);
+    m.my_koma = k.CodeAt(fx, fy);
+    m.his_number = k.BanAt(tx, ty);
+    m.his_koma = k.CodeAt(tx, ty);
+    m.promote = static_cast<std::uint8_t>(promote ? 1 : 0);
+    return m;
+}
+
+Sashite DropSashite(const Kyokumen& k, int side, int kind, int tx, int ty) {
+    Sashite m{};
+    m.to_x = tx;
+    m.to_y = ty;
+    m.my_number = MochiTop(k, kind);
+    m.my_koma = static_cast<KomaCode>(kind | KomaOwnerBit(side));
+    m.his_number = NumberNASHI;
+    return m;
+}
+
 void InitKyokumen(Kyokumen* k) {
     std::memset(k, 0, sizeof *k);
     InitMochiList(k);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/board/koma.h"
+#include "engine/board/sashite.h"
 
 // Board cell number of (x, y), x and y 0..10 (frame included).
 constexpr int BanCell(int x, int y) { return x * 16 + y; }
@@ -51,6 +52,13 @@ struct Kyokumen {
 // Top of kind k's hand stack (the piece the next drop of kind k uses);
 // -1 when neither hand holds kind k.
 int MochiTop(const Kyokumen& k, int kind);
+
+// The board move of the piece on (fx, fy) to (tx, ty), pieces and codes as
+// the board shows them (links and marks clear).
+Sashite BoardSashite(const Kyokumen& k, int fx, int fy, int tx, int ty, int promote);
+// Side's drop of kind (1..7) on (tx, ty): from_x and from_y 0, the top of the
+// kind's hand stack.
+Sashite DropSashite(const Kyokumen& k, int side, int kind, int tx, int ty);
 
 // The start position, sente to move, empty hands, effects built.
 void InitKyokumen(Kyokumen* k);

@@ -46,22 +46,12 @@ struct Gen {
     // pinned pieces: the promoting node, then the non-promoting one.
     void BoardMovesTo(int x, int y) {
         const EffectEntry& e = pos.KikiAt(x, y);
-        const int his_number = pos.BanAt(x, y);
-        const KomaCode his_koma = pos.koma[his_number].code;
         for (int i = 0; i < e.direct[s]; ++i) {
             const int number = e.attackers[s][i];
             const KomaEntry& a = pos.koma[number];
             const int kind = KomaNoOwner(a.code);
             if (kind == KomaOU || Pinned(number)) continue;
-            Sashite m{};
-            m.from_x = a.x;
-            m.from_y = a.y;
-            m.to_x = x;
-            m.to_y = y;
-            m.my_number = number;
-            m.my_koma = a.code;
-            m.his_number = his_number;
-            m.his_koma = his_koma;
+            Sashite m = BoardSashite(pos, a.x, a.y, x, y, 0);
             const bool may_promote = kind != KomaKIN && !IsKomaPromoted(a.code) && (InCamp(s, a.y) || InCamp(s, y));
             if (may_promote) {
                 m.promote = 1;
@@ -83,17 +73,7 @@ struct Gen {
             const int code = kind | KomaOwnerBit(s);
             if (kind == KomaFU && pos.fu_file[s][x] != 0) continue;
             if (DeadRank(code, s, y)) continue;
-            Sashite m{};
-            m.from_x = 0;
-            m.from_y = 0;
-            m.to_x = x;
-            m.to_y = y;
-            m.my_number = MochiTop(pos, kind);
-            m.my_koma = KomaCode(code);
-            m.his_number = NumberNASHI;
-            m.his_koma = 0;
-            m.promote = 0;
-            Add(m);
+            Add(DropSashite(pos, s, kind, x, y));
         }
     }
 
@@ -106,17 +86,7 @@ struct Gen {
             const int code = pos.CodeAt(x, y);
             if (code != 0 && IsKomaOf(code, s)) continue;
             if (pos.KikiAt(x, y).total[o] != 0) continue;
-            Sashite m{};
-            m.from_x = kx;
-            m.from_y = ky;
-            m.to_x = x;
-            m.to_y = y;
-            m.my_number = s;
-            m.my_koma = pos.koma[s].code;
-            m.his_number = pos.BanAt(x, y);
-            m.his_koma = KomaCode(code);
-            m.promote = 0;
-            Add(m);
+            Add(BoardSashite(pos, kx, ky, x, y, 0));
         }
     }
 

@@ -36,18 +36,7 @@ struct StageMoveWriter {
         if (Full() || !squares::OnBoard(fx, fy) || !squares::OnBoard(tx, ty) || Own(tx, ty)) return false;
         const int number = pos.BanAt(fx, fy);
         if (number >= KomaCount || !IsKomaOf(pos.koma[number].code, s)) return false;
-        const int victim = pos.BanAt(tx, ty);
-        Sashite& m = buf[n++];
-        m = Sashite{};
-        m.from_x = fx;
-        m.from_y = fy;
-        m.to_x = tx;
-        m.to_y = ty;
-        m.my_number = number;
-        m.my_koma = pos.koma[number].code;
-        m.his_number = victim < KomaCount ? victim : NumberNASHI;
-        m.his_koma = victim < KomaCount ? pos.koma[victim].code : KomaNASHI;
-        m.promote = std::uint8_t(promote);
+        buf[n++] = BoardSashite(pos, fx, fy, tx, ty, promote);
         return true;
     }
     // The head of the written records linked in order, null when none.

@@ -69,17 +69,7 @@ inline bool ShutsInBishop(const Kyokumen& k, int side, int x, int y, int r) {
 // board shows; false (nothing written) when the list is full.
 inline bool AddMove(MoveOut* out, const Kyokumen& k, int fx, int fy, int tx, int ty, int promote) {
     if (out->Full()) return false;
-    Sashite& m = out->buf[out->count++];
-    m = Sashite{};
-    m.from_x = fx;
-    m.from_y = fy;
-    m.to_x = tx;
-    m.to_y = ty;
-    m.my_number = k.BanAt(fx, fy);
-    m.my_koma = k.CodeAt(fx, fy);
-    m.his_number = k.BanAt(tx, ty);
-    m.his_koma = k.CodeAt(tx, ty);
-    m.promote = static_cast<std::uint8_t>(promote ? 1 : 0);
+    out->buf[out->count++] = BoardSashite(k, fx, fy, tx, ty, promote);
     return true;
 }
 
@@ -87,13 +77,7 @@ inline bool AddMove(MoveOut* out, const Kyokumen& k, int fx, int fy, int tx, int
 // top of the kind's hand stack; false when the list is full.
 inline bool AddDrop(MoveOut* out, const Kyokumen& k, int side, int kind, int tx, int ty) {
     if (out->Full()) return false;
-    Sashite& m = out->buf[out->count++];
-    m = Sashite{};
-    m.to_x = tx;
-    m.to_y = ty;
-    m.my_number = MochiTop(k, kind);
-    m.my_koma = static_cast<KomaCode>(kind | KomaOwnerBit(side));
-    m.his_number = NumberNASHI;
+    out->buf[out->count++] = DropSashite(k, side, kind, tx, ty);
     return true;
 }
 

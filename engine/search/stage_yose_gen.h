@@ -70,31 +70,9 @@ struct YoseGen {
 
     Sashite Board(int number, int x, int y, int promote) const {
         const KomaEntry& e = pos.koma[number];
-        Sashite m{};
-        m.from_x = e.x;
-        m.from_y = e.y;
-        m.to_x = x;
-        m.to_y = y;
-        m.my_number = number;
-        m.his_number = pos.BanAt(x, y);
-        m.my_koma = e.code;
-        m.his_koma = m.his_number == NumberNASHI ? KomaNASHI : pos.koma[m.his_number].code;
-        m.promote = std::uint8_t(promote);
-        return m;
+        return BoardSashite(pos, e.x, e.y, x, y, promote);
     }
-    Sashite Drop(int kind, int x, int y) const {
-        Sashite m{};
-        m.from_x = 0;
-        m.from_y = 0;
-        m.to_x = x;
-        m.to_y = y;
-        m.my_number = MochiTop(pos, kind);
-        m.his_number = NumberNASHI;
-        m.my_koma = KomaCode(kind | KomaOwnerBit(s));
-        m.his_koma = KomaNASHI;
-        m.promote = 0;
-        return m;
-    }
+    Sashite Drop(int kind, int x, int y) const { return DropSashite(pos, s, kind, x, y); }
 
     bool Listed(const Sashite& m) const {
         for (int i = 0; i < count; ++i) {

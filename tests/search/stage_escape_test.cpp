@@ -30,7 +30,9 @@ std::string ListUsi(const Sashite* first, int count) {
     int n = 0;
     for (const Sashite* m = first; m; m = m->next, ++n) s += (n ? " " : "") + SashiteToUsi(*m);
     EXPECT_EQ(n, count);
-    if (first) EXPECT_EQ(first->prev, nullptr);
+    if (first) {
+        EXPECT_EQ(first->prev, nullptr);
+    }
     return s;
 }
 
@@ -117,7 +119,9 @@ TEST(EscapeStages, StopAtCapacity) {
         const Sashite* first = GenAigomaUchiSashite(k, &c, 3, buf, cap);
         EXPECT_LE(c, cap);
         EXPECT_EQ(buf[cap].from_x, 77);
-        if (cap == 0) EXPECT_EQ(first, nullptr);
+        if (cap == 0) {
+            EXPECT_EQ(first, nullptr);
+        }
         first = GenNigeSashite(k, &c, 3, 0, 0, buf, cap);
         EXPECT_LE(c, cap);
         EXPECT_EQ(buf[cap].from_x, 77);
@@ -157,7 +161,9 @@ TEST(EscapeStages, ColourSymmetry) {
         const auto original = lists(AfterMove(sfen, usi), true);
         const Kyokumen twin_before = srtest::FromSfen(srtest::Mirror(srtest::FromSfen(sfen)));
         const auto twin = lists(AfterMove(KyokumenToSfen(twin_before), rotate(usi).c_str()), false);
-        if (compare_escapes) EXPECT_EQ(original.first, twin.first);
+        if (compare_escapes) {
+            EXPECT_EQ(original.first, twin.first);
+        }
         EXPECT_EQ(original.second, twin.second);
     }
 }

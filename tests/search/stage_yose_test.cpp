@@ -111,8 +111,9 @@ TEST_F(StageYoseTest, WholeListsOnSmallPositions) {
         const Kyokumen t = FromSfen(srtest::Mirror(k));
         std::vector<std::string> turned;
         for (const std::string& m : YoseList(t, c.stage)) turned.push_back(MirrorUsi(m));
-        if (c.turned_same)
+        if (c.turned_same) {
             EXPECT_EQ(Joined(Sorted(turned)), Joined(Sorted(YoseList(k, c.stage)))) << c.what << " (turned)";
+        }
     }
 }
 
@@ -217,8 +218,12 @@ TEST_F(StageYoseTest, StopsAtItsCapacityWithTheListsFirstMoves) {
         EXPECT_EQ(n, capacity);
         EXPECT_EQ(head == nullptr, capacity == 0);
         EXPECT_EQ(buf[capacity].to_x, 77);
-        if (capacity >= 1) EXPECT_EQ(SashiteToUsi(buf[0]), "5c5b+");
-        if (capacity == 2) EXPECT_EQ(SashiteToUsi(buf[1]), "G*5b");
+        if (capacity >= 1) {
+            EXPECT_EQ(SashiteToUsi(buf[0]), "5c5b+");
+        }
+        if (capacity == 2) {
+            EXPECT_EQ(SashiteToUsi(buf[1]), "G*5b");
+        }
     }
 }
 
@@ -292,8 +297,9 @@ TEST_F(StageYoseTest, RandomPositionsGiveMovesThePositionAllowsAndTurnedLists) {
                             const std::string usi = SashiteToUsi(*m);
                             EXPECT_TRUE(allowed.count(usi)) << KyokumenToSfen(k) << " depth " << depth << ": " << usi;
                             const EffectEntry& e = k.KikiAt(m->to_x, m->to_y);
-                            if (depth == 1 && m->from_x == 0)
+                            if (depth == 1 && m->from_x == 0) {
                                 EXPECT_FALSE(e.total[k.teban] == 0 && e.total[k.teban ^ 1] > 0) << usi;
+                            }
                         }
                     EXPECT_EQ(KyokumenDifference(before, k), "");
                     if (HasPromotedPiece(k)) continue;
