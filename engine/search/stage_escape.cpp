@@ -6,6 +6,7 @@
 #include "engine/board/domove.h"
 #include "engine/search/koukan.h"
 #include "engine/search/search.h"
+#include "engine/search/stage_list.h"
 #include "engine/search/stage_moves.h"
 #include "engine/search/stage_piece.h"
 #include "engine/search/stage_support.h"
@@ -22,19 +23,6 @@ constexpr int ThreatThreshold = 100;
 constexpr int InterposeStampSlots = 256;
 constexpr int InterposeStampBase = 1975;
 int InterposeStamps[InterposeStampSlots];
-
-// The slot of a record, 0..255: a byte hash of its squares and piece.
-int InterposeSlot(const Sashite& m) {
-    int v;
-    if (m.from_x == SashitePassX) {
-        v = 0;
-    } else if (m.from_x == 0) {
-        v = 17 * m.my_koma + 33 * m.to_y - 125 * m.to_x;
-    } else {
-        v = 17 * m.from_x + 11 * m.from_y - 119 * m.to_x + 33 * m.to_y + m.my_koma + m.promote;
-    }
-    return ((v % InterposeStampSlots) + InterposeStampSlots) % InterposeStampSlots;
-}
 
 bool SameInterpose(const Sashite& a, const Sashite& b) {
     const bool pa = a.from_x == SashitePassX, pb = b.from_x == SashitePassX;
@@ -138,7 +126,7 @@ Sashite* GenAigomaUchiSashite(const Kyokumen& pos, int* count, int r, Sashite* b
     int kept = 0;
     for (int i = 0; i < out.count; ++i) {
         Sashite& m = buf[i];
-        int& slot = InterposeStamps[InterposeSlot(m)];
+        int& slot = InterposeStamps[StageByteStampSlot(m)];
         if (slot == stamp) {
             bool duplicate = false;
             for (const Sashite* k = last ? buf : nullptr; k && !duplicate; k = k == last ? nullptr : k->next)

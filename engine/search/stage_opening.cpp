@@ -3,6 +3,7 @@
 #include "engine/board/square_rules.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/search_shared.h"
+#include "engine/search/stage_list.h"
 #include "engine/search/stage_move_writer.h"
 
 const int GoldFollowTable[8][4] = {
@@ -243,7 +244,7 @@ int RemoveDuplicates(Sashite* buf, int n) {
     const int stamp = SearchNodeCount + StampOffset;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        int& slot = OpeningStampTable[OpeningStampSlot(buf[i])];
+        int& slot = OpeningStampTable[StageByteStampSlot(buf[i])];
         bool seen = false;
         if (slot == stamp)
             for (int j = 0; j < kept && !seen; ++j) seen = SameOpeningMove(buf[j], buf[i]);
@@ -254,18 +255,6 @@ int RemoveDuplicates(Sashite* buf, int n) {
 }
 
 }  // namespace
-
-int OpeningStampSlot(const Sashite& m) {
-    int h;
-    if (m.from_x == SashitePassX) {
-        h = 0;
-    } else if (m.from_x == 0) {
-        h = 17 * m.my_koma + 33 * m.to_y - 125 * m.to_x;
-    } else {
-        h = 17 * m.from_x + 11 * m.from_y - 119 * m.to_x + 33 * m.to_y + m.my_koma + m.promote;
-    }
-    return ((h % 256) + 256) % 256;
-}
 
 Sashite* GenOpeningTacticsSashite(const Kyokumen& pos, const Sashite& own_prev, const Sashite& last, int ply,
                                   int* count, Sashite* buf) {

@@ -24,6 +24,5 @@ extern const int GoldFollowTable[8][4];
 Sashite* GenOpeningTacticsSashite(const Kyokumen& pos, const Sashite& own_prev, const Sashite& last, int ply,
                                   int* count, Sashite* buf);
 
-// The byte slot of a move in the duplicate stamp table, 0..255: passes 0,
-// drops and board moves by a sum of their fields.
-int OpeningStampSlot(const Sashite& m);
+// The duplicate stamp table's slot of a move is StageByteStampSlot
+// (stage_list.h).

@@ -10,6 +10,7 @@
 
 #include "engine/search/evaluate.h"
 #include "engine/search/search_shared.h"
+#include "engine/search/stage_list.h"
 #include "engine/search/stage_opening.h"
 #include "tests/search/search_groundwork_util.h"
 #include "tests/search/stage_test_util.h"
@@ -224,13 +225,13 @@ TEST_F(StageOpeningSdbTest, ColourSymmetry) {
 TEST_F(StageOpeningTest, StampSlotsStayInTheTable) {
     // A drop on file 9 sums to 17 * 0x27 + 33 - 1125 = -429: slot 83.
     Sashite drop = MoveRecord(0, 0, 9, 1, SP | KomaFU);
-    EXPECT_EQ(OpeningStampSlot(drop), 83);
-    EXPECT_EQ(OpeningStampSlot(MakePassSashite(0)), 0);
+    EXPECT_EQ(StageByteStampSlot(drop), 83);
+    EXPECT_EQ(StageByteStampSlot(MakePassSashite(0)), 0);
     for (int fx = 0; fx <= 9; ++fx)
         for (int tx = 1; tx <= 9; ++tx)
             for (int y = 1; y <= 9; ++y)
                 for (const int code : {SP | KomaFU, GP | KomaRYU, GP | KomaOU}) {
-                    const int slot = OpeningStampSlot(MoveRecord(fx, 10 - y, tx, y, code, 0, fx & 1));
+                    const int slot = StageByteStampSlot(MoveRecord(fx, 10 - y, tx, y, code, 0, fx & 1));
                     EXPECT_GE(slot, 0);
                     EXPECT_LT(slot, 256);
                 }
