@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 git
   libgtest-dev googletest
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
