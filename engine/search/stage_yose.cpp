@@ -9,10 +9,9 @@
 #include "engine/search/evaluate.h"
 #include "engine/search/exchange_key.h"
 #include "engine/search/koukan.h"
+#include "engine/search/mate_in_one.h"
 
 const int YoseThresholdTable[3] = {-100, -100, 150};
-
-const int YoseNeighbourTable[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 
 const std::uint8_t KingContactTable[KomaTableRows][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},  // 0
@@ -147,8 +146,8 @@ void YoseGen::MaterialAndPromotions() {
 
 void YoseGen::ContactChecks() {
     for (int n = 0; n < 8; ++n) {
-        const int x = kx + YoseNeighbourTable[n][0];
-        const int y = ky + YoseNeighbourTable[n][1] * fwd;
+        const int x = kx + KingNeighbourDirections[n].dx;
+        const int y = ky + KingNeighbourDirections[n].dy * fwd;
         if (!OnBoard(x, y) || Own(x, y)) continue;
         const EffectEntry& e = Kiki(x, y);
         for (int i = 0; i < e.direct[s]; ++i) {

@@ -19,9 +19,9 @@
 // when its exchange value exceeds it.
 extern const int YoseThresholdTable[3];
 
-// Neighbours of K in the order the contact checks visit them, as (file
-// offset, rank offset in units of s's forward step).
-extern const int YoseNeighbourTable[8][2];
+// The contact checks visit K's neighbours in the order of
+// KingNeighbourDirections (mate_in_one.h), the rank offset in units of s's
+// forward step; KingContactTable's columns follow that order.
 // [code without owner bits 0..23][neighbour]: 1 when a piece of s of that
 // kind standing on that neighbour of K attacks K.
 extern const std::uint8_t KingContactTable[KomaTableRows][8];
