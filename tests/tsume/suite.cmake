@@ -11,6 +11,13 @@ add_test(NAME srtool_mate_budget COMMAND sh ${sr_mate_check} budget $<TARGET_FIL
 set_tests_properties(srtool_mate_budget PROPERTIES PASS_REGULAR_EXPRESSION "^1 - moves=[0-9]+ time=[0-9]+\n$")
 add_test(NAME srtool_mate_bad_option COMMAND srtool mate --time soon)
 set_tests_properties(srtool_mate_bad_option PROPERTIES WILL_FAIL TRUE)
+# A budget belongs to one solver; an unknown solver is refused.
+foreach(sr_mate_args "--solver;long;--depth;5" "--solver;short;--memory;64" "--solver;short;--moves;9" "--depth;5"
+             "--solver;fast")
+  string(REPLACE ";" "_" sr_mate_refuse "${sr_mate_args}")
+  add_test(NAME srtool_mate_refuses${sr_mate_refuse} COMMAND srtool mate ${sr_mate_args})
+  set_tests_properties(srtool_mate_refuses${sr_mate_refuse} PROPERTIES WILL_FAIL TRUE)
+endforeach()
 # The tests' own problem file (SFEN, length, source) is read as it stands:
 # every line answers mate, and nothing is reported as malformed.
 add_test(NAME srtool_mate_problem_file

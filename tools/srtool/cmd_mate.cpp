@@ -1,5 +1,6 @@
-// srtool mate [--time CS] [--moves N]: runs the in-game mate search on each
-// position read from standard input.
+// srtool mate [--solver ingame|short|long] [--time CS] [--moves N] [--depth N]
+// [--memory MB]: runs one of the three mate solvers on each position read
+// from standard input.
 //
 // Input, one position a line: an SFEN (optionally preceded by "sfen", or
 // "startpos"), optionally followed by the expected mate length in plies.
@@ -7,10 +8,11 @@
 // ignored), or a fifth word after the SFEN's move number ("<board> <side> <hands> <move-number> <length>").
 // Text from '#' on is a comment; blank lines are skipped.
 //
-// Output, one line per position:
+// Output, one line per position, for the in-game mate search (the default):
 //   <code> <move> moves=<made moves> time=<1/100 s>[ expected=<length>]
 // code 0 mate (move = the first mating move in USI), 1 not decided within
-// the budget, 2 no mate (move "-" for 1 and 2).  A malformed line is
+// the budget, 2 no mate (move "-" for 1 and 2).  The short and the long
+// solver print the line of mate_solver.h instead.  A malformed line is
 // reported on standard error and skipped; the exit status is then 1.
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +27,21 @@
 #include "engine/tsume/ntsume.h"
 #include "engine/tsume/ntsume_internal.h"  // the made-move count and the clock it prints
 #include "tools/srtool/command.h"
+#include "tools/srtool/mate_solver.h"
 
 namespace {
 
 const char Usage[] =
-    "mate [--time CS] [--moves N]   (SFEN lines on stdin, optional expected length after a tab or as a\n"
-    "                                fifth word; prints '<code> <move> moves=<n> time=<cs>', code 0 mate,\n"
-    "                                1 undecided, 2 no mate; defaults 500 cs and 50000 made moves)";
+    "mate [--solver ingame|short|long] [--time CS] [--moves N] [--depth N] [--memory MB]\n"
+    "      (SFEN lines on stdin, optional expected length after a tab or as a fifth word; code 0 mate,\n"
+    "      1 undecided, 2 no mate.  ingame (default): '<code> <move> moves=<n> time=<cs>', defaults 500 cs\n"
+    "      and 50000 made moves; short: --depth (default 29) and 1000 cs; long: --memory (default 256 MB)\n"
+    "      and 3000 cs; both print '<code> <move> nodes=<n> time=<cs> plies=<n> line=<moves> raw=<result>')";
+
+enum class Solver { InGame, Short, Long };
+
+const long ShortDefaultTime = 1000, ShortDefaultDepth = 29;
+const long LongDefaultTime = 3000, LongDefaultMemory = 256;
 
 bool ParseInt(const char* text, long lo, long hi, long* out) {
     char* end = nullptr;
@@ -72,8 +82,8 @@ bool SplitLine(const std::string& line, std::string* sfen, long* expected, std::
         tail = words[4];
         words.pop_back();
     }
-    if (!tail.empty() && !ParseInt(tail.c_str(), 1, 59, expected)) {
-        *error = "expected length must be a number from 1 to 59, not '" + tail + "'";
+    if (!tail.empty() && !ParseInt(tail.c_str(), 1, 2500, expected)) {
+        *error = "expected length must be a number from 1 to 2500, not '" + tail + "'";
         return false;
     }
     std::string text;
@@ -86,16 +96,41 @@ bool SplitLine(const std::string& line, std::string* sfen, long* expected, std::
 }
 
 int RunMate(int argc, char** argv) {
-    long time_cs = NTsumeDefaultTime, moves = NTsumeDefaultMoves;
+    Solver solver = Solver::InGame;
+    long time_cs = -1, moves = -1, depth = -1, memory = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--time") == 0 && i + 1 < argc) {
+        const char* opt = argv[i];
+        if (std::strcmp(opt, "--solver") == 0 && i + 1 < argc) {
+            const char* name = argv[++i];
+            if (std::strcmp(name, "ingame") == 0) {
+                solver = Solver::InGame;
+            } else if (std::strcmp(name, "short") == 0) {
+                solver = Solver::Short;
+            } else if (std::strcmp(name, "long") == 0) {
+                solver = Solver::Long;
+            } else {
+                std::fprintf(stderr, "srtool mate: --solver is ingame, short or long, not '%s'\n", name);
+                return 2;
+            }
+        } else if (std::strcmp(opt, "--time") == 0 && i + 1 < argc) {
             if (!ParseInt(argv[++i], 0, 1000000, &time_cs)) {
                 std::fprintf(stderr, "srtool mate: --time needs a number of 1/100 s, not '%s'\n", argv[i]);
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(opt, "--moves") == 0 && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 100000000, &moves)) {
                 std::fprintf(stderr, "srtool mate: --moves needs a positive number, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(opt, "--depth") == 0 && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 0, 200, &depth)) {
+                std::fprintf(stderr, "srtool mate: --depth needs a number of plies from 0 to 200, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(opt, "--memory") == 0 && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 1, 1048576, &memory)) {
+                std::fprintf(stderr, "srtool mate: --memory needs a number of MB from 1 to 1048576, not '%s'\n",
+                             argv[i]);
                 return 2;
             }
         } else {
@@ -103,6 +138,25 @@ int RunMate(int argc, char** argv) {
             return 2;
         }
     }
+    // Each budget belongs to one solver: a budget another solver would ignore is refused.
+    const char* misplaced = nullptr;
+    if (moves >= 0 && solver != Solver::InGame) misplaced = "--moves belongs to --solver ingame";
+    if (depth >= 0 && solver != Solver::Short) misplaced = "--depth belongs to --solver short";
+    if (memory >= 0 && solver != Solver::Long) misplaced = "--memory belongs to --solver long";
+    if (misplaced) {
+        std::fprintf(stderr, "srtool mate: %s\n", misplaced);
+        return 2;
+    }
+    if (time_cs < 0) {
+        time_cs = solver == Solver::InGame  ? NTsumeDefaultTime
+                  : solver == Solver::Short ? ShortDefaultTime
+                                            : LongDefaultTime;
+    }
+    if (moves < 0) moves = NTsumeDefaultMoves;
+    MateSolverLimits limits;
+    limits.time_cs = time_cs;
+    limits.depth = depth < 0 ? ShortDefaultDepth : depth;
+    limits.memory_mb = memory < 0 ? LongDefaultMemory : memory;
     // What a new game does: fixed keys, the node records numbered.
     SetRandomSeed(1);
     InitHashKeyTables();
@@ -120,6 +174,13 @@ int RunMate(int argc, char** argv) {
         if (!SplitLine(line, &sfen, &expected, &error) || !KyokumenFromSfen(sfen.c_str(), &k, &error)) {
             std::fprintf(stderr, "srtool mate: line %d: %s\n", number, error.c_str());
             status = 1;
+            continue;
+        }
+        if (solver != Solver::InGame) {
+            const MateSolverAnswer answer =
+                solver == Solver::Short ? SolveShortMate(&k, limits) : SolveLongMate(&k, limits);
+            std::printf("%s\n", FormatMateSolverAnswer(answer).c_str());
+            std::fflush(stdout);
             continue;
         }
         // What a think does before its quick solve.
@@ -141,5 +202,20 @@ int RunMate(int argc, char** argv) {
 }
 
 }  // namespace
+
+std::string FormatMateSolverAnswer(const MateSolverAnswer& answer) {
+    const bool mate = answer.code == 0 && !answer.line.empty();
+    std::string text = std::to_string(answer.code) + ' ' + (mate ? SashiteToUsi(answer.line[0]) : std::string("-"));
+    text += " nodes=" + std::to_string(answer.nodes) + " time=" + std::to_string(answer.time_cs);
+    text += " plies=" + std::to_string(answer.plies) + " line=";
+    if (mate) {
+        for (size_t i = 0; i < answer.line.size(); ++i) {
+            if (i) text += ',';
+            text += SashiteToUsi(answer.line[i]);
+        }
+    }
+    text += " raw=" + std::to_string(answer.raw);
+    return text;
+}
 
 SRTOOL_COMMAND("mate", Usage, RunMate);
