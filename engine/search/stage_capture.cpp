@@ -5,7 +5,7 @@
 #include "engine/search/evaluate.h"
 #include "engine/search/koukan.h"
 #include "engine/search/search_shared.h"
-#include "engine/search/stage_move_writer.h"
+#include "engine/search/stage_moves.h"
 
 const int KoukanThresholdTable[3][4] = {
     {50, 50, 100, 200},

@@ -1,7 +1,7 @@
 #include "engine/search/stage_discovered.h"
 
 #include "engine/search/exchange_key.h"
-#include "engine/search/stage_move_writer.h"
+#include "engine/search/stage_moves.h"
 
 #define ROW(...) \
     { __VA_ARGS__, -1 }

@@ -1,13 +1,16 @@
-// What the piece, support and escape stage generators share: a bounded
-// output list, the move records they write, and the cell tests their rules
-// name.  Every test takes (file, rank) and answers for cells off the board
-// too, without reading any board or effect record there: such a cell is
-// occupied, own for both sides and never safe.
+// What the stage generators share: a bounded output list, the move records
+// they write, and the cell tests their rules name.  Every test takes (file,
+// rank) and answers for cells off the board too, without reading any board
+// or effect record there: such a cell is occupied, own for both sides and
+// never safe.  The piece, support and escape stages write through MoveOut;
+// the capture, opening and discovered-attack stages through StageMoveWriter,
+// the same tests seen from the side to move.
 #pragma once
 
 #include "engine/board/kyokumen.h"
 #include "engine/board/sashite.h"
 #include "engine/board/square_rules.h"
+#include "engine/search/search_shared.h"
 
 namespace stage {
 
@@ -82,3 +85,45 @@ inline bool AddDrop(MoveOut* out, const Kyokumen& k, int side, int kind, int tx,
 }
 
 }  // namespace stage
+
+// The side to move's view of the cell tests, and moves appended to the
+// caller's buffer up to StageListCapacity records.
+struct StageMoveWriter {
+    const Kyokumen& pos;
+    Sashite* buf;
+    int s;
+    int o;
+    int fwd;
+    int n = 0;
+
+    StageMoveWriter(const Kyokumen& k, Sashite* b)
+        : pos(k), buf(b), s(k.teban), o(k.teban ^ 1), fwd(TebanForward[k.teban]) {}
+
+    int Code(int x, int y) const { return stage::CodeOf(pos, x, y); }
+    bool Empty(int x, int y) const { return stage::IsEmpty(pos, x, y); }
+    // The frame counts as own.
+    bool Own(int x, int y) const { return stage::IsOwn(pos, s, x, y); }
+    bool OwnIs(int x, int y, int kind) const { return stage::Holds(pos, s, x, y, kind); }
+    // An opponent piece (never the frame).
+    bool Opponent(int x, int y) const { return squares::OnBoard(x, y) && stage::IsOwn(pos, o, x, y); }
+    bool OpponentIs(int x, int y, int kind) const { return stage::Holds(pos, o, x, y, kind); }
+    int Direct(int side, int x, int y) const { return squares::OnBoard(x, y) ? stage::Direct(pos, side, x, y) : 0; }
+    int Total(int side, int x, int y) const { return squares::OnBoard(x, y) ? stage::Total(pos, side, x, y) : 0; }
+    bool InZone(int y) const { return stage::InZone(s, y); }
+    bool Full() const { return n >= StageListCapacity; }
+
+    // The board move of the side's piece on (fx, fy) to (tx, ty), which is
+    // on the board and not own; false when nothing was written.
+    bool Move(int fx, int fy, int tx, int ty, int promote = 0) {
+        if (Full() || !squares::OnBoard(fx, fy) || !squares::OnBoard(tx, ty) || Own(tx, ty)) return false;
+        const int number = pos.BanAt(fx, fy);
+        if (number >= KomaCount || !IsKomaOf(pos.koma[number].code, s)) return false;
+        buf[n++] = BoardSashite(pos, fx, fy, tx, ty, promote);
+        return true;
+    }
+    // The head of the written records linked in order, null when none.
+    Sashite* Linked(int* count) const {
+        *count = n;
+        return n > 0 ? LinkSashiteBuffer(buf, n) : nullptr;
+    }
+};

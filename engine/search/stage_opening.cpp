@@ -4,7 +4,7 @@
 #include "engine/search/evaluate.h"
 #include "engine/search/search_shared.h"
 #include "engine/search/stage_list.h"
-#include "engine/search/stage_move_writer.h"
+#include "engine/search/stage_moves.h"
 
 const int GoldFollowTable[8][4] = {
     {0, 1, 7, -1}, {0, 1, 2, -1}, {1, 2, 6, -1}, {3, 6, 7, -1},
