@@ -14,6 +14,7 @@
 #include "engine/board/board.h"
 #include "engine/search/mate_in_one.h"
 #include "engine/search/stage_list.h"
+#include "tests/fuzz/fuzz_positions.h"
 #include "tests/search/mate_in_one_reference.h"
 
 namespace {
@@ -31,35 +32,6 @@ constexpr std::size_t MaxPlies = 64;
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
-}
-
-// Makes the move when it does not leave the mover's king attacked.
-bool TryMove(Kyokumen* k, const Sashite& m) {
-    const int side = k->teban;
-    DoSashite(k, m, 0);
-    if (!IsOute(*k, side)) return true;
-    UndoSashite(k, m, 0);
-    return false;
-}
-
-// One move chosen by the byte; false when the side to move has none.
-bool PlayByte(Kyokumen* k, std::uint8_t byte, std::vector<Sashite>* played) {
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    Sashite* head = nullptr;
-    if (byte & 0x80) head = GenOuteSashite(*k, &n, buf);
-    if (n == 0) head = GenAllSashite(*k, &n, buf);
-    if (n == 0) return false;
-    (void)head;
-    for (int t = 0; t < n; ++t) {
-        Sashite m = buf[(byte + t) % n];
-        m.prev = m.next = nullptr;
-        if (TryMove(k, m)) {
-            played->push_back(m);
-            return true;
-        }
-    }
-    return false;
 }
 
 void CheckMateInOne(Kyokumen* k) {
@@ -161,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Kyokumen k = starts[data[0] % StartCount];
     std::vector<Sashite> played;
-    for (std::size_t i = 1; i < size && i <= MaxPlies; ++i)
-        if (!PlayByte(&k, data[i], &played)) break;
+    for (std::size_t i = 1; i < size && i <= MaxPlies; ++i) {
+        Sashite m{};
+        if (!fuzz_positions::PlayByte(&k, data[i], true, 0, &m)) break;
+        played.push_back(m);
+    }
 
     const int saved_ply = SearchPly;
     const int saved_count = SearchNodeCount;

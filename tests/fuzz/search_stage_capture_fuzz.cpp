@@ -12,7 +12,6 @@
 // board, nothing past the list's capacity, and leave the position as it was.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/board/board.h"
@@ -22,6 +21,7 @@
 #include "engine/search/stage_capture.h"
 #include "engine/search/stage_discovered.h"
 #include "engine/search/stage_opening.h"
+#include "tests/fuzz/fuzz_positions.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ constexpr int MaxPlies = 16;
 }
 #define Fail() FailAt(__LINE__)
 
-Sashite All[SashiteBufferSize];
-int AllCount = 0;
+fuzz_positions::EngineMoves Moves;
 Sashite Buf[StageListCapacity + Guard];
 
 void FillGuard() {
@@ -56,35 +55,12 @@ void CheckGuard() {
         if (Buf[i].from_x != 99) Fail();
 }
 
-// One of the engine's moves of the position, with fields that match the board.
+// One of the engine's moves of the position, with fields that match the
+// board (a king may step onto an attacked square: the search refuses such a
+// move after making it).
 void CheckMove(const Kyokumen& k, const Sashite& m) {
-    const int s = k.teban;
-    if (m.from_x == 0) {
-        // A pawn drop of the opening stage.
-        if (m.my_koma != (KomaFU | KomaOwnerBit(s)) || m.my_number != MochiTop(k, KomaFU)) Fail();
-        if (k.BanAt(m.to_x, m.to_y) != NumberNASHI || m.his_number != NumberNASHI || m.his_koma != 0) Fail();
-        if (m.promote != 0 || m.flags != 0) Fail();
-        for (int i = 0; i < AllCount; ++i)
-            if (SameSashite(All[i], m)) return;
-        Fail();
-    }
-    if (m.from_x < 1 || m.from_x > 9 || m.from_y < 1 || m.from_y > 9) Fail();
-    if (m.to_x < 1 || m.to_x > 9 || m.to_y < 1 || m.to_y > 9) Fail();
-    if (k.BanAt(m.from_x, m.from_y) != m.my_number || k.koma[m.my_number].code != m.my_koma) Fail();
-    if (!IsKomaOf(m.my_koma, s)) Fail();
-    const int victim = k.BanAt(m.to_x, m.to_y);
-    if (victim < KomaCount) {
-        if (m.his_number != victim || m.his_koma != k.koma[victim].code || !IsKomaOf(m.his_koma, s ^ 1)) Fail();
-    } else if (m.his_number != NumberNASHI || m.his_koma != KomaNASHI) {
-        Fail();
-    }
     if (m.promote > 1 || m.flags != 0) Fail();
-    for (int i = 0; i < AllCount; ++i)
-        if (SameSashite(All[i], m)) return;
-    // The engine's generator leaves out king steps onto attacked squares;
-    // the stages may make them (the search refuses them after the move).
-    const bool king_step = m.my_number == s && std::abs(m.to_x - m.from_x) <= 1 && std::abs(m.to_y - m.from_y) <= 1;
-    if (king_step && m.promote == 0 && k.KikiAt(m.to_x, m.to_y).direct[s ^ 1] > 0) return;
+    if (Moves.Has(m)) return;
     std::fprintf(stderr, "%s: %s is not a move of the position\n", KyokumenToSfen(k).c_str(), SashiteToUsi(m).c_str());
     Fail();
 }
@@ -110,22 +86,6 @@ void CheckList(const Kyokumen& k, const Sashite* head, int n) {
     CheckGuard();
 }
 
-// The next move from index i on that does not leave the mover in check.
-bool PlayOne(Kyokumen* k, int pick, int record, Sashite* played) {
-    int n = 0;
-    GenAllSashite(*k, &n, All);
-    for (int j = 0; j < n; ++j) {
-        const Sashite m = All[(pick + j) % n];
-        DoSashite(k, m, record);
-        if (!IsOute(*k, k->teban ^ 1)) {
-            *played = m;
-            return true;
-        }
-        UndoSashite(k, m, record);
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -143,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < plies; ++i) {
         const bool final_ply = i + 1 == plies;
         before_last = last;
-        if (!PlayOne(&k, data[6 + i], final_ply ? 1 : 0, &last)) break;
+        if (!fuzz_positions::PlayByte(&k, data[6 + i], false, final_ply ? 1 : 0, &last)) break;
         have_two = i >= 1;
     }
     switch (data[1] % 3) {
@@ -156,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     default: break;
     }
-    AllCount = 0;
-    GenAllSashite(k, &AllCount, All);
+    Moves.Fill(k);
     const Kyokumen saved = k;
     const std::uint32_t key = ExchangeKey;
     // One game stage per input (its thresholds and piece values); every

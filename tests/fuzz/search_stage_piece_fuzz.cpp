@@ -23,6 +23,7 @@
 #include "engine/search/stage_escape.h"
 #include "engine/search/stage_piece.h"
 #include "engine/search/stage_support.h"
+#include "tests/fuzz/fuzz_positions.h"
 
 namespace {
 
@@ -38,18 +39,7 @@ constexpr int StartCount = sizeof Starts / sizeof Starts[0];
 constexpr int MaxPlies = 24;
 constexpr int Cap = 64;
 
-// The engine's own pseudo-legal moves of the position, found by squares and
-// promotion: every move of GenAllSashite and every piece move of
-// GenKomaSashite (whose king may step onto an attacked square: the stages
-// make no self-check test either).
-Sashite All[SashiteBufferSize + KomaCount * KomaSashiteBufferSize];
-int AllCount = 0;
-int AllIndex[100 * 100 * 2];  // 1 + index into All, 0 none
-
-int MoveKey(const Sashite& m) {
-    const int from = m.from_x > 0 ? m.from_x * 10 + m.from_y : KomaKind(m.my_koma);
-    return (from * 100 + m.to_x * 10 + m.to_y) * 2 + (m.promote ? 1 : 0);
-}
+fuzz_positions::EngineMoves Moves;
 
 const Kyokumen* Current = nullptr;
 const Sashite* CurrentMove = nullptr;
@@ -64,22 +54,13 @@ void Check(bool ok) {
 
 // One generator's output: every record a move of the engine's own
 // generator whose fields match the board.
-void CheckMoves(const Kyokumen& k, const Sashite* moves, int n, int capacity) {
+void CheckMoves(const Sashite* moves, int n, int capacity) {
     Check(n >= 0 && n <= capacity);
     for (int i = 0; i < n; ++i) {
         const Sashite& m = moves[i];
         CurrentMove = &m;
         Check(m.flags == 0);
-        Check(m.to_x >= 1 && m.to_x <= 9 && m.to_y >= 1 && m.to_y <= 9);
-        Check(m.from_x == 0 || (m.from_x >= 1 && m.from_x <= 9 && m.from_y >= 1 && m.from_y <= 9));
-        const int j = AllIndex[MoveKey(m)];
-        Check(j > 0 && SameSashite(m, All[j - 1]));
-        if (m.from_x > 0) {
-            Check(m.my_number == k.BanAt(m.from_x, m.from_y) && m.my_koma == k.CodeAt(m.from_x, m.from_y));
-        } else {
-            Check(m.my_number == MochiTop(k, KomaKind(m.my_koma)) && m.promote == 0);
-        }
-        Check(m.his_number == k.BanAt(m.to_x, m.to_y));
+        Check(Moves.Has(m));
     }
     CurrentMove = nullptr;
 }
@@ -91,7 +72,7 @@ template <class Gen>
 void Run(const Kyokumen& k, int capacity, Gen gen) {
     Sashite buf[Cap + 1];
     const int n = gen(buf, Cap);
-    CheckMoves(k, buf, n, Cap);
+    CheckMoves(buf, n, Cap);
     if (n <= capacity) return;
     Sashite capped[Cap + 1];
     std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
@@ -104,10 +85,7 @@ void Run(const Kyokumen& k, int capacity, Gen gen) {
 
 void CheckPosition(const Kyokumen& k, int capacity, int variant) {
     Current = &k;
-    GenAllSashite(k, &AllCount, All);
-    for (int x = 1; x <= 9; ++x)
-        for (int y = 1; y <= 9; ++y) AllCount += GenKomaSashite(k, x, y, All + AllCount);
-    for (int j = 0; j < AllCount; ++j) AllIndex[MoveKey(All[j])] = j + 1;
+    Moves.Fill(k);
     for (int x = 1; x <= 9; ++x) {
         for (int y = 1; y <= 9; ++y) {
             // The depth band and the mode vary with the square and the
@@ -141,7 +119,7 @@ void CheckPosition(const Kyokumen& k, int capacity, int variant) {
         Sashite buf[Cap + 1];
         int n = -1;
         const Sashite* first = GenNigeSashite(k, &n, r, variant % 10, variant % 7, buf, Cap);
-        CheckMoves(k, buf, n, Cap);
+        CheckMoves(buf, n, Cap);
         Check((first == nullptr) == (n == 0));
         Sashite capped[Cap + 1];
         std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
@@ -153,7 +131,7 @@ void CheckPosition(const Kyokumen& k, int capacity, int variant) {
 
         first = GenAigomaUchiSashite(k, &n, r, buf, Cap);
         int linked = 0;
-        for (const Sashite* m = first; m; m = m->next, ++linked) CheckMoves(k, m, 1, 1);
+        for (const Sashite* m = first; m; m = m->next, ++linked) CheckMoves(m, 1, 1);
         Check(linked == n && n <= Cap);
         std::memset(capped, 0xA5, sizeof(Sashite) * (capacity + 1));
         GenAigomaUchiSashite(k, &c, r, capped, capacity);
@@ -161,7 +139,6 @@ void CheckPosition(const Kyokumen& k, int capacity, int variant) {
         past = reinterpret_cast<const unsigned char*>(&capped[capacity]);
         for (std::size_t i = 0; i < sizeof(Sashite); ++i) Check(past[i] == 0xA5);
     }
-    for (int j = 0; j < AllCount; ++j) AllIndex[MoveKey(All[j])] = 0;
 }
 
 }  // namespace
@@ -173,25 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int capacity = data[1] % 12;
     EvalStage = (data[1] >> 4) % 3;
     SearchNodeCount = data[0] * 7;
-    Sashite moves[SashiteBufferSize];
     for (size_t i = 2; i < size && i < 2 + MaxPlies; ++i) {
-        int n = 0;
-        GenAllSashite(k, &n, moves);
-        bool made = false;
         // The last ply is recorded: the escape stages read its changes.
         const int record = i + 1 == size || i + 1 == 2 + MaxPlies;
         if (record) InitChangedSquareLists();
-        for (int t = 0; t < n && !made; ++t) {
-            const Sashite& m = moves[(data[i] + t) % n];
-            if (m.his_koma && KomaKind(m.his_koma) == KomaOU) continue;
-            DoSashite(&k, m, record);
-            if (!IsOute(k, k.teban ^ 1)) {
-                made = true;
-            } else {
-                UndoSashite(&k, m, record);
-            }
-        }
-        if (!made) break;
+        Sashite played{};
+        if (!fuzz_positions::PlayByte(&k, data[i], false, record, &played)) break;
     }
     const Kyokumen before = k;
     CheckPosition(k, capacity, data[size - 1]);

@@ -9,12 +9,11 @@
 // runs at every depth: each move must be one the position allows, with
 // records that match the board, nothing may be written past the capacity,
 // and the position must stay as it was.  Allowed are the board's own
-// pseudo-legal moves and king moves onto attacked squares (the stage, like
-// every stage, leaves self-check to the search).
+// pseudo-legal moves, king moves onto attacked squares among them (the
+// stage, like every stage, leaves self-check to the search).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "engine/search/exchange_key.h"
 #include "engine/search/search.h"
 #include "engine/search/stage_yose.h"
+#include "tests/fuzz/fuzz_positions.h"
 
 namespace {
 
@@ -41,32 +41,10 @@ void Fail(const Kyokumen& k, const std::string& what) {
     std::abort();
 }
 
-// Makes a legal move chosen by byte b: the first legal one from index b
-// among the checking moves when b's top bit is set and there is one, else
-// among all moves.  False when none is found.
-bool MakeMove(Kyokumen* k, uint8_t b, Sashite* made) {
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    if (b & 0x80) GenOuteSashite(*k, &n, buf);
-    if (n == 0) GenAllSashite(*k, &n, buf);
-    const int side = k->teban;
-    InitChangedSquareLists();
-    for (int j = 0; j < n; ++j) {
-        *made = buf[(b + j) % n];
-        made->prev = made->next = nullptr;
-        DoSashite(k, *made, 1);
-        if (!IsOute(*k, side)) return true;
-        UndoSashite(k, *made, 1);
-    }
-    return false;
-}
+fuzz_positions::EngineMoves Moves;
 
 void CheckStage(const Kyokumen& k, const Sashite& last, int capacity) {
-    static Sashite all[SashiteBufferSize];
-    int na = 0;
-    GenAllSashite(k, &na, all);
-    std::set<std::string> allowed;
-    for (int i = 0; i < na; ++i) allowed.insert(SashiteToUsi(all[i]));
+    Moves.Fill(k);
     const Kyokumen before = k;
     for (int depth = 0; depth <= 8; ++depth) {
         Sashite buf[YoseListCapacity + 1];
@@ -81,17 +59,7 @@ void CheckStage(const Kyokumen& k, const Sashite& last, int capacity) {
         const Sashite* prev = nullptr;
         for (const Sashite* m = head; m; prev = m, m = m->next, ++seen) {
             if (m->prev != prev || m != buf + seen) Fail(k, "links");
-            const std::string usi = SashiteToUsi(*m);
-            Sashite expect{};
-            if (!UsiToSashite(k, usi.c_str(), &expect)) Fail(k, "unreadable " + usi);
-            if (!SameSashite(*m, expect) || m->my_number != expect.my_number || m->his_number != expect.his_number ||
-                m->flags != 0)
-                Fail(k, "fields of " + usi);
-            // The stage makes no self-check test: a king capture onto a square
-            // the opponent defends is its own move, which the board's
-            // generator leaves out.
-            const bool king_move = KomaKind(m->my_koma) == KomaOU && CheckSashite(k, *m) == 0;
-            if (!allowed.count(usi) && !king_move) Fail(k, "not allowed " + usi);
+            if (m->flags != 0 || !Moves.Has(*m)) Fail(k, "not allowed " + SashiteToUsi(*m));
         }
         if (seen != n) Fail(k, "length");
         if (!KyokumenDifference(before, k).empty()) Fail(k, "position changed");
@@ -114,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last.to_x = -1;
     const size_t end = size < 2 + MaxPlies ? size : 2 + MaxPlies;
     for (size_t i = 2; i < end; ++i) {
-        if (!MakeMove(&k, data[i], &last)) break;
+        InitChangedSquareLists();
+        if (!fuzz_positions::PlayByte(&k, data[i], true, 1, &last)) break;
         ExchangeKey = exchange ? ExchangeKeyAnswer(last.from_x, last.from_y, last.to_x, last.to_y) : 0;
         // The last positions of the game (checking every one is slow).
         if (i + 2 >= end) CheckStage(k, last, capacity);
