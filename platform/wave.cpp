@@ -6,11 +6,9 @@
 #include <QBuffer>
 #include <QMediaDevices>
 
-#include "platform/window.h"
-
 namespace platform {
 
-int RecordingWaveOut::Open(const WaveFormat& format, Window* notify) {
+int RecordingWaveOut::Open(const WaveFormat& format, WindowHandle notify) {
     calls.push_back("open");
     if (open_result != WaveOk) return open_result;
     if (is_open) return WaveError;  // one buffer at a time, as the device allows
@@ -53,9 +51,9 @@ int RecordingWaveOut::Close() {
 }
 
 bool RecordingWaveOut::Finish() {
-    if (!pending_ || !notify_) return false;
+    if (!pending_ || notify_ == NoWindow) return false;
     pending_ = false;
-    return notify_->PostMessage(MM_WOM_DONE);
+    return PostMessage(notify_, MM_WOM_DONE);
 }
 
 namespace {
@@ -64,7 +62,7 @@ class QtWaveOut : public WaveOut {
 public:
     ~QtWaveOut() override { Close(); }
 
-    int Open(const WaveFormat& format, Window* notify) override {
+    int Open(const WaveFormat& format, WindowHandle notify) override {
         if (sink_) return WaveError;
         if (format.wFormatTag != WaveFormatPcm || format.nChannels == 0) return WaveBadFormat;
         QAudioFormat f;
@@ -86,7 +84,7 @@ public:
             // device failed.  Either way the buffer is done.
             if ((s == QAudio::IdleState || s == QAudio::StoppedState) && playing_) {
                 playing_ = false;
-                if (notify_) notify_->PostMessage(MM_WOM_DONE);
+                PostMessage(notify_, MM_WOM_DONE);
             }
         });
         return WaveOk;
@@ -130,7 +128,7 @@ public:
 private:
     QAudioSink* sink_ = nullptr;
     QBuffer buffer_;
-    Window* notify_ = nullptr;
+    WindowHandle notify_ = NoWindow;
     bool playing_ = false;
 };
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/window.h"
 
-class Window;
+namespace platform {
 
 #pragma pack(push, 1)
 // The 18-byte wave format of a "fmt " chunk (WAVEFORMATEX).
@@ -52,8 +52,9 @@ inline constexpr uint32_t MM_WOM_DONE = 0x3BD;
 class WaveOut {
 public:
     virtual ~WaveOut() = default;
-    // Opens the device for one format; notify receives MM_WOM_DONE.
-    virtual int Open(const WaveFormat& format, Window* notify) = 0;
+    // Opens the device for one format; the window behind notify receives
+    // MM_WOM_DONE (a closed window receives nothing).
+    virtual int Open(const WaveFormat& format, WindowHandle notify) = 0;
     virtual int Prepare(WaveHeader& header) = 0;
     virtual int Write(WaveHeader& header) = 0;
     virtual int Unprepare(WaveHeader& header) = 0;
@@ -63,7 +64,7 @@ public:
 // No sound card: every open fails with WaveNoDriver.
 class NullWaveOut : public WaveOut {
 public:
-    int Open(const WaveFormat&, Window*) override { return WaveNoDriver; }
+    int Open(const WaveFormat&, WindowHandle) override { return WaveNoDriver; }
     int Prepare(WaveHeader&) override { return WaveBadDevice; }
     int Write(WaveHeader&) override { return WaveBadDevice; }
     int Unprepare(WaveHeader&) override { return WaveBadDevice; }
@@ -75,7 +76,7 @@ public:
 class RecordingWaveOut : public WaveOut {
 public:
     explicit RecordingWaveOut(bool automatic = true) : automatic_(automatic) {}
-    int Open(const WaveFormat& format, Window* notify) override;
+    int Open(const WaveFormat& format, WindowHandle notify) override;
     int Prepare(WaveHeader& header) override;
     int Write(WaveHeader& header) override;
     int Unprepare(WaveHeader& header) override;
@@ -94,7 +95,7 @@ public:
 
 private:
     bool automatic_;
-    Window* notify_ = nullptr;
+    WindowHandle notify_ = NoWindow;
     bool pending_ = false;
 };
 

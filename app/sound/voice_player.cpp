@@ -44,8 +44,8 @@ int IndexOf(std::string_view c, std::initializer_list<const char*> list) {
 
 }  // namespace
 
-CVoicePlayer::CVoicePlayer(const std::string& install_folder, platform::WaveOut& device, QObject* parent)
-    : platform::Window(parent), voice_folder_(install_folder + "wave/"), device_(device) {
+CVoicePlayer::CVoicePlayer(const std::string& install_folder, platform::WaveOut& device)
+    : voice_folder_(install_folder + "wave/"), device_(device) {
     LoadVoices();
 }
 
@@ -108,7 +108,7 @@ void CVoicePlayer::LoadVoices() {
 int CVoicePlayer::VoiceSize(int voice) const { return voice >= 0 && voice < VoiceCount ? sizes_[voice] : 0; }
 
 int CVoicePlayer::TestDevice() {
-    const int result = device_.Open(format_, this);
+    const int result = device_.Open(format_, Handle());
     if (result == platform::WaveOk)
         device_.Close();
     else
@@ -316,7 +316,7 @@ void CVoicePlayer::OnPlayNext() {
             continue;
         }
         playing_.PushNode(node);
-        if (device_.Open(format_, this) != platform::WaveOk) {
+        if (device_.Open(format_, Handle()) != platform::WaveOk) {
             pending_.Clear();
             SoundQueue::FreeNode(playing_.Pop());
             playing_flag_.store(0);

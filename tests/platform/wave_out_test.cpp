@@ -26,8 +26,8 @@ TEST(Wave, RecordingDevicePostsDoneAndKeepsTheBuffers) {
     Notified win;
     platform::RecordingWaveOut dev(false);
     platform::WaveFormat fmt{1, 1, 8000, 16000, 2, 16, 0};
-    ASSERT_EQ(dev.Open(fmt, &win), platform::WaveOk);
-    EXPECT_EQ(dev.Open(fmt, &win), platform::WaveError);  // one open at a time
+    ASSERT_EQ(dev.Open(fmt, win.Handle()), platform::WaveOk);
+    EXPECT_EQ(dev.Open(fmt, win.Handle()), platform::WaveError);  // one open at a time
     const uint8_t data[] = {1, 2, 3, 4};
     platform::WaveHeader h;
     h.data = data;
@@ -48,7 +48,7 @@ TEST(Wave, RecordingDevicePostsDoneAndKeepsTheBuffers) {
 TEST(Wave, NullDeviceRefusesToOpen) {
     platform::NullWaveOut none;
     platform::WaveFormat fmt{1, 1, 8000, 16000, 2, 16, 0};
-    EXPECT_EQ(none.Open(fmt, nullptr), platform::WaveNoDriver);
+    EXPECT_EQ(none.Open(fmt, platform::NoWindow), platform::WaveNoDriver);
 }
 
 TEST(Wave, SystemDeviceIsUsableOrNull) {
@@ -56,7 +56,7 @@ TEST(Wave, SystemDeviceIsUsableOrNull) {
     auto dev = platform::CreateSystemWaveOut();
     ASSERT_NE(dev, nullptr);
     platform::WaveFormat bad{3, 1, 8000, 32000, 4, 32, 0};  // not PCM
-    EXPECT_NE(dev->Open(bad, nullptr), platform::WaveOk);
+    EXPECT_NE(dev->Open(bad, platform::NoWindow), platform::WaveOk);
 }
 
 }  // namespace

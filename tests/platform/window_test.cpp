@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QWidget>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -107,12 +111,89 @@ TEST_F(WindowTest, SettingATimerAgainRestartsIt) {
     r.KillTimer(3);
 }
 
-TEST_F(WindowTest, MessagesToADestroyedWindowAreDropped) {
-    auto* r = new Recorder;
-    r->PostMessage(platform::WM_USER + 5);
-    delete r;
-    platform::PumpEvents(10);  // must not reach the deleted window
-    SUCCEED();
+TEST_F(WindowTest, APostToAClosedWindowFailsAndReachesNoOtherWindow) {
+    auto r = std::make_unique<Recorder>();
+    const platform::WindowHandle closed = r->Handle();
+    EXPECT_TRUE(platform::IsWindow(closed));
+    ASSERT_TRUE(platform::PostMessage(closed, platform::WM_USER + 5));  // queued while it lives
+    r.reset();
+    EXPECT_FALSE(platform::IsWindow(closed));
+    EXPECT_FALSE(platform::PostMessage(closed, platform::WM_USER + 6));
+    EXPECT_FALSE(platform::PostMessage(platform::NoWindow, platform::WM_USER + 6));
+    // A window made afterwards has a handle of its own and receives nothing
+    // meant for the closed one, queued or late.
+    Recorder next;
+    EXPECT_NE(next.Handle(), closed);
+    EXPECT_FALSE(platform::PostMessage(closed, platform::WM_USER + 7));
+    platform::PumpUntil([] { return false; }, 30);
+    EXPECT_TRUE(next.messages.empty());
+}
+
+TEST_F(WindowTest, PostsRacingTheWindowsCloseNeverReachAClosedOne) {
+    // A worker posts to whatever window is current while the windows' thread
+    // opens and closes them; each post either reaches its window or fails.
+    std::atomic<platform::WindowHandle> current{platform::NoWindow};
+    std::atomic<bool> done{false};
+    std::atomic<int> refused{0};
+    std::thread worker([&] {
+        while (!done.load()) {
+            if (!platform::PostMessage(current.load(), platform::WM_USER + 0x87, 1)) refused.fetch_add(1);
+        }
+    });
+    int delivered = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto r = std::make_unique<Recorder>();
+        current.store(r->Handle());
+        ASSERT_TRUE(platform::PumpUntil([&] { return !r->messages.empty(); }, 2000));
+        current.store(platform::NoWindow);
+        delivered += static_cast<int>(r->messages.size());
+        for (const Got& g : r->messages) ASSERT_EQ(g.message, platform::WM_USER + 0x87);
+    }
+    done.store(true);
+    worker.join();
+    platform::PumpUntil([] { return false; }, 20);  // late events for closed windows go nowhere
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_GE(delivered, 200);
+}
+
+// A widget and a dialog receive posted messages and timers through the
+// layer's base, beside their Qt class.
+class MessageWidget : public QWidget, public platform::Window {
+public:
+    std::vector<uint32_t> messages;
+    int ticks = 0;
+
+protected:
+    intptr_t OnMessage(uint32_t m, uintptr_t, intptr_t) override {
+        messages.push_back(m);
+        return 0;
+    }
+    void OnTimer(uintptr_t) override { ++ticks; }
+};
+
+class MessageDialog : public QDialog, public platform::Window {
+public:
+    int got = 0;
+
+protected:
+    intptr_t OnMessage(uint32_t m, uintptr_t w, intptr_t) override {
+        if (m == platform::WM_USER + 0x90) got = static_cast<int>(w);
+        return 0;
+    }
+};
+
+TEST_F(WindowTest, WidgetsAndDialogsReceiveMessagesAndTimers) {
+    MessageWidget widget;
+    MessageDialog dialog;
+    std::thread t([&, wh = widget.Handle(), dh = dialog.Handle()] {
+        platform::PostMessage(wh, platform::WM_USER + 0x91);
+        platform::PostMessage(dh, platform::WM_USER + 0x90, 33);
+    });
+    t.join();
+    ASSERT_TRUE(widget.SetTimer(4, 5));
+    ASSERT_TRUE(platform::PumpUntil(
+        [&] { return widget.messages.size() == 1 && dialog.got == 33 && widget.ticks >= 2; }, 3000));
+    EXPECT_EQ(widget.messages[0], platform::WM_USER + 0x91);
 }
 
 }  // namespace
