@@ -29,7 +29,7 @@ public:
 
     // Loads the voices from install_folder + "wave/" and sets the status.
     // The device is not owned and must outlive the player.
-    CVoicePlayer(const std::string& install_folder, platform::WaveOut& device, QObject* parent = nullptr);
+    CVoicePlayer(const std::string& install_folder, platform::WaveOut& device);
     ~CVoicePlayer() override;
 
     // Opens and closes the device once; on failure the status becomes
@@ -64,7 +64,9 @@ public:
     // Polled by the read-out waiting thread without a lock.
     int PendingCount() const { return pending_.Count(); }
     int Playing() const { return playing_flag_.load(); }
-    bool Busy() const { return Playing() != 0 || PendingCount() != 0; }
+    // The count first: a buffer leaves the queue only after the playing flag is
+    // set, so a buffer on its way to the device is never missed.
+    bool Busy() const { return PendingCount() != 0 || Playing() != 0; }
     int VoiceSize(int voice) const;
     const platform::WaveFormat& Format() const { return format_; }
 

@@ -25,6 +25,7 @@
 #include "app/sound/wave_file.h"
 #include "app/training_table.h"
 #include "platform/file.h"
+#include "platform/qt_app.h"
 #include "platform/wave.h"
 
 namespace {
@@ -412,8 +413,9 @@ TEST(GeneratedTraining, TableIsARealLadder) {
     TrainingTable t;
     ASSERT_TRUE(t.Load(BinDir + "/data/training.dat"));
     ASSERT_GE(t.EntryCount(), 3);
-    EXPECT_EQ(t.DojoName(0), "梅の道場");
-    for (int d = 0; d < 3; ++d) EXPECT_FALSE(t.DojoName(d).empty());
+    EXPECT_EQ(t.DojoName(0), "甘口道場");
+    EXPECT_EQ(t.DojoName(1), "辛口道場");
+    EXPECT_EQ(t.DojoName(2), "激辛道場");
     int last_threshold = 1 << 30;
     for (int e = 0; e < t.EntryCount(); ++e) {
         const TrainingEntry* entry = t.Entry(e);
@@ -608,6 +610,34 @@ TEST(GeneratedVoices, VoicePlayerLoadsEveryVoice) {
     EXPECT_EQ(player.Status(), CVoicePlayer::Ready);
     for (int i = 0; i < CVoicePlayer::VoiceCount; ++i) EXPECT_GT(player.VoiceSize(i), 0) << i;
     EXPECT_EQ(player.Format().nSamplesPerSec, 22050u);
+}
+
+// A byoyomi count is said every second: whatever the clock says in the
+// second before a count must have played by then.
+TEST(GeneratedVoices, EverythingTheClockSaysFitsInASecond) {
+    REQUIRE_DATA();
+    platform::EnsureApplication();
+    platform::RecordingWaveOut device;
+    CVoicePlayer player(BinDir + "/", device);
+    ASSERT_EQ(player.Status(), CVoicePlayer::Ready);
+    const double bytes_per_second = player.Format().nAvgBytesPerSec;
+    auto check = [&](const std::string& what) {
+        ASSERT_TRUE(platform::PumpUntil([&] { return !player.Busy(); }, 2000)) << what;
+        for (const auto& buffer : device.played)
+            EXPECT_LE(buffer.size() / bytes_per_second, 1.0) << what << " lasts " << buffer.size() / bytes_per_second;
+        device.played.clear();
+    };
+    for (int byoyomi = 10; byoyomi <= 60; ++byoyomi)
+        for (int elapsed = 1; elapsed < byoyomi; ++elapsed)
+            for (int periods = 0; periods <= 1; ++periods) {
+                player.SayByoyomi(elapsed, byoyomi, periods);
+                check("SayByoyomi(" + std::to_string(elapsed) + ", " + std::to_string(byoyomi) + ", " +
+                      std::to_string(periods) + ")");
+            }
+    for (int seconds = 1; seconds <= 60; ++seconds) {
+        player.SaySeconds(seconds);
+        check("SaySeconds(" + std::to_string(seconds) + ")");
+    }
 }
 
 TEST(GeneratedHelp, HelpPageIsThere) {

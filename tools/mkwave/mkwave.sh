@@ -17,6 +17,12 @@ done
 
 format=(-r 22050 -c 1 -b 16 -e signed-integer)
 
+# The voices the clock says (the byoyomi counts and marks, the seconds): a
+# count follows each of them a second later, so each is made to fit in
+# 0.9 s, spoken faster at the same pitch where the words take longer.
+clock_voices=" 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17 18 19 20 21 22 23 24 35 36 191 193 194 "
+clock_seconds=0.9
+
 one() {
   local num=$1 reading=$2 out=$3
   local file tmp
@@ -37,13 +43,22 @@ one() {
       espeak-ng -v ja -s 150 -p 45 -w "$tmp" "$reading"
       # Trim the silence around the words and leave a short pause after them.
       sox "$tmp" "${format[@]}" "$file" silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse \
-          pad 0.02 0.08 gain -n -2 ;;
+          pad 0.02 0.08 gain -n -2
+      if [[ "$clock_voices" == *" $num "* ]]; then
+        local length factor
+        length=$(soxi -D "$file")
+        factor=$(awk -v l="$length" -v m="$clock_seconds" 'BEGIN { if (l > m) printf "%.4f", l / m * 1.01 }')
+        if [ -n "$factor" ]; then
+          sox "$file" "${format[@]}" "$tmp.fit.wav" tempo -s "$factor"
+          mv "$tmp.fit.wav" "$file"
+        fi
+      fi ;;
   esac
   rm -f "$tmp"
   [ -s "$file" ] || { echo "mkwave: voice $num came out empty" >&2; exit 1; }
 }
 export -f one
-export format_str="${format[*]}"
+export format_str="${format[*]}" clock_voices clock_seconds
 
 # number<TAB>reading<TAB>comment; '#' lines are comments.
 grep -v '^#' "$readings" | grep -v '^[[:space:]]*$' | cut -f1,2 |
