@@ -34,8 +34,8 @@ bool LoadWindowPlacement(const Profile& profile, WindowPlacement* out) {
 }
 
 void SaveWindowPlacement(Profile& profile, const WindowPlacement& p) {
-    const int v[10] = {p.flags, p.show_command, p.min_x,         p.min_y,          p.max_x,
-                       p.max_y, p.normal.left,  p.normal.top,    p.normal.right,   p.normal.bottom};
+    const int v[10] = {p.flags, p.show_command, p.min_x,      p.min_y,        p.max_x,
+                       p.max_y, p.normal.left,  p.normal.top, p.normal.right, p.normal.bottom};
     profile.WriteString(SettingsSection, PlacementEntry, JoinInts(v, ":"));
 }
 

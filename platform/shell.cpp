@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSysInfo>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -58,19 +62,33 @@ std::string ExecutableFolder() {
     return path.substr(0, slash + 1);
 }
 
+int LockInstanceFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return InstanceLockUnavailable;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        close(fd);
+        return why == EWOULDBLOCK ? InstanceLockHeld : InstanceLockUnavailable;
+    }
+    return fd;
+}
+
 SingleInstance::SingleInstance(const std::string& name) : name_(name) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
+    if (lock_fd_ >= 0) close(lock_fd_);
 }
 
 bool SingleInstance::Acquire(std::function<void()> on_activate) {
     const QString base =
         QString::fromStdString(name_) + QLatin1Char('-') + QString::number(static_cast<qulonglong>(getuid()));
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(base + QLatin1String(".lock")));
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
-        lock_.reset();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const QDir folder = runtime && *runtime && QDir(QString::fromLocal8Bit(runtime)).exists()
+                            ? QDir(QString::fromLocal8Bit(runtime))
+                            : QDir::temp();
+    const int fd = LockInstanceFile(folder.filePath(base + QLatin1String(".lock")).toStdString());
+    if (fd == InstanceLockHeld) {
         QLocalSocket socket;
         socket.connectToServer(base);
         if (socket.waitForConnected(500)) {
@@ -80,6 +98,9 @@ bool SingleInstance::Acquire(std::function<void()> on_activate) {
         }
         return false;
     }
+    // A lock file that cannot be made (a read-only folder) must not keep the
+    // program from starting: it runs without the test.
+    lock_fd_ = fd;
     on_activate_ = std::move(on_activate);
     QLocalServer::removeServer(base);
     server_ = new QLocalServer(this);

@@ -9,7 +9,6 @@
 #include <string>
 
 class QLocalServer;
-class QLockFile;
 
 namespace platform {
 
@@ -30,9 +29,18 @@ std::string OsVersionText();
 // The running program's folder with a trailing "/"; empty when unknown.
 std::string ExecutableFolder();
 
-// One running copy per user and name.  The first copy holds a lock file and
+// Takes an exclusive lock on the file (made when missing), which the kernel
+// releases when the process ends however it ends: the open descriptor, or
+// InstanceLockHeld when another open file holds the lock, or
+// InstanceLockUnavailable when the file cannot be opened.
+inline constexpr int InstanceLockHeld = -1;
+inline constexpr int InstanceLockUnavailable = -2;
+int LockInstanceFile(const std::string& path);
+
+// One running copy per user and name.  The first copy holds the lock of a
+// file in the user's runtime folder (the temporary folder without one) and
 // listens; a second copy's Acquire fails and asks the first to come to the
-// front (its activate callback runs).
+// front (its activate callback runs).  A copy that died leaves no lock.
 class SingleInstance : public QObject {
 public:
     explicit SingleInstance(const std::string& name);
@@ -43,7 +51,7 @@ public:
 
 private:
     std::string name_;
-    std::unique_ptr<QLockFile> lock_;
+    int lock_fd_ = -1;
     QLocalServer* server_ = nullptr;
     std::function<void()> on_activate_;
 };

@@ -39,11 +39,9 @@ TEST_F(FrameProfileTest, PlacementReadsOnlyWithAllTenIntegers) {
         const char* text;
         bool read;
     } cases[] = {
-        {"0:1:0:0:0:0:10:10:650:490", true},
-        {"2:1:-1:-1:-8:-8:0x10:20:660:500", true},  // %i reads hexadecimal too
-        {"0:1:0:0:0:0:10:10:650", false},           // nine integers
-        {"0:1:0:0:0:0:10:10:650:x", false},
-        {"", false},
+        {"0:1:0:0:0:0:10:10:650:490", true}, {"2:1:-1:-1:-8:-8:0x10:20:660:500", true},  // %i reads hexadecimal too
+        {"0:1:0:0:0:0:10:10:650", false},                                                // nine integers
+        {"0:1:0:0:0:0:10:10:650:x", false},  {"", false},
     };
     for (const auto& c : cases) {
         p.WriteString("Settings", "WindowPos", c.text);

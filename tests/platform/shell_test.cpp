@@ -2,7 +2,10 @@
 // running instance.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/qt_app.h"
@@ -34,6 +37,41 @@ TEST(Shell, SecondInstanceActivatesTheFirst) {
         EXPECT_FALSE(second.Acquire([] {}));
     }
     ASSERT_TRUE(platform::PumpUntil([&] { return activated == 1; }, 3000));
+}
+
+// The lock of a copy that dies (a crash, a kill) goes with it: the next
+// start is not kept out.
+TEST(Shell, TheInstanceLockGoesWithAProcessThatDies) {
+    const std::string path =
+        (std::filesystem::path(testing::TempDir()) / ("suirei-lock-" + std::to_string(getpid()) + ".lock")).string();
+    std::filesystem::remove(path);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe after a fork: open, flock, write, pause.
+        const int fd = platform::LockInstanceFile(path);
+        const char answer = fd >= 0 ? 'y' : 'n';
+        if (write(ready[1], &answer, 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_EQ(platform::LockInstanceFile(path), platform::InstanceLockHeld);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int fd = platform::LockInstanceFile(path);
+    EXPECT_GE(fd, 0);
+    // Held again by this process: a second open of the file is refused.
+    EXPECT_EQ(platform::LockInstanceFile(path), platform::InstanceLockHeld);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(platform::LockInstanceFile("/nonexistent/folder/x.lock"), platform::InstanceLockUnavailable);
+    std::filesystem::remove(path);
 }
 
 }  // namespace
