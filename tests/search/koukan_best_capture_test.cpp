@@ -79,9 +79,9 @@ TEST_F(BestCaptureTest, ReturnedCaptureIsLegalInRandomGames) {
                 ++returned;
                 bool listed = false;
                 for (const Sashite& m : legal)
-                    listed |= m.from_x == s.from_x && m.from_y == s.from_y && m.to_x == s.to_x &&
-                              m.to_y == s.to_y && m.promote == s.promote && m.my_number == s.my_number &&
-                              m.his_number == s.his_number && m.my_koma == s.my_koma && m.his_koma == s.his_koma;
+                    listed |= m.from_x == s.from_x && m.from_y == s.from_y && m.to_x == s.to_x && m.to_y == s.to_y &&
+                              m.promote == s.promote && m.my_number == s.my_number && m.his_number == s.his_number &&
+                              m.my_koma == s.my_koma && m.his_koma == s.his_koma;
                 ASSERT_TRUE(listed) << KyokumenToSfen(k) << " gives " << SashiteToUsi(s);
             }
             const Sashite m = groundwork::RandomMovePreferringChecks(k, legal, &rng);
