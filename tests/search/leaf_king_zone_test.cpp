@@ -60,8 +60,8 @@ TEST_F(LeafKingZoneTest, ExactValues) {
         {"opponent's piece", "8k/9/9/9/9/9/4g4/4g4/4K4 b - 1", -690 / 25 - 2 * 2 * 15 - 2 * 1 * 7,
          -690 / 15 - 2 * 7 * 15 - 2 * 5 * 7},
         // The same with sente's gold on 4i defending 5h too: / 40 and / 30.
-        {"opponent's piece, more defenders", "8k/9/9/9/9/9/4g4/4g4/4KG3 b - 1",
-         -690 / 40 - 2 * 15 - 2 * 7 - 1 * 7, -690 / 30 - 7 * 15 - 7 * 7 - 5 * 7},
+        {"opponent's piece, more defenders", "8k/9/9/9/9/9/4g4/4g4/4KG3 b - 1", -690 / 40 - 2 * 15 - 2 * 7 - 1 * 7,
+         -690 / 30 - 7 * 15 - 7 * 7 - 5 * 7},
         // The king on 5h: gote's gold on 4h attacks 4i and 5i behind it and
         // 4g ahead (the gold itself is not attacked by gote).
         {"behind the king", "8k/9/9/9/9/9/9/4Kg3/9 b - 1", -(1 + 1 + 2) * 7, -(3 + 3 + 7) * 7},
