@@ -50,8 +50,8 @@ void ExpectRules(const char* sfen, int sente, int gote, const std::vector<Change
                 for (int x = 1; x <= 9; ++x)
                     for (int y = 1; y <= 9; ++y)
                         if (SdbTable[s][c][x][y] != want[s][c][x][y] && ++wrong <= 8)
-                            ADD_FAILURE() << "side " << s << " class " << c << " (" << x << ", " << y << "): "
-                                          << SdbTable[s][c][x][y] - Filled << " from the fill, want "
+                            ADD_FAILURE() << "side " << s << " class " << c << " (" << x << ", " << y
+                                          << "): " << SdbTable[s][c][x][y] - Filled << " from the fill, want "
                                           << want[s][c][x][y] - Filled;
         EXPECT_EQ(wrong, 0);
     }
@@ -87,8 +87,8 @@ TEST(RootAdjustStrategyValues, ShikenMinoFromTheStart) {
     // 5: no silver on 3h, the silver on 3i: gold 3h and 4g -8.
     c.push_back(Add(0, Gold, 3, 8, -8));
     c.push_back(Add(0, Gold, 4, 7, -8));
-    c.push_back(Add(0, Gold, 3, 8, -15));  // 7: the king on 5i
-    c.push_back(Add(0, Pawn, 2, 6, -10));  // 9: the pawn on 3g
+    c.push_back(Add(0, Gold, 3, 8, -15));                               // 7: the king on 5i
+    c.push_back(Add(0, Pawn, 2, 6, -10));                               // 9: the pawn on 3g
     for (int r = 1; r <= 5; ++r) c.push_back(Add(1, Pawn, 8, r, -10));  // 13
     c.push_back(Add(0, Pawn, 2, 5, -12));                               // 14: no silver on 2g
     for (int f = 1; f <= 9; ++f) c.push_back(Add(0, Pawn, f, 7, 5));    // 16: the rook on 2h
@@ -104,8 +104,8 @@ TEST(RootAdjustStrategyValues, IbianaForBothSides) {
                 {Add(1, Gold, 3, 1, -5), Add(1, Lance, 1, 2, -10), Add(1, Silver, 2, 2, -20), Add(1, Pawn, 5, 3, 8),
                  Add(1, Pawn, 5, 4, -8)});
     // The king in the corner on 9i (the lance on 9h): rules 1 and 2 only.
-    ExpectRules("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/LB5R1/KNSG1GSNL b - 1", SenkeiIbiana,
-                SenkeiNimaiochiUwate, {Add(0, Gold, 7, 9, -5), Add(0, Lance, 9, 8, -10)});
+    ExpectRules("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/LB5R1/KNSG1GSNL b - 1", SenkeiIbiana, SenkeiNimaiochiUwate,
+                {Add(0, Gold, 7, 9, -5), Add(0, Lance, 9, 8, -10)});
 }
 
 // 振飛車穴熊 from the start: gote's bishop on 2b keeps the lance rule off;
