@@ -12,10 +12,13 @@
 #include "engine/search/search_evasion.h"
 #include "engine/search/search_shared.h"
 #include "tests/search/search_groundwork_util.h"
+#include "tests/search/stage_test_util.h"
 
 using groundwork::FromSfen;
 using groundwork::MoveRecord;
 using groundwork::Usi;
+using stagetest::RotatedUsi;
+using stagetest::Turned;
 
 namespace {
 
@@ -37,34 +40,6 @@ protected:
         for (int p = 0; p < SearchLineSize; ++p) SetSearchLine(p, none, 0, 0);
     }
 };
-
-// The square turned by 180 degrees, in USI letters.
-std::string TurnUsi(const std::string& usi) {
-    std::string t = usi;
-    auto turn = [&](std::size_t i) {
-        t[i] = char('0' + 10 - (usi[i] - '0'));
-        t[i + 1] = char('a' + 'i' - usi[i + 1]);
-    };
-    if (usi[1] != '*') turn(0);
-    turn(2);
-    return t;
-}
-
-int TurnOwner(int code) { return code & (KomaSENTE | KomaGOTE) ? code ^ (KomaSENTE | KomaGOTE) : code; }
-
-// A line record turned round with the colours exchanged.
-Sashite TurnRecord(const Sashite& m) {
-    Sashite t = m;
-    if (m.from_x > 0) {
-        t.from_x = 10 - m.from_x;
-        t.from_y = 10 - m.from_y;
-    }
-    t.to_x = 10 - m.to_x;
-    t.to_y = 10 - m.to_y;
-    t.my_koma = KomaCode(TurnOwner(m.my_koma));
-    t.his_koma = KomaCode(TurnOwner(m.his_koma));
-    return t;
-}
 
 }  // namespace
 
@@ -152,12 +127,12 @@ TEST_F(SearchGroundworkRulesTest, ExchangeOfferBranchesForBothColours) {
             SCOPED_TRACE(std::string(c.name) + (turned ? " (gote)" : " (sente)"));
             const Kyokumen start = FromSfen(c.sfen);
             const Kyokumen k = turned ? FromSfen(srtest::Mirror(start)) : start;
-            const Sashite m = Usi(k, turned ? TurnUsi(c.usi).c_str() : c.usi);
+            const Sashite m = Usi(k, turned ? RotatedUsi(c.usi).c_str() : c.usi);
             ASSERT_GT(k.KikiAt(m.to_x, m.to_y).direct[k.teban ^ 1], 0);
             ClearLine();
             const int first = c.ply - int(c.line.size());
             for (std::size_t i = 0; i < c.line.size(); ++i)
-                SetSearchLine(first + int(i), turned ? TurnRecord(c.line[i]) : c.line[i], 0, 0);
+                SetSearchLine(first + int(i), turned ? Turned(c.line[i]) : c.line[i], 0, 0);
             SearchPly = c.ply;
             EXPECT_EQ(IsExchangeOffer(k, m), c.want);
         }
@@ -173,8 +148,8 @@ TEST_F(SearchGroundworkRulesTest, RootExchangeValuesUseTheMoversIndex) {
         const Kyokumen start = FromSfen(sfen);
         const Kyokumen k = turned ? FromSfen(srtest::Mirror(start)) : start;
         const int s = k.teban;
-        std::vector<Sashite> moves = {Usi(k, turned ? TurnUsi("7f5d").c_str() : "7f5d"),
-                                      Usi(k, turned ? TurnUsi("5e5d").c_str() : "5e5d")};
+        std::vector<Sashite> moves = {Usi(k, turned ? RotatedUsi("7f5d").c_str() : "7f5d"),
+                                      Usi(k, turned ? RotatedUsi("5e5d").c_str() : "5e5d")};
         LinkSashiteBuffer(moves.data(), int(moves.size()));
         RootEntry entries[2];
         SetRootExchangeValues(k, MakeRootList(entries, moves.data(), RootStageCode));
