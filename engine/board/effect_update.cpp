@@ -229,18 +229,34 @@ int FindSlidersThrough(const Kyokumen& k, int x, int y, int excluded, SliderLine
 void UpdateLineTable(Kyokumen* k, int x, int y, int entry, int t, int n) {
     const int c0 = BanCell(x, y);
     const bool filling = entry != NumberNASHI;
-    for (int d = 0; d < 8; ++d) {
+    // Cells to walk per direction: up to the first occupied cell, n in
+    // direction t, none in its reverse (that block keeps its entries).
+    int limit[8] = {BanCellCount, BanCellCount, BanCellCount, BanCellCount,
+                    BanCellCount, BanCellCount, BanCellCount, BanCellCount};
+    if (t != LineNone) {
+        limit[t] = n;
+        limit[t ^ 2] = 0;
+    }
+    const int* const here = k->line[c0];
+    // One line (a direction and its reverse) at a time, reading its two ends
+    // once: the cells toward one end learn the other end (or the new piece).
+    for (const int d : {0, 1, 4, 5}) {
         const int back = d ^ 2;
-        if (t != LineNone && back == t) continue;                        // the block in direction t keeps its entries
-        const int limit = (t != LineNone && d == t) ? n : BanCellCount;  // else up to the first occupied cell
-        const int value = filling ? entry : k->line[c0][d];
-        const int end = k->line[c0][back];
+        const int end_d = here[d], end_back = here[back];
         const int step = CellStep(back);
+        const int value_d = filling ? entry : end_d;
+        const int value_back = filling ? entry : end_back;
         int c = c0;
-        for (int i = 0; i < limit; ++i) {
+        for (int i = 0; i < limit[d]; ++i) {
             c += step;
-            k->line[c][d] = value;
-            if (k->ban[c] == end) break;
+            k->line[c][d] = value_d;
+            if (k->ban[c] == end_back) break;
+        }
+        c = c0;
+        for (int i = 0; i < limit[back]; ++i) {
+            c -= step;
+            k->line[c][back] = value_back;
+            if (k->ban[c] == end_d) break;
         }
     }
 }
