@@ -62,7 +62,12 @@ void RecordChangedSquare(int x, int y, int side, int number, int delta) {
     }
 }
 
-void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+namespace {
+
+// The bodies of InsertAttacker and RemoveAttacker, inlined into the step
+// loop of UpdateKomaEffect, which makes most of the calls.
+[[gnu::always_inline]] inline void InsertAttackerInline(Kyokumen* k, int x, int y, int side, int number, bool direct,
+                                                        int record) {
     EffectEntry& e = k->kiki[KikiIndex(x, y)];
     int* a = e.attackers[side];
     assert(e.total[side] < MaxAttackers);
@@ -83,7 +88,8 @@ void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct
     if (record) RecordChangedSquare(x, y, side, number, +1);
 }
 
-void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+[[gnu::always_inline]] inline void RemoveAttackerInline(Kyokumen* k, int x, int y, int side, int number, bool direct,
+                                                        int record) {
     EffectEntry& e = k->kiki[KikiIndex(x, y)];
     int* a = e.attackers[side];
     int pos = direct ? 0 : e.direct[side];
@@ -95,6 +101,16 @@ void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct
     --e.total[side];
     if (direct) --e.direct[side];
     if (record) RecordChangedSquare(x, y, side, number, -1);
+}
+
+}  // namespace
+
+void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+    InsertAttackerInline(k, x, y, side, number, direct, record);
+}
+
+void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+    RemoveAttackerInline(k, x, y, side, number, direct, record);
 }
 
 void UpdateSliderEffect(Kyokumen* k, const SliderLine& L, int record) {
@@ -169,9 +185,9 @@ void UpdateKomaEffect(Kyokumen* k, int x, int y, int number, int left_out, int s
         const int ty = y + m * row.steps[i][1];
         if (tx < 1 || tx > 9 || ty < 1 || ty > 9) continue;
         if (sign > 0)
-            InsertAttacker(k, tx, ty, side, number, true, record);
+            InsertAttackerInline(k, tx, ty, side, number, true, record);
         else
-            RemoveAttacker(k, tx, ty, side, number, true, record);
+            RemoveAttackerInline(k, tx, ty, side, number, true, record);
     }
     for (int i = row.slide_count - 1; i >= 0; --i) {
         const int d = row.slides[i];
