@@ -62,7 +62,12 @@ void RecordChangedSquare(int x, int y, int side, int number, int delta) {
     }
 }
 
-void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+namespace {
+
+// The bodies of InsertAttacker and RemoveAttacker, inlined into the step
+// loop of UpdateKomaEffect, which makes most of the calls.
+[[gnu::always_inline]] inline void InsertAttackerInline(Kyokumen* k, int x, int y, int side, int number, bool direct,
+                                                        int record) {
     EffectEntry& e = k->kiki[KikiIndex(x, y)];
     int* a = e.attackers[side];
     assert(e.total[side] < MaxAttackers);
@@ -83,7 +88,8 @@ void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct
     if (record) RecordChangedSquare(x, y, side, number, +1);
 }
 
-void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+[[gnu::always_inline]] inline void RemoveAttackerInline(Kyokumen* k, int x, int y, int side, int number, bool direct,
+                                                        int record) {
     EffectEntry& e = k->kiki[KikiIndex(x, y)];
     int* a = e.attackers[side];
     int pos = direct ? 0 : e.direct[side];
@@ -95,6 +101,16 @@ void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct
     --e.total[side];
     if (direct) --e.direct[side];
     if (record) RecordChangedSquare(x, y, side, number, -1);
+}
+
+}  // namespace
+
+void InsertAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+    InsertAttackerInline(k, x, y, side, number, direct, record);
+}
+
+void RemoveAttacker(Kyokumen* k, int x, int y, int side, int number, bool direct, int record) {
+    RemoveAttackerInline(k, x, y, side, number, direct, record);
 }
 
 void UpdateSliderEffect(Kyokumen* k, const SliderLine& L, int record) {
@@ -169,9 +185,9 @@ void UpdateKomaEffect(Kyokumen* k, int x, int y, int number, int left_out, int s
         const int ty = y + m * row.steps[i][1];
         if (tx < 1 || tx > 9 || ty < 1 || ty > 9) continue;
         if (sign > 0)
-            InsertAttacker(k, tx, ty, side, number, true, record);
+            InsertAttackerInline(k, tx, ty, side, number, true, record);
         else
-            RemoveAttacker(k, tx, ty, side, number, true, record);
+            RemoveAttackerInline(k, tx, ty, side, number, true, record);
     }
     for (int i = row.slide_count - 1; i >= 0; --i) {
         const int d = row.slides[i];
@@ -229,18 +245,34 @@ int FindSlidersThrough(const Kyokumen& k, int x, int y, int excluded, SliderLine
 void UpdateLineTable(Kyokumen* k, int x, int y, int entry, int t, int n) {
     const int c0 = BanCell(x, y);
     const bool filling = entry != NumberNASHI;
-    for (int d = 0; d < 8; ++d) {
+    // Cells to walk per direction: up to the first occupied cell, n in
+    // direction t, none in its reverse (that block keeps its entries).
+    int limit[8] = {BanCellCount, BanCellCount, BanCellCount, BanCellCount,
+                    BanCellCount, BanCellCount, BanCellCount, BanCellCount};
+    if (t != LineNone) {
+        limit[t] = n;
+        limit[t ^ 2] = 0;
+    }
+    const int* const here = k->line[c0];
+    // One line (a direction and its reverse) at a time, reading its two ends
+    // once: the cells toward one end learn the other end (or the new piece).
+    for (const int d : {0, 1, 4, 5}) {
         const int back = d ^ 2;
-        if (t != LineNone && back == t) continue;                        // the block in direction t keeps its entries
-        const int limit = (t != LineNone && d == t) ? n : BanCellCount;  // else up to the first occupied cell
-        const int value = filling ? entry : k->line[c0][d];
-        const int end = k->line[c0][back];
+        const int end_d = here[d], end_back = here[back];
         const int step = CellStep(back);
+        const int value_d = filling ? entry : end_d;
+        const int value_back = filling ? entry : end_back;
         int c = c0;
-        for (int i = 0; i < limit; ++i) {
+        for (int i = 0; i < limit[d]; ++i) {
             c += step;
-            k->line[c][d] = value;
-            if (k->ban[c] == end) break;
+            k->line[c][d] = value_d;
+            if (k->ban[c] == end_back) break;
+        }
+        c = c0;
+        for (int i = 0; i < limit[back]; ++i) {
+            c -= step;
+            k->line[c][back] = value_back;
+            if (k->ban[c] == end_d) break;
         }
     }
 }

@@ -1,9 +1,11 @@
 // Incremental evaluation and the king-relative stage tables.
 #include "engine/search/eval_incr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -75,6 +77,31 @@ struct Tables {
     int t[2][2][KingDistanceClassCount][17][9];
 };
 
+// Makes the block fall off from its largest entry (row r0, column d0): one
+// row or one column further from it never gains.  Along each column, the rows
+// between the largest entry and a measured row are first raised to that row,
+// then every row is held to its nearer neighbour; along each row, every
+// column is held to its nearer neighbour.  Measured rows keep their values
+// (they fall off along the row already).
+void FallOffFromLargest(int (&v)[17][9], int r0, int d0, const bool (&measured)[17]) {
+    for (int d = 0; d < 9; ++d)
+        for (const int dir : {-1, 1}) {
+            int floor = std::numeric_limits<int>::min();
+            for (int r = dir < 0 ? 0 : 16; r != r0 - dir; r -= dir) {
+                if (measured[r]) {
+                    floor = std::max(floor, v[r][d]);
+                } else {
+                    v[r][d] = std::max(v[r][d], floor);
+                }
+            }
+            for (int r = r0 + dir; r >= 0 && r <= 16; r += dir)
+                if (!measured[r]) v[r][d] = std::min(v[r][d], v[r - dir][d]);
+        }
+    for (auto& row : v)
+        for (const int dir : {-1, 1})
+            for (int d = d0 + dir; d >= 0 && d <= 8; d += dir) row[d] = std::min(row[d], row[d - dir]);
+}
+
 Tables BuildKingDistanceTables() {
     Tables out{};
     for (int h = 0; h < 2; ++h)
@@ -133,6 +160,15 @@ Tables BuildKingDistanceTables() {
         out.t[0][0][4][0][d] = out.t[0][0][4][16][d] = 3;
         out.t[0][1][3][0][d] = out.t[0][1][3][16][d] = 20;
     }
+    for (int h = 0; h < 2; ++h)
+        for (int s = 0; s < 2; ++s)
+            for (int c = 0; c < KingDistanceClassCount; ++c) {
+                bool measured[17] = {};
+                for (const SetRow& row : MeasuredRows)
+                    if (row.half == h && row.stage == s + 1 && row.cls == c) measured[row.dy + 8] = true;
+                const BlockShape& b = BlockShapes[h][s][c];
+                FallOffFromLargest(out.t[h][s][c], b.max_dy + 8, b.max_dx, measured);
+            }
     return out;
 }
 

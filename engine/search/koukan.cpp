@@ -112,6 +112,24 @@ int HandValue(const Kyokumen& k, int side, int kind) {
     return MochiValueTable[base][n];
 }
 
+// True when the capture of the piece on (tx, ty) by the side to move's piece
+// number leaves that side's king attacked: a king stepping onto a square the
+// opponent attacks (also by x-ray through the king itself), a capture that
+// leaves a check standing, or a pinned piece leaving its line.
+bool CaptureExposesKing(const Kyokumen& k, int number, int tx, int ty) {
+    const int s = k.teban & 1, o = s ^ 1;
+    const KomaEntry& king = k.koma[s];
+    if (!OnBoard(king.x, king.y)) return false;
+    if (number == s) return k.kiki[KikiIndex(tx, ty)].total[o] != 0;
+    const EffectEntry& at_king = k.kiki[KikiIndex(king.x, king.y)];
+    if (at_king.direct[o] >= 2) return true;
+    if (at_king.direct[o] == 1) {
+        const KomaEntry& checker = k.koma[at_king.attackers[o][0]];
+        if (checker.x != tx || checker.y != ty) return true;
+    }
+    return IsPinned(k, number, tx, ty);
+}
+
 }  // namespace
 
 int CalcKoukanValue(const Kyokumen& k, int a, int victim, int x, int y, int first, int* out) {
@@ -215,12 +233,15 @@ int MaxKoukanGain(const Kyokumen& k, Sashite* out) {
             int direct = e.direct[s];
             if (direct > MaxAttackers) direct = MaxAttackers;
             for (int j = 0; j < direct; ++j) {
+                const int number = e.attackers[s][j];
+                // The exchange skips a pinned first capturer and goes on with
+                // the next one, whose value must not be credited to this move.
+                if (CaptureExposesKing(k, number, x, y)) continue;
                 int scratch = 0;
                 const int v = CalcKoukanValue(k, s, KindIndex(vcode), x, y, j, &scratch);
                 if (v <= best) continue;
                 best = v;
                 found = 1;
-                const int number = e.attackers[s][j];
                 const KomaEntry& p = k.koma[number];
                 out->from_x = p.x;
                 out->from_y = p.y;

@@ -15,5 +15,6 @@ int CalcKoukanValue(const Kyokumen& k, int a, int victim, int x, int y, int firs
 // empty square (x, y).
 int CalcUchiValue(const Kyokumen& k, int d, int kind, int x, int y);
 // 1 and the best capture of the side to move in *out when one has an
-// exchange value above 0; else 0.
+// exchange value above 0; else 0.  Only captures that leave the own king
+// unattacked are considered.
 int MaxKoukanGain(const Kyokumen& k, Sashite* out);

@@ -87,6 +87,9 @@ int RookPlacementClass(const Kyokumen& k, int side) {
             break;
         }
     }
+    // Without a rook on the board nothing has ranged: file 0 lies beyond
+    // sente's home side, and for gote it would read as the far side.
+    if (rf == 0) return 0;
     const KomaEntry& king = k.koma[side];
     const int kx = OnBoard(king) ? king.x : 0;
     const int ky = OnBoard(king) ? king.y : 0;

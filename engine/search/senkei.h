@@ -65,5 +65,5 @@ void ResetSenkeiForNewGame(int mask);
 int SelectSenkei(const Kyokumen& k, int book_bits, int current, int mask);
 
 // Rook placement class of side (1 rook away from the king's side, 2 central,
-// 0 home side); exposed for tests.
+// 0 home side or no rook on the board); exposed for tests.
 int RookPlacementClass(const Kyokumen& k, int side);

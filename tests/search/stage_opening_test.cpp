@@ -20,24 +20,8 @@ namespace {
 using groundwork::FromSfen;
 using groundwork::MoveRecord;
 using stagetest::RotatedUsi;
+using stagetest::Turned;
 using stagetest::UsisLinked;
-
-// A move record turned by 180 degrees, the owner bits exchanged.
-Sashite Turned(const Sashite& m) {
-    Sashite t = m;
-    if (m.from_x > 0) {
-        t.from_x = 10 - m.from_x;
-        t.from_y = 10 - m.from_y;
-    }
-    t.to_x = 10 - m.to_x;
-    t.to_y = 10 - m.to_y;
-    auto swap = [](KomaCode c) {
-        return c == 0 ? c : KomaCode((c & ~(KomaSENTE | KomaGOTE)) | (c & KomaSENTE ? KomaGOTE : KomaSENTE));
-    };
-    t.my_koma = swap(m.my_koma);
-    t.his_koma = swap(m.his_koma);
-    return t;
-}
 
 struct OpeningCase {
     const char* name;

@@ -77,18 +77,25 @@ inline void ExpectFieldsMatch(const Kyokumen& k, const Sashite* moves, int n) {
     }
 }
 
-// The USI text of the move turned by 180 degrees (squares only).
-inline std::string RotatedUsi(const Sashite& m) {
-    Sashite r = m;
-    if (r.from_x > 0) {
-        r.from_x = 10 - r.from_x;
-        r.from_y = 10 - r.from_y;
+// A move record turned by 180 degrees, the owner bits exchanged.
+inline Sashite Turned(const Sashite& m) {
+    Sashite t = m;
+    if (m.from_x > 0) {
+        t.from_x = 10 - m.from_x;
+        t.from_y = 10 - m.from_y;
     }
-    r.to_x = 10 - r.to_x;
-    r.to_y = 10 - r.to_y;
-    r.my_koma = static_cast<KomaCode>(r.my_koma ^ (KomaSENTE | KomaGOTE));
-    return SashiteToUsi(r);
+    t.to_x = 10 - m.to_x;
+    t.to_y = 10 - m.to_y;
+    auto swap = [](KomaCode c) {
+        return c == 0 ? c : KomaCode((c & ~(KomaSENTE | KomaGOTE)) | (c & KomaSENTE ? KomaGOTE : KomaSENTE));
+    };
+    t.my_koma = swap(m.my_koma);
+    t.his_koma = swap(m.his_koma);
+    return t;
 }
+
+// The USI text of the move turned by 180 degrees.
+inline std::string RotatedUsi(const Sashite& m) { return SashiteToUsi(Turned(m)); }
 
 // The records' USI texts, sorted, turned by 180 degrees when rotate is set.
 inline std::vector<std::string> SortedUsi(const Sashite* moves, int n, bool rotate) {
