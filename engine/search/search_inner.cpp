@@ -34,6 +34,18 @@ bool IsEscapeList(int stage) { return stage == StageEscape || stage == StageInte
 
 }  // namespace
 
+int InnerStandPat(const Kyokumen& pos, int s, int r, int* v, int* leaf) {
+    const int margin = FutilityMargin[EvalStage];
+    const int sg = sgn(s);
+    if (!*leaf) {
+        if ((*v - r) * sg - margin > 0) return r;  // standing pat is worse for O by more than the margin
+        if ((r - *v) * sg - margin > 0) return *v;
+        *v += EvaluateLeaf(pos);
+        *leaf = 1;
+    }
+    return IsBetterFor(s, *v, r) ? r : *v;
+}
+
 int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend, int alpha, int beta, int* line_length,
                 PackedMove* line, int, int, const ThreatRecord* threats, int* escape_futile) {
     const int new_depth = NodeDepth(adjust, extend);
@@ -69,10 +81,7 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
         if (captures_only && (m.his_koma == KomaNASHI || GoesTo(m, last))) continue;
         // 2-3: the offer mark, the exchange key, futility before the move.
         ExchangeKey = 0;
-        const int offer =
-            !pass && pos->KikiAt(m.to_x, m.to_y).direct[o] > 0 && KomaKind(m.my_koma) != KomaOU
-                ? IsExchangeOffer(*pos, m)
-                : 0;
+        const int offer = ExchangeOfferMark(*pos, m);
         int v = 0;
         bool have_v = false;
         if (pass || !SashiteAttacksSquare(*pos, m, pos->koma[o].x, pos->koma[o].y)) {
@@ -229,18 +238,7 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
         if (r == NoValueMark) return NoValueMark;
         // 15: O may stand pat.
         const bool searched_as_is = gives_check || key != 0;
-        if (!searched_as_is) {
-            if (leaf) {
-                if (!IsBetterFor(s, v, r)) r = v;
-            } else if ((v - r) * sg - margin > 0) {
-                // O's search below is worse for O than standing pat by more than the margin.
-            } else if ((r - v) * sg - margin > 0) {
-                r = v;
-            } else {
-                add_leaf();
-                if (!IsBetterFor(s, v, r)) r = v;
-            }
-        }
+        if (!searched_as_is) r = InnerStandPat(*pos, s, r, &v, &leaf);
         // 16: the value.
         e->value = r;
         if (IsBetterFor(s, r, best)) {

@@ -160,10 +160,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         const Sashite& m = *e->move;
         // 1-2: the offer mark, the move, the child key.
         ExchangeKey = 0;
-        const int offer = m.from_x != SashitePassX && pos->KikiAt(m.to_x, m.to_y).direct[o] > 0 &&
-                                  KomaKind(m.my_koma) != KomaOU
-                              ? IsExchangeOffer(*pos, m)
-                              : 0;
+        const int offer = ExchangeOfferMark(*pos, m);
         MadeMove made(pos, m);
         SearchKey child_key;
         NextSearchKey(*pos, node.key, m, &child_key);
@@ -243,8 +240,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
             continue;
         }
         if (ply == 3 && PassMateThreat && in_check && IsTacticalOrAbsent(h) &&
-            (m.his_koma != KomaNASHI || KomaKind(m.my_koma) == KomaOU) &&
-            ProbeMate(*pos, MateProbeBudget(), &mating)) {
+            (m.his_koma != KomaNASHI || KomaKind(m.my_koma) == KomaOU) && ProbeMate(*pos, MateProbeBudget(), &mating)) {
             StoreSearchHash(child_key, 3, m.from_x, SearchHashMateMark, 0, int(PackSashite(mating)),
                             SearchHashKindMate);
             e = next_entry;
@@ -258,8 +254,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         int leaf_added = 0;
         const std::uint32_t key = ChildExchangeKey(*pos, m, ply, gives_check);
         ExchangeKey = key;
-        const int futility =
-            gives_check ? -1 : ChildFutility(*pos, s, e->stage, beta, &child_static, &leaf_added);
+        const int futility = gives_check ? -1 : ChildFutility(*pos, s, e->stage, beta, &child_static, &leaf_added);
         const int extend2 = extend + (h ? h->extension : 0);
         const int new_depth = NodeDepth(adjust, extend2);
         // 16: the stages.

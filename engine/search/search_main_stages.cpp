@@ -123,11 +123,11 @@ void SearchChildStages(MainChild* cp) {
             ReplyStageSlot[ply] = ReplyStageNone;
             SearchPly = ply + 1;
             if (ply + 1 >= NodeDepth(c.adjust, c.extend) || ply + 1 >= SearchLineSize - 1)
-                v = SearchInner(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length,
-                                child_line, c.parent_futility, c.futility, child_threats, &sc.escape_futile);
+                v = SearchInner(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length, child_line,
+                                c.parent_futility, c.futility, child_threats, &sc.escape_futile);
             else
-                v = SearchMain(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length,
-                               child_line, c.parent_futility, c.futility, child_threats);
+                v = SearchMain(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length, child_line,
+                               c.parent_futility, c.futility, child_threats);
             SearchPly = ply;
         }
 
@@ -147,18 +147,19 @@ void SearchChildStages(MainChild* cp) {
             c.stopped = 1;
             return;
         }
+        // The escape stage's pawn push counts as the attack stage here.
         if (IsBetterFor(o, v, c.best)) {
             c.best = v;
-            c.best_stage = code;
+            c.best_stage = list.code;
             c.line_length = child_length;
             std::memcpy(c.line, child_line, sizeof child_line);
             if (IsBetterFor(o, v, child_alpha)) child_alpha = v;
-            ReplyStageSlot[ply - 1] = code;
+            ReplyStageSlot[ply - 1] = list.code;
         }
         if (!IsBetterFor(s, c.best, c.alpha)) {
             // m is refuted.
             if (m.from_x == SashitePassX) c.refuted_pass = 1;
-            ReplyStageSlot[ply - 1] = code;
+            ReplyStageSlot[ply - 1] = list.code;
             return;
         }
         const bool more = i + 1 < StageSequenceLength && seq[i + 1] != StageEnd;

@@ -36,6 +36,14 @@ inline int KingAttacked(const Kyokumen& pos, int side) {
     return pos.KikiAt(k.x, k.y).total[side ^ 1] > 0;
 }
 
+// The exchange-offer mark of m, before it is made: IsExchangeOffer for a
+// move other than a pass or a king move onto a square O attacks directly.
+inline int ExchangeOfferMark(const Kyokumen& pos, const Sashite& m) {
+    if (m.from_x == SashitePassX || KomaKind(m.my_koma) == KomaOU) return 0;
+    if (pos.KikiAt(m.to_x, m.to_y).direct[pos.teban ^ 1] == 0) return 0;
+    return IsExchangeOffer(pos, m);
+}
+
 // The best line ends with m at ply P.
 inline void SetLineEnd(int* line_length, PackedMove* line, int ply, const Sashite& m) {
     *line_length = ply;

@@ -101,8 +101,8 @@ SearchHashEntry* TryRefutation(Kyokumen* pos, const SearchKey& child_key, const 
 
 }  // namespace
 
-int RootMateProbes(Kyokumen* pos, const Sashite& m, const SearchKey& child_key, int gives_check,
-                   SearchHashEntry** h, Sashite* mating) {
+int RootMateProbes(Kyokumen* pos, const Sashite& m, const SearchKey& child_key, int gives_check, SearchHashEntry** h,
+                   Sashite* mating) {
     const int o = pos->teban;
     const int k = KingAreaChange(*pos, m);
     if (PassMateThreat == 0 && (k & 4) && EvasionsAllLose == 0 && ProbeMate(*pos, MateProbeBudget(), mating)) {

@@ -12,5 +12,5 @@
 // mating move), or whether S mates after O's recapture on m's destination,
 // O's best capture or O's pass, which is then stored as a refutation of m
 // and becomes *h.  Returns 0 when m is not shown lost.  pos is unchanged.
-int RootMateProbes(Kyokumen* pos, const Sashite& m, const SearchKey& child_key, int gives_check,
-                   SearchHashEntry** h, Sashite* mating);
+int RootMateProbes(Kyokumen* pos, const Sashite& m, const SearchKey& child_key, int gives_check, SearchHashEntry** h,
+                   Sashite* mating);

@@ -243,6 +243,12 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
 // the capture estimate instead of a further search.
 extern const int InnerLeafPlies[3];
 
+// O's choice below an inner node's move (S's view): the searched value r or
+// standing pat at the child's value *v.  Without the leaf correction (*leaf
+// 0) a difference beyond FutilityMargin decides; else *v gains
+// EvaluateLeaf(pos) (and *leaf is set) and the value worse for S is taken.
+int InnerStandPat(const Kyokumen& pos, int s, int r, int* v, int* leaf);
+
 // search_clock.cpp: the clock check of the inner node.  Clears SearchStop,
 // and at every 16th node (the low four bits of SearchNodeCount 0) reads the
 // clock and sets SearchStop when the time is up (or extends the limit once

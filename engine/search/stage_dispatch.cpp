@@ -181,7 +181,8 @@ int GenThreatReplies(const StageChild& c, Sashite* buf, int capacity) {
             const int adx = tx > fx ? tx - fx : fx - tx, ady = ty > fy ? ty - fy : fy - ty;
             const KomaCode bishop = KomaCode(KomaKAKU | KomaOwnerBit(o));
             if (kind == KomaKAKU && adx == ady && pos.CodeAt(tx, ty) == bishop)
-                w.Run([&](Sashite* b, int cap) { return GenKakuLineSashite(pos, tx, ty, fx, fy, remaining, 0, b, cap); });
+                w.Run(
+                    [&](Sashite* b, int cap) { return GenKakuLineSashite(pos, tx, ty, fx, fy, remaining, 0, b, cap); });
             else
                 w.Run([&](Sashite* b, int cap) { return GenKomaNigeSashite(pos, tx, ty, remaining, 0, 0, 0, b, cap); });
         } else if (pos.BanAt(tx, ty) == NumberNASHI) {
@@ -249,8 +250,8 @@ StageList BuildStageList(int code, StageChild* cp, RootEntry* entries, Sashite* 
             c.exchange_y = m.to_y;
         }
         StageList r{nullptr, 0, code, 0, 0};
-        r.count = AppendStageMoves(entries, LinkSashiteBuffer(buf, 1), c.hash->kind, nullptr, 0, m,
-                                   SearchLine[ply - 1]);
+        r.count =
+            AppendStageMoves(entries, LinkSashiteBuffer(buf, 1), c.hash->kind, nullptr, 0, m, SearchLine[ply - 1]);
         r.head = r.count ? entries : nullptr;
         return r;
     }
@@ -270,8 +271,7 @@ StageList BuildStageList(int code, StageChild* cp, RootEntry* entries, Sashite* 
         return r;
     }
     case StageEscape: {
-        const Sashite* head =
-            GenNigeSashite(pos, &n, remaining, c.exchange_x, c.exchange_y, buf, StageListCapacity);
+        const Sashite* head = GenNigeSashite(pos, &n, remaining, c.exchange_x, c.exchange_y, buf, StageListCapacity);
         StageList r = Appended(c, code, head, entries);
         const bool hash_move = c.hash && c.hash->move != 0;
         if (r.count > 0 || hash_move || ply <= 1 || IsSearchLinePass(ply - 1)) return r;

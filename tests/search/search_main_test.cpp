@@ -3,7 +3,9 @@
 // the restore of the position and the repeatability of a search.
 #include <gtest/gtest.h>
 
+#include "engine/search/koukan.h"
 #include "engine/search/search_hash.h"
+#include "engine/search/search_root_probes.h"
 #include "engine/search/search_shared.h"
 #include "platform/clock.h"
 #include "tests/search/search_node_test_util.h"
@@ -262,13 +264,13 @@ TEST(SearchRootProbes, KingAreaChange) {
         int want;
     };
     const Case cases[] = {
-        {"4k4/9/4g4/9/4R4/9/9/9/4K4 b - 1", "5e5c", 1},    // takes a gold
-        {"4k4/9/4p4/9/4R4/9/9/9/4K4 b - 1", "5e5c", 0},    // takes a pawn: S's gains are not recorded
-        {"4k4/r2S5/9/9/9/9/9/9/4K4 b - 1", "6b5c", 2},     // 5b: S gains with O (the rook's line opens)
-        {"4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h5g", 4},      // the gold leaves the own king's side
-        {"4k4/9/9/9/9/9/9/9/4K4 b G 1", "G*1e", 0},        // far from both kings
-        {"4k4/9/9/9/9/9/9/3GS4/3NKN3 b G 1", "G*4h", 4},   // a drop next to the own crowded king
-        {"4k4/9/9/9/9/9/9/3G5/4K4 b G 1", "G*4h", 0},      // the same king with room
+        {"4k4/9/4g4/9/4R4/9/9/9/4K4 b - 1", "5e5c", 1},   // takes a gold
+        {"4k4/9/4p4/9/4R4/9/9/9/4K4 b - 1", "5e5c", 0},   // takes a pawn: S's gains are not recorded
+        {"4k4/r2S5/9/9/9/9/9/9/4K4 b - 1", "6b5c", 2},    // 5b: S gains with O (the rook's line opens)
+        {"4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h5g", 4},     // the gold leaves the own king's side
+        {"4k4/9/9/9/9/9/9/9/4K4 b G 1", "G*1e", 0},       // far from both kings
+        {"4k4/9/9/9/9/9/9/3GS4/3NKN3 b G 1", "G*4h", 4},  // a drop next to the own crowded king
+        {"4k4/9/9/9/9/9/9/3G5/4K4 b G 1", "G*4h", 0},     // the same king with room
     };
     for (const Case& c : cases) {
         Kyokumen k = srtest::FromSfen(c.sfen);
@@ -287,14 +289,14 @@ TEST(SearchRootProbes, QuietKomaMoves) {
         int want;
     };
     const Case cases[] = {
-        {"4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "5e6e", 1},      // rook
-        {"4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h5g", 1},      // gold
-        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", "5i5h", 1},        // king
-        {"4k4/9/9/9/4B4/9/9/9/4K4 b - 1", "5e4d", 0},      // bishop
-        {"4k4/9/9/4p4/4R4/9/9/9/4K4 b - 1", "5e5d", 0},    // a capture
-        {"4k4/9/9/9/9/4S4/9/9/4K4 b - 1", "5f5e", 1},      // silver
-        {"4k4/9/4p4/4S4/9/9/9/9/4K4 b - 1", "5d4c+", 0},   // promotes
-        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", "pass", 0},        // a pass
+        {"4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "5e6e", 1},     // rook
+        {"4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h5g", 1},     // gold
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", "5i5h", 1},       // king
+        {"4k4/9/9/9/4B4/9/9/9/4K4 b - 1", "5e4d", 0},     // bishop
+        {"4k4/9/9/4p4/4R4/9/9/9/4K4 b - 1", "5e5d", 0},   // a capture
+        {"4k4/9/9/9/9/4S4/9/9/4K4 b - 1", "5f5e", 1},     // silver
+        {"4k4/9/4p4/4S4/9/9/9/9/4K4 b - 1", "5d4c+", 0},  // promotes
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", "pass", 0},       // a pass
     };
     for (const Case& c : cases) {
         const Kyokumen k = srtest::FromSfen(c.sfen);
@@ -327,4 +329,43 @@ TEST(SearchDrawValue, ALevelOutsideTheTableReadsLevelSix) {
     EXPECT_EQ(DrawValueForLevel(-1), DrawValueTable[6]);
     EXPECT_EQ(DrawValueForLevel(7), DrawValueTable[6]);
     EXPECT_EQ(DrawValueForLevel(-2147483647 - 1), DrawValueTable[6]);
+}
+
+TEST(SearchRootProbes, TheOpponentsAnswerIsNeverAMoveThatExposesItsKing) {
+    // After the rook takes the gold on 1g, gote's best capture by exchange
+    // value is the pinned silver's 6b6c, which would leave the king to the
+    // bishop on 9e.  The probe must not play it: nothing is stored about the
+    // position after it, and the refutation tried is the pass instead.
+    platform::ScopedFakeClock clock(1000);
+    SetRandomSeed(nodetest::KeySeed);
+    InitHashKeyTables();
+    SearchResetAll();
+    NTsumeResetAll();
+    SearchTimeLimit = nodetest::NoLimit;
+    Kyokumen k = srtest::FromSfen("4k4/3sg4/3P5/9/B8/9/8g/9/4K3R b - 1");
+    InitChangedSquareLists();
+    SearchKey key;
+    MakeSearchKey(k, &key);
+    const Sashite m = srtest::Usi(k, "1i1g");
+    DoSashite(&k, m, 1);
+    SearchKey child_key;
+    NextSearchKey(k, key, m, &child_key);
+    ASSERT_EQ(KingAreaChange(k, m), 1);
+    Sashite best{};
+    ASSERT_EQ(MaxKoukanGain(k, &best), 1);
+    ASSERT_EQ(SashiteToUsi(best), "6b6c") << "the fixture needs the pinned capture";
+    const Kyokumen before = k;
+    SearchHashEntry* h = nullptr;
+    Sashite mating{};
+    EXPECT_EQ(RootMateProbes(&k, m, child_key, 0, &h, &mating), 0);
+    nodetest::ExpectRestored(before, k);
+    Kyokumen exposed = k;
+    DoSashite(&exposed, best, 0);
+    SearchKey exposed_key;
+    NextSearchKey(exposed, child_key, best, &exposed_key);
+    EXPECT_EQ(FindSearchHash(exposed_key, 2, best.from_x), nullptr);
+    const SearchHashEntry* child = FindSearchHash(child_key, 1, m.from_x);
+    if (child) {
+        EXPECT_NE(child->value, RefutationCode(best));
+    }
 }

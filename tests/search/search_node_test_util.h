@@ -15,6 +15,7 @@
 #include "engine/search/search_shared.h"
 #include "engine/tsume/ntsume.h"
 #include "tests/common/engine_test_util.h"
+#include "tests/common/packed_usi.h"
 
 namespace nodetest {
 
@@ -86,7 +87,7 @@ public:
         SearchPly = 1;
         r.value = SearchMain(node, list, 0, 0, alpha, beta, &length, line, -1, -1, threats);
         r.line_length = length;
-        for (int i = 0; i < length && i < SearchLineSize; ++i) r.line.push_back(PackedUsi(line[i]));
+        for (int i = 0; i < length && i < SearchLineSize; ++i) r.line.push_back(srtest::PackedUsi(line[i]));
         r.nodes = SearchNodeCount - before;
         return r;
     }
@@ -104,20 +105,6 @@ public:
     RootEntry entries[RootListCapacity];
     RootEntry* list = nullptr;
     int count = 0;
-
-private:
-    static std::string PackedUsi(PackedMove p) {
-        if (p == PackedMovePass) return "pass";
-        Sashite m{};
-        m.from_x = PackedFromX(p);
-        m.from_y = PackedFromY(p);
-        m.to_x = PackedToX(p);
-        m.to_y = PackedToY(p);
-        m.my_koma = KomaCode(PackedMyKoma(p));
-        m.his_koma = KomaCode(PackedHisKoma(p));
-        m.promote = std::uint8_t(PackedPromote(p));
-        return SashiteToUsi(m);
-    }
 };
 
 // The whole position must be what it was, and sound.
