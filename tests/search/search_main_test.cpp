@@ -5,6 +5,7 @@
 
 #include "engine/search/koukan.h"
 #include "engine/search/search_hash.h"
+#include "engine/search/search_node_steps.h"
 #include "engine/search/search_root_probes.h"
 #include "engine/search/search_shared.h"
 #include "platform/clock.h"
@@ -367,5 +368,48 @@ TEST(SearchRootProbes, TheOpponentsAnswerIsNeverAMoveThatExposesItsKing) {
     const SearchHashEntry* child = FindSearchHash(child_key, 1, m.from_x);
     if (child) {
         EXPECT_NE(child->value, RefutationCode(best));
+    }
+}
+
+TEST(SearchNodeSteps, PathRepetitionsGetTheirValues) {
+    SetRandomSeed(nodetest::KeySeed);
+    InitHashKeyTables();
+    SearchResetAll();
+    DrawValue = -70;
+    RootSide = 1;  // the draw is worth -70 for gote: +70
+    // Sente has just moved (gote to move); the key stands on the path at ply 0.
+    const Kyokumen k = srtest::FromSfen("4k4/9/9/9/9/9/9/9/4K4 w G 1");
+    const Sashite m = MakePassSashite(0);
+    SearchKey key;
+    MakeSearchKey(k, &key);
+    ASSERT_EQ(PushPathKey(key, 0, 1), 0);
+    for (Sashite& e : SearchLine) e = Sashite{};
+    struct Case {
+        int ply;
+        int best;
+        int beta;
+        RepetitionStep step;
+        int value;
+    };
+    const Case cases[] = {
+        {4, WorstValue(0), BestValue(0), RepetitionStep::Next, 70},             // even distance: drawn
+        {4, WorstValue(0), 70, RepetitionStep::Return, 70},                     // drawn at beta: return
+        {3, WorstValue(0), BestValue(0), RepetitionStep::Next, WorstValue(0)},  // odd distance: lost
+        {2, WorstValue(0), BestValue(0), RepetitionStep::GoOn, 12345},          // too close: go on
+        {10, WorstValue(0), BestValue(0), RepetitionStep::GoOn, 12345},         // beyond the tested plies
+    };
+    for (const Case& c : cases) {
+        SearchPly = c.ply;
+        RootEntry e{};
+        e.value = 12345;
+        int best = c.best, alpha = c.best, length = 0;
+        PackedMove line[SearchLineSize] = {};
+        EXPECT_EQ(ApplyPathRepetition(k, key, m, 0, 0, false, &e, &best, &alpha, c.beta, &length, line), c.step)
+            << c.ply;
+        EXPECT_EQ(e.value, c.value) << c.ply;
+        if (c.value == 70) {
+            EXPECT_EQ(best, 70);
+            EXPECT_EQ(length, c.ply);
+        }
     }
 }
