@@ -3,6 +3,7 @@
 // the restore of the position and the repeatability of a search.
 #include <gtest/gtest.h>
 
+#include "engine/board/debug.h"
 #include "engine/search/koukan.h"
 #include "engine/search/search_hash.h"
 #include "engine/search/search_node_steps.h"
@@ -412,4 +413,51 @@ TEST(SearchNodeSteps, PathRepetitionsGetTheirValues) {
             EXPECT_EQ(length, c.ply);
         }
     }
+}
+
+TEST_F(SearchMainTest, FailHighsWidenTheWindowStepByStepAndRestartWithThemInFront) {
+    const char* sfen = "ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1";
+    root.Prepare(sfen, 3);
+    SearchTimeLimit = 299;  // no mate probes
+    const int full = root.RunFull().value;
+    // A window far enough below the value that several root moves fail high
+    // one after the other.
+    root.Prepare(sfen, 3);
+    SearchTimeLimit = 299;
+    DebugCapture capture;
+    const Kyokumen before = root.pos;
+    const NodeResult r = root.Run(full - 1001, full - 1000);
+    const std::string& t = capture.text();
+    const std::string first = "high失敗１回目=><";
+    const std::string again = "high失敗２回目 => <";
+    auto windows = [&](const std::string& what) {
+        std::vector<std::pair<int, int>> w;
+        for (std::size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) {
+            int a = 0, b = 0;
+            std::sscanf(t.c_str() + p + what.size(), "%d,%d", &a, &b);
+            w.emplace_back(a, b);
+        }
+        return w;
+    };
+    const auto w1 = windows(first);
+    const auto w2 = windows(again);
+    ASSERT_EQ(w1.size(), 1u) << t << " full " << full << " got " << r.value;
+    EXPECT_EQ(w1[0].second - w1[0].first, 1);
+    ASSERT_GE(w2.size(), 3u) << t << " full " << full << " got " << r.value;
+    // The re-searches: one point, then 300, then the whole range.
+    const int widths[] = {1, 300};
+    for (std::size_t i = 0; i < w2.size(); ++i) {
+        EXPECT_GT(w2[i].first, w1[0].first);
+        if (i < 2) {
+            EXPECT_EQ(w2[i].second - w2[i].first, widths[i]) << i;
+        } else {
+            EXPECT_EQ(w2[i].second, BestValue(0)) << i;
+        }
+    }
+    EXPECT_GE(r.value, w2.back().first);
+    EXPECT_GE(r.line_length, 1);
+    // The caller's first entry is in front again and no entry is lost.
+    EXPECT_EQ(root.list->prev, nullptr);
+    EXPECT_EQ(RootListLength(root.list), root.count);
+    nodetest::ExpectRestored(before, root.pos);
 }
