@@ -145,8 +145,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
     auto restore_head = [&] {
         if (ply == 1) head = MoveEntryToFront(list, head);
     };
-    PackedMove killers[KillerListCapacity];
-    int killer_count = 0;
+    KillerList killers;
     RootEntry* first_fail_high = nullptr;
     RootEntry* mark = nullptr;
     int researches = 0;
@@ -277,8 +276,8 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         c.exchange_key = key;
         c.hash = h;
         c.threats = threats;
-        c.killers = killers;
-        c.killer_count = killer_count;
+        c.killers = killers.moves;
+        c.killer_count = killers.count;
         SearchChildStages(&c);
         made.Undo();
         if (c.stopped) {
@@ -314,11 +313,9 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         const bool reply = c.line_length > ply;
         if (reply) {
             StoreSearchHash(child_key, ply, m.from_x, 0, 0, int(c.line[ply]), c.best_stage);
-            if (!gives_check && (c.best_stage == StageAttack || c.best_stage == StageThreatReply)) {
-                bool known = false;
-                for (int i = 0; i < killer_count && !known; ++i) known = killers[i] == c.line[ply];
-                if (!known && killer_count < KillerListCapacity) killers[killer_count++] = c.line[ply];
-            }
+            if (!gives_check && (c.best_stage == StageAttack || c.best_stage == StageThreatReply) &&
+                !killers.Contains(c.line[ply]))
+                killers.Add(c.line[ply]);
         }
         // 20: the tempo of a double pass after a quiet root move.
         if (ply == 3 && IsSearchLinePass(2) && child_best != BestValue(s) && child_best != WorstValue(s) &&

@@ -30,14 +30,6 @@ int DoublePassValue(const MainChild& c, const Kyokumen& pos) {
     return v;
 }
 
-struct TriedList {
-    PackedMove moves[TriedListCapacity];
-    int count = 0;
-    void Add(PackedMove p) {
-        if (count < TriedListCapacity) moves[count++] = p;
-    }
-};
-
 }  // namespace
 
 void SearchChildStages(MainChild* cp) {

@@ -9,6 +9,27 @@
 #include "engine/search/search_hash.h"
 #include "engine/search/search_shared.h"
 
+// A list of packed moves that stops at its capacity (the tried list of a
+// child, the killer list of a node).
+template <int Capacity>
+struct PackedMoveList {
+    PackedMove moves[Capacity];
+    int count = 0;
+    // Appends p unless the list is full; false when it was not added.
+    bool Add(PackedMove p) {
+        if (count >= Capacity) return false;
+        moves[count++] = p;
+        return true;
+    }
+    bool Contains(PackedMove p) const {
+        for (int i = 0; i < count; ++i)
+            if (moves[i] == p) return true;
+        return false;
+    }
+};
+using TriedList = PackedMoveList<TriedListCapacity>;
+using KillerList = PackedMoveList<KillerListCapacity>;
+
 struct MainChild {
     // In: the move and the node around it.
     const SearchNode* child;  // the position after m, its value (the child's static value) and key

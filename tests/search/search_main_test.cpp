@@ -6,6 +6,7 @@
 #include "engine/board/debug.h"
 #include "engine/search/koukan.h"
 #include "engine/search/search_hash.h"
+#include "engine/search/search_main_stages.h"
 #include "engine/search/search_node_steps.h"
 #include "engine/search/search_root_probes.h"
 #include "engine/search/search_shared.h"
@@ -460,4 +461,17 @@ TEST_F(SearchMainTest, FailHighsWidenTheWindowStepByStepAndRestartWithThemInFron
     EXPECT_EQ(root.list->prev, nullptr);
     EXPECT_EQ(RootListLength(root.list), root.count);
     nodetest::ExpectRestored(before, root.pos);
+}
+
+TEST(SearchMainLists, TheTriedAndKillerListsStopAtTheirCapacity) {
+    KillerList killers;
+    for (int i = 0; i < KillerListCapacity; ++i) EXPECT_TRUE(killers.Add(PackedMove(i + 1)));
+    EXPECT_FALSE(killers.Add(PackedMove(1000)));
+    EXPECT_EQ(killers.count, KillerListCapacity);
+    EXPECT_TRUE(killers.Contains(PackedMove(KillerListCapacity)));
+    EXPECT_FALSE(killers.Contains(PackedMove(1000)));
+    TriedList tried;
+    for (int i = 0; i < TriedListCapacity + 10; ++i) tried.Add(PackedMove(i + 1));
+    EXPECT_EQ(tried.count, TriedListCapacity);
+    EXPECT_EQ(tried.moves[TriedListCapacity - 1], PackedMove(TriedListCapacity));
 }
