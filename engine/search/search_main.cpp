@@ -3,10 +3,7 @@
 // still mate, the root's mate probes), then the child's preparation
 // (value, exchange key, futility flag, depth) and its stage search; the
 // root's fail-high re-searches and the sibling marks.
-#include <cstring>
-
 #include "engine/board/debug.h"
-#include "engine/board/in_check.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/exchange_key.h"
 #include "engine/search/leaf_eval.h"
@@ -37,36 +34,6 @@ std::uint32_t ChildExchangeKey(const Kyokumen& pos, const Sashite& m, int ply, i
     if (key == 0 && IsSearchLinePass(ply - 1) && ply >= 4 && SearchLine[ply - 3].offer)
         key = CalcReplyExchangeKey(SearchLine[ply - 3], SearchLine[ply - 2], m);
     return key;
-}
-
-// The futility flag F of the child (step 14), adding the leaf correction
-// to the child's static value at most once.
-int ChildFutility(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added) {
-    const int margin = FutilityMargin[EvalStage];
-    const int near = FutilityNear[EvalStage];
-    const int far = FutilityFar[EvalStage];
-    auto excess = [&] { return (*child_static - beta) * sgn(s); };
-    auto add_leaf = [&] {
-        if (*leaf_added) return;
-        *child_static += EvaluateLeaf(pos);
-        *leaf_added = 1;
-    };
-    const int x = excess();
-    if (x - margin > far) return stage != StageCapture ? 1 : 0;
-    if (x - margin > near) {
-        if (stage == StageCapture) return 0;
-        add_leaf();
-        return excess() > far ? 1 : 0;
-    }
-    if (x + margin > near) {
-        add_leaf();
-        const int y = excess();
-        int f = -1;
-        if (y > near) f = 0;
-        if (stage != StageCapture && y > far) f = 1;
-        return f;
-    }
-    return -1;
 }
 
 // Later entries after e that take e's value without a search.
@@ -253,7 +220,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         int leaf_added = 0;
         const std::uint32_t key = ChildExchangeKey(*pos, m, ply, gives_check);
         ExchangeKey = key;
-        const int futility = gives_check ? -1 : ChildFutility(*pos, s, e->stage, beta, &child_static, &leaf_added);
+        const int futility = gives_check ? -1 : ChildFutilityFlag(*pos, s, e->stage, beta, &child_static, &leaf_added);
         const int extend2 = extend + (h ? h->extension : 0);
         const int new_depth = NodeDepth(adjust, extend2);
         // 16: the stages.

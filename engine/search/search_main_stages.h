@@ -63,6 +63,12 @@ struct MainChild {
     int refuted_pass;  // m is a pass and the line below holds the refutation
 };
 
+// The futility flag F of a child that m (no check) leads to, from how far
+// its static value lies beyond beta for S: 1 far beyond (not for a move of
+// the capture stage), 0 near, -1 otherwise; the leaf correction is added to
+// *child_static on the way, at most once (*leaf_added).
+int ChildFutilityFlag(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added);
+
 // Walks the child's stages (pos is the child position, O to move; ExchangeKey
 // is the child's key on entry and after every stage search).  Writes
 // ReplyStageSlot[P - 1] for the node's parent.

@@ -5,10 +5,12 @@
 
 #include "engine/board/debug.h"
 #include "engine/search/koukan.h"
+#include "engine/search/leaf_eval.h"
 #include "engine/search/search_hash.h"
 #include "engine/search/search_main_stages.h"
 #include "engine/search/search_node_steps.h"
 #include "engine/search/search_root_probes.h"
+#include "engine/search/stage_list.h"
 #include "engine/search/search_shared.h"
 #include "platform/clock.h"
 #include "tests/search/search_node_test_util.h"
@@ -474,4 +476,43 @@ TEST(SearchMainLists, TheTriedAndKillerListsStopAtTheirCapacity) {
     for (int i = 0; i < TriedListCapacity + 10; ++i) tried.Add(PackedMove(i + 1));
     EXPECT_EQ(tried.count, TriedListCapacity);
     EXPECT_EQ(tried.moves[TriedListCapacity - 1], PackedMove(TriedListCapacity));
+}
+
+TEST(SearchMainFutility, TheFlagBandsEndExactlyAtTheirMargins) {
+    SearchResetAll();
+    EvalStage = 0;  // margin 180, near 400, far 700
+    const Kyokumen k = srtest::FromSfen("ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1");
+    const int leaf = EvaluateLeaf(k);  // absolute: it moves the excess by leaf * sgn(S)
+    ASSERT_NE(leaf, 0);
+    for (int side : {0, 1}) {
+        const int l = leaf * sgn(side);
+        // After the correction: 1 beyond far, 0 beyond near, else -1.
+        auto banded = [&](int x, bool capture) { return !capture && x + l > 700 ? 1 : x + l > 400 ? 0 : -1; };
+        struct Case {
+            int excess;  // child static - beta, for S
+            int stage;
+            int flag;  // expected F
+            int leaf_added;
+        };
+        const Case cases[] = {
+            {881, RootStageCode, 1, 0},                      // beyond far + margin
+            {881, StageCapture, 0, 0},                       // a capture-stage move: 0
+            {880, RootStageCode, 880 + l > 700 ? 1 : 0, 1},  // the near band: the leaf decides
+            {880, StageCapture, 0, 0},                       // ... not for a capture
+            {581, RootStageCode, 581 + l > 700 ? 1 : 0, 1},  // the near band's low end
+            {580, StageCapture, banded(580, true), 1},       // the last band
+            {221, RootStageCode, banded(221, false), 1},     // the last band's low end
+            {220, RootStageCode, -1, 0},                     // below every band
+        };
+        const int beta = 1000 * sgn(side);
+        for (const Case& c : cases) {
+            int child_static = beta + c.excess * sgn(side);
+            const int start = child_static;
+            int added = 0;
+            EXPECT_EQ(ChildFutilityFlag(k, side, c.stage, beta, &child_static, &added), c.flag)
+                << side << " " << c.excess << " " << c.stage;
+            EXPECT_EQ(added, c.leaf_added) << c.excess;
+            EXPECT_EQ(child_static, start + (c.leaf_added ? leaf : 0)) << c.excess;
+        }
+    }
 }
