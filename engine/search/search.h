@@ -39,6 +39,9 @@ extern int& SearchNodeCount;
 // so a negative entry makes the computer avoid draws.
 extern const int DrawValueTable[7];
 extern int& DrawValue;
+// The table's entry for a level; a level outside 0..6 (the computer thread
+// passes -1) gets level 6's.
+int DrawValueForLevel(int level);
 
 // Puts all of the search's state back as it is at program start: the state
 // block of search_shared.h, the search hash, the path and game-history
