@@ -69,7 +69,7 @@ void CheckMoves(const Sashite* moves, int n, int capacity) {
 // the capped one: the capped output is the full output's beginning and
 // nothing is written past it.
 template <class Gen>
-void Run(const Kyokumen& k, int capacity, Gen gen) {
+void Run(int capacity, Gen gen) {
     Sashite buf[Cap + 1];
     const int n = gen(buf, Cap);
     CheckMoves(buf, n, Cap);
@@ -93,7 +93,7 @@ void CheckPosition(const Kyokumen& k, int capacity, int variant) {
             const int mix = x * 7 + y * 3 + variant;
             const int first = mix & 1;
             const int avoid_x = (mix & 2) ? x : 0, avoid_y = (mix & 2) ? y + TebanForward[k.teban] : 0;
-            Run(k, capacity, [&](Sashite* b, int c) {
+            Run(capacity, [&](Sashite* b, int c) {
                 return GenKomaNigeSashite(k, x, y, 3 + ((mix >> 2) & 1), first, avoid_x, avoid_y, b, c);
             });
             // The attacker's square on each diagonal (off the board too), and
@@ -102,16 +102,15 @@ void CheckPosition(const Kyokumen& k, int capacity, int variant) {
             for (int d = 0; d < 8 && bishop; ++d) {
                 for (int dist = 1; dist <= 10; ++dist) {
                     const int a = x + DirectionTable[d].dx * dist, b = y + DirectionTable[d].dy * dist;
-                    Run(k, capacity,
+                    Run(capacity,
                         [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, a, b, 3, dist & 1, out, c); });
                 }
             }
-            Run(k, capacity,
-                [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, x + 1, y + 2, 3, 0, out, c); });
-            Run(k, capacity, [&](Sashite* b, int c) { return GenLineSlideSashite(k, x, y, b, c); });
-            Run(k, capacity,
+            Run(capacity, [&](Sashite* out, int c) { return GenKakuLineSashite(k, x, y, x + 1, y + 2, 3, 0, out, c); });
+            Run(capacity, [&](Sashite* b, int c) { return GenLineSlideSashite(k, x, y, b, c); });
+            Run(capacity,
                 [&](Sashite* b, int c) { return GenSemeSashite(k, x, y, 2 + ((mix >> 3) & 1), 7, first, b, c); });
-            Run(k, capacity, [&](Sashite* b, int c) { return GenAttackedKomaSashite(k, x, y, b, c); });
+            Run(capacity, [&](Sashite* b, int c) { return GenAttackedKomaSashite(k, x, y, b, c); });
         }
     }
     // The escape and interposition lists after the recorded last move.

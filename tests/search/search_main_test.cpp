@@ -337,10 +337,10 @@ TEST(SearchDrawValue, ALevelOutsideTheTableReadsLevelSix) {
 }
 
 TEST(SearchRootProbes, TheOpponentsAnswerIsNeverAMoveThatExposesItsKing) {
-    // After the rook takes the gold on 1g, gote's best capture by exchange
-    // value is the pinned silver's 6b6c, which would leave the king to the
-    // bishop on 9e.  The probe must not play it: nothing is stored about the
-    // position after it, and the refutation tried is the pass instead.
+    // After the rook takes the gold on 1g, the capture 6b6c by the pinned
+    // silver would leave gote's king to the bishop on 9e.  The best-capture
+    // routine passes it over for the gold's 5b6c, and the probe never plays
+    // it: nothing is stored about the position after it.
     platform::ScopedFakeClock clock(1000);
     SetRandomSeed(nodetest::KeySeed);
     InitHashKeyTables();
@@ -358,20 +358,21 @@ TEST(SearchRootProbes, TheOpponentsAnswerIsNeverAMoveThatExposesItsKing) {
     ASSERT_EQ(KingAreaChange(k, m), 1);
     Sashite best{};
     ASSERT_EQ(MaxKoukanGain(k, &best), 1);
-    ASSERT_EQ(SashiteToUsi(best), "6b6c") << "the fixture needs the pinned capture";
+    EXPECT_EQ(SashiteToUsi(best), "5b6c");
+    const Sashite pinned = srtest::Usi(k, "6b6c");
     const Kyokumen before = k;
     SearchHashEntry* h = nullptr;
     Sashite mating{};
     EXPECT_EQ(RootMateProbes(&k, m, child_key, 0, &h, &mating), 0);
     nodetest::ExpectRestored(before, k);
     Kyokumen exposed = k;
-    DoSashite(&exposed, best, 0);
+    DoSashite(&exposed, pinned, 0);
     SearchKey exposed_key;
-    NextSearchKey(exposed, child_key, best, &exposed_key);
-    EXPECT_EQ(FindSearchHash(exposed_key, 2, best.from_x), nullptr);
+    NextSearchKey(exposed, child_key, pinned, &exposed_key);
+    EXPECT_EQ(FindSearchHash(exposed_key, 2, pinned.from_x), nullptr);
     const SearchHashEntry* child = FindSearchHash(child_key, 1, m.from_x);
     if (child) {
-        EXPECT_NE(child->value, RefutationCode(best));
+        EXPECT_NE(child->value, RefutationCode(pinned));
     }
 }
 
