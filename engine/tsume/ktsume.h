@@ -16,12 +16,12 @@
 
 // Answers of KTsumeSolve.
 enum KTsumeResult : int {
-    KTsumeResultMate = 0,       // the line and its length are handed out
-    KTsumeResultNoMate = 2,     // the root is disproved
-    KTsumeResultIllegal = 3,    // the side to move attacks the other king, or that king is missing
-    KTsumeResultNoMemory = 4,   // the table could not be allocated
-    KTsumeResultGiveUp = 5,     // the threshold would pass its limit
-    KTsumeResultTimeOut = 6,    // the time limit ran out (or the stop entry set it to 0)
+    KTsumeResultMate = 0,      // the line and its length are handed out
+    KTsumeResultNoMate = 2,    // the root is disproved
+    KTsumeResultIllegal = 3,   // the side to move attacks the other king, or that king is missing
+    KTsumeResultNoMemory = 4,  // the table could not be allocated
+    KTsumeResultGiveUp = 5,    // the threshold would pass its limit
+    KTsumeResultTimeOut = 6,   // the time limit ran out (or the stop entry set it to 0)
 };
 
 // Solves k (left as it was given).  kb: the table size in kilobytes (the

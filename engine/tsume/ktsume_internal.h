@@ -15,9 +15,9 @@
 // ---------------------------------------------------------------------------
 // Numbers, limits and sizes
 
-constexpr int KTsumeInfinite = 0x7fff;   // pn: disproved; dn: proved
-constexpr int KTsumeSumCap = 32764;      // a saturated sum
-constexpr int KTsumeSumLimit = 32763;    // the largest sum kept as it is
+constexpr int KTsumeInfinite = 0x7fff;  // pn: disproved; dn: proved
+constexpr int KTsumeSumCap = 32764;     // a saturated sum
+constexpr int KTsumeSumLimit = 32763;   // the largest sum kept as it is
 constexpr int KTsumeThresholdMax = 32763;
 constexpr int KTsumeDisprovedAbove = 32766;  // a root pn above this is a disproof
 
@@ -103,6 +103,8 @@ struct KTsumeState {
     std::uint32_t phase_start_ms = 0;
     int phase_limit_cs = 0;
     bool timed_out = false;
+    // Tests and fuzzing: a node budget that ends the solve like the clock (0 none).
+    std::int64_t node_budget = 0;
     std::uint32_t proof_ms = 0;
     std::uint32_t extract_ms = 0;
     KTsumeMemoryProbe memory_probe = nullptr;
@@ -178,5 +180,12 @@ void KTsumeUndoSashiteFromDefenderHand(Kyokumen* k, const Sashite& s);
 int KTsumeMain(Kyokumen* k);
 int KTsumeIterate(Kyokumen* k, Sashite* first);
 void KTsumeExtractLine(Kyokumen* k, KTsumeNode* node, Sashite* path);
-// Starts a phase of the clock with its share of the limit in 1/100 s.
+// Starts a phase of the clock with its share of the limit in 1/100 s (-1:
+// the solve's limit, read at every check).
 void KTsumeStartPhase(int limit_cs);
+// The threshold after an iteration that left the root at p: p + 1, never
+// below the last threshold + 1.
+int KTsumeNextThreshold(int p, int threshold);
+// The extraction's share of the limit after a proof that took `used`: what is
+// left, and at least a quarter.
+int KTsumeExtractionShare(int limit_cs, int used_cs);

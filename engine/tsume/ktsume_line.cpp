@@ -145,6 +145,7 @@ void KTsumeExtractLine(Kyokumen* k, KTsumeNode* node, Sashite* path) {
     if (KTsumeTimeUp()) return;
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (here < T.stack_low) T.stack_low = here;
+    if (node->ply > T.deepest_ply) T.deepest_ply = node->ply;
     if (k->teban == KTsumeSides.attacker) {
         Sashite m;
         if (!ProvingCheck(*k, node, &m)) return;  // no line through here

@@ -28,9 +28,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 bool IsDrop(const Sashite& m) { return m.from_x == 0; }
 bool IsPawnDrop(const Sashite& m) { return IsDrop(m) && KomaNoOwner(m.my_koma) == KomaFU; }
-bool ByAttackerPawnDrop(const Sashite* m) {
-    return m && IsPawnDrop(*m) && IsKomaOf(m->my_koma, KTsumeSides.attacker);
-}
+bool ByAttackerPawnDrop(const Sashite* m) { return m && IsPawnDrop(*m) && IsKomaOf(m->my_koma, KTsumeSides.attacker); }
 // The drop class of a rook (0), bishop (1) or lance (2) drop; -1 otherwise.
 int LineDropClass(const Sashite& m) {
     if (!IsDrop(m)) return -1;
@@ -132,8 +130,7 @@ void ProvedBy(KTsumeNode* node, int base, int index, int* min_pn, int* dn_sum, i
 }
 
 // KTsumeSetupOrChildren.
-void SetupOrChildren(Kyokumen* k, KTsumeNode* node, int base, int n, bool allow, int* min_pn, int* dn_sum,
-                     int* count) {
+void SetupOrChildren(Kyokumen* k, KTsumeNode* node, int base, int n, bool allow, int* min_pn, int* dn_sum, int* count) {
     const int pre = KTsumeKingEscapePretest(*k);
     const Sashite* d = node->pathTop;
     const Sashite* a = d ? d->next : nullptr;
@@ -362,10 +359,10 @@ void MudaAi(Kyokumen* k, KTsumeNode* node, int base, int n, int index) {
     KTsumeLookup(*node->key, &pn0, &dn0, &no_move, &flag);
     const bool open = pn0 != 0 && dn0 != 0 && pn0 < threshold;
     const int first = node->slotsInUse;
-    const int generated = open && node->ply < KTsumeMaxPly && node->attackerDepth < KTsumeMaxAttackerDepth &&
-                                  first < KTsumeSlotLimit
-                              ? Expand(*k, drop, *node->key, first)
-                              : 0;
+    const int generated =
+        open && node->ply < KTsumeMaxPly && node->attackerDepth < KTsumeMaxAttackerDepth && first < KTsumeSlotLimit
+            ? Expand(*k, drop, *node->key, first)
+            : 0;
     for (int i = first; i < first + generated; ++i) {
         if (T.infos[i].pn != 0) continue;
         SetNumbers(node, 0, KTsumeInfinite);
@@ -510,10 +507,15 @@ void AndProcedure(Kyokumen* k, KTsumeNode* node, int base, int n, int inherited)
 bool KTsumeTimeUp() {
     if (T.timed_out) return true;
     ++TsumeNodeCount;
+    if (T.node_budget > 0 && TsumeNodeCount >= T.node_budget) {
+        T.timed_out = true;
+        return true;
+    }
     if (TsumeNodeCount % TsumeTimeCheckInterval != 0) return false;
     const int limit = T.time_limit.load(std::memory_order_relaxed);
     const int share = T.phase_limit_cs < 0 ? limit : T.phase_limit_cs;
-    const auto elapsed = static_cast<std::uint32_t>(static_cast<std::uint32_t>(NTsumeClockMs()) - T.phase_start_ms) / 10;
+    const auto elapsed =
+        static_cast<std::uint32_t>(static_cast<std::uint32_t>(NTsumeClockMs()) - T.phase_start_ms) / 10;
     if (limit > 0 && elapsed <= static_cast<std::uint32_t>(share)) return false;
     --TsumeNodeCount;
     T.timed_out = true;
@@ -698,13 +700,11 @@ void MoveHandPiece(Kyokumen* k, int from, int to, int kind) {
 
 void KTsumeDoSashiteToDefenderHand(Kyokumen* k, const Sashite& s) {
     DoSashite(k, s, 0);
-    if (s.his_koma != KomaNASHI)
-        MoveHandPiece(k, KTsumeSides.attacker, KTsumeSides.defender, KomaKind(s.his_koma) & 7);
+    if (s.his_koma != KomaNASHI) MoveHandPiece(k, KTsumeSides.attacker, KTsumeSides.defender, KomaKind(s.his_koma) & 7);
 }
 
 void KTsumeUndoSashiteFromDefenderHand(Kyokumen* k, const Sashite& s) {
-    if (s.his_koma != KomaNASHI)
-        MoveHandPiece(k, KTsumeSides.defender, KTsumeSides.attacker, KomaKind(s.his_koma) & 7);
+    if (s.his_koma != KomaNASHI) MoveHandPiece(k, KTsumeSides.defender, KTsumeSides.attacker, KomaKind(s.his_koma) & 7);
     UndoSashite(k, s, 0);
 }
 

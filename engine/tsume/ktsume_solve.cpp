@@ -26,6 +26,13 @@ void KTsumeStartPhase(int limit_cs) {
     T.phase_limit_cs = limit_cs;
 }
 
+// A read-back below the threshold would repeat the iteration.
+int KTsumeNextThreshold(int p, int threshold) { return std::max(p + 1, threshold + 1); }
+
+int KTsumeExtractionShare(int limit_cs, int used_cs) {
+    return std::max(limit_cs - used_cs, limit_cs / ExtractionShareDivisor);
+}
+
 int KTsumeIterate(Kyokumen* k, Sashite* first) {
     KTsumeSides.attacker = k->teban;
     KTsumeSides.defender = k->teban ^ 1;
@@ -50,8 +57,7 @@ int KTsumeIterate(Kyokumen* k, Sashite* first) {
             return KTsumeResultMate;
         }
         if (p > KTsumeDisprovedAbove) return KTsumeResultNoMate;
-        // Never lower the threshold: a read-back below it would repeat the iteration.
-        threshold = std::max(p + 1, threshold + 1);
+        threshold = KTsumeNextThreshold(p, threshold);
     }
     return KTsumeResultGiveUp;
 }
@@ -65,7 +71,7 @@ int KTsumeMain(Kyokumen* k) {
     // The extraction gets what the proof left of the limit, and at least its share.
     const int limit = T.time_limit.load(std::memory_order_relaxed);
     const int used = static_cast<int>(T.proof_ms / 10);
-    KTsumeStartPhase(std::max(limit - used, limit / ExtractionShareDivisor));
+    KTsumeStartPhase(KTsumeExtractionShare(limit, used));
     const std::uint32_t extract_start = NowMs();
     HashKey key = T.root_key;
     KTsumeNode root{};
@@ -114,6 +120,7 @@ void KTsumeResetAll() {
     T.phase_start_ms = 0;
     T.phase_limit_cs = -1;
     T.timed_out = false;
+    T.node_budget = 0;
     T.proof_ms = T.extract_ms = 0;
     T.memory_probe = nullptr;
     T.line_length = 0;

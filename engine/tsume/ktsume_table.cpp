@@ -28,7 +28,9 @@ void Fill(KTsumeHashEntry* e, int pn, int dn, const Sashite* move, int flag) {
 
 }  // namespace
 
-std::uint64_t KTsumeBucketCount(std::uint64_t kb) { return std::max(kb * 1024 / KTsumeBytesPerBucket, KTsumeMinBuckets); }
+std::uint64_t KTsumeBucketCount(std::uint64_t kb) {
+    return std::max(kb * 1024 / KTsumeBytesPerBucket, KTsumeMinBuckets);
+}
 
 std::uint64_t KTsumeClampTableKB(std::uint64_t kb, std::uint64_t physical_kb) {
     const std::uint64_t most = physical_kb ? std::max(physical_kb / 4, KTsumeTableMinKB) : KTsumeTableMaxUnknownKB;

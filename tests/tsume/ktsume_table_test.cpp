@@ -42,8 +42,8 @@ TEST(KTsumeSizing, BucketsAndEntriesFromKilobytes) {
     } cases[] = {
         {24576, 52428},
         {8192, 17476},
-        {1, KTsumeMinBuckets},  // 2 buckets by the formula: too few for the eviction's scan
-        {0, KTsumeMinBuckets},  // none by the formula: the bucket choice would divide by zero
+        {1, KTsumeMinBuckets},          // 2 buckets by the formula: too few for the eviction's scan
+        {0, KTsumeMinBuckets},          // none by the formula: the bucket choice would divide by zero
         {4ull * 1024 * 1024, 8947848},  // 4 GB: the product wraps to 0 in 32 bits
         {6ull * 1024 * 1024, 13421772},
     };
@@ -65,12 +65,12 @@ TEST(KTsumeSizing, SettingClampedToTheMachine) {
     struct Case {
         std::uint64_t kb, physical_kb, want;
     } cases[] = {
-        {256 * 1024, 16 * GB, 256 * 1024},             // a modest setting stands
-        {16 * GB - 32 * 1024, 16 * GB, 4 * GB},        // physical less 32 MB: a quarter of the machine
-        {0, 16 * GB, KTsumeTableMinKB},                // below the floor
-        {5, 0, KTsumeTableMinKB},                      // unknown machine, tiny setting
-        {64 * GB, 0, KTsumeTableMaxUnknownKB},         // unknown machine, huge setting
-        {8 * 1024, 2 * 1024, KTsumeTableMinKB},        // a machine below the floor keeps the floor
+        {256 * 1024, 16 * GB, 256 * 1024},       // a modest setting stands
+        {16 * GB - 32 * 1024, 16 * GB, 4 * GB},  // physical less 32 MB: a quarter of the machine
+        {0, 16 * GB, KTsumeTableMinKB},          // below the floor
+        {5, 0, KTsumeTableMinKB},                // unknown machine, tiny setting
+        {64 * GB, 0, KTsumeTableMaxUnknownKB},   // unknown machine, huge setting
+        {8 * 1024, 2 * 1024, KTsumeTableMinKB},  // a machine below the floor keeps the floor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kb) + " KB on " + std::to_string(c.physical_kb) + " KB");
@@ -95,12 +95,12 @@ TEST_F(KTsumeTableTest, HandSuperiority) {
     } cases[] = {
         {Key(5, 3 * Pawn), NTsumeHitSuperior, 0, KTsumeInfinite, 0},  // more pawns: proved
         {Key(5, 2 * Pawn + Rook), NTsumeHitSuperior, 0, KTsumeInfinite, 0},
-        {Key(5, 1 * Pawn), NTsumeHitSuperior, 1, 1, 0},            // fewer: comparable, not proved
+        {Key(5, 1 * Pawn), NTsumeHitSuperior, 1, 1, 0},  // fewer: comparable, not proved
         {Key(5, 2 * Pawn), NTsumeHitExact, 0, KTsumeInfinite, 0},
         {Key(5, 3 * Pawn) ^ HashKey{0, 0, SideBit}, NTsumeHitNone, 1, 1, 0},  // the other side to move
-        {Key(6, 0), NTsumeHitSuperior, KTsumeInfinite, 0, 1},       // empty hand: disproved, flag carried
-        {Key(6, 2 * Rook), NTsumeHitSuperior, 1, 1, 0},            // more: comparable, not disproved
-        {Key(7, 3 * Pawn), NTsumeHitNone, 1, 1, 0},                 // another board
+        {Key(6, 0), NTsumeHitSuperior, KTsumeInfinite, 0, 1},                 // empty hand: disproved, flag carried
+        {Key(6, 2 * Rook), NTsumeHitSuperior, 1, 1, 0},                       // more: comparable, not disproved
+        {Key(7, 3 * Pawn), NTsumeHitNone, 1, 1, 0},                           // another board
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key.w1) + "/" + std::to_string(c.key.w2));
@@ -182,7 +182,10 @@ TEST_F(KTsumeTableTest, VictimScan) {
 }
 
 TEST_F(KTsumeTableTest, FullTableRefusesWithoutHarm) {
-    Fresh(KTsumeMinBuckets);
+    // A table asked for one bucket keeps the minimum, so that a victim scan
+    // of 100 entries ends.
+    Fresh(1);
+    EXPECT_EQ(KTsumeData.buckets, KTsumeMinBuckets);
     const std::uint64_t capacity = KTsumeData.capacity;
     ASSERT_GE(capacity, KTsumeVictimScan);
     for (std::uint32_t b = 1; b <= capacity; ++b)

@@ -75,7 +75,9 @@ inline ::testing::AssertionResult ValidMatingLine(const std::string& sfen, const
         p.Make(e);
         for (const refshogi::Move& c : refmate::Checker::Checks(&p)) taken |= c.to == e.to;
         p.Unmake(e);
-        if (!taken) return ::testing::AssertionFailure() << "the interposition " << refshogi::Position::Usi(e) << " is not taken";
+        if (!taken)
+            return ::testing::AssertionFailure()
+                   << "the interposition " << refshogi::Position::Usi(e) << " is not taken";
     }
     return ::testing::AssertionSuccess();
 }
