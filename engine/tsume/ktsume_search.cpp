@@ -684,27 +684,13 @@ int KTsumeChildScore(const Kyokumen& k, const Sashite& m) {
     return distance;
 }
 
-namespace {
-
-void MoveHandPiece(Kyokumen* k, int from, int to, int kind) {
-    if (kind < KomaHISHA || kind > KomaFU || k->mochigoma[from][kind] == 0) return;
-    --k->mochigoma[from][kind];
-    ++k->mochigoma[to][kind];
-    if (kind != KomaFU) {
-        --k->mochi_nonpawn[from];
-        ++k->mochi_nonpawn[to];
-    }
-}
-
-}  // namespace
-
 void KTsumeDoSashiteToDefenderHand(Kyokumen* k, const Sashite& s) {
     DoSashite(k, s, 0);
-    if (s.his_koma != KomaNASHI) MoveHandPiece(k, KTsumeSides.attacker, KTsumeSides.defender, KomaKind(s.his_koma) & 7);
+    if (s.his_koma != KomaNASHI) TsumeMoveHand(k, KTsumeSides.attacker, KTsumeSides.defender, KomaKind(s.his_koma) & 7);
 }
 
 void KTsumeUndoSashiteFromDefenderHand(Kyokumen* k, const Sashite& s) {
-    if (s.his_koma != KomaNASHI) MoveHandPiece(k, KTsumeSides.defender, KTsumeSides.attacker, KomaKind(s.his_koma) & 7);
+    if (s.his_koma != KomaNASHI) TsumeMoveHand(k, KTsumeSides.defender, KTsumeSides.attacker, KomaKind(s.his_koma) & 7);
     UndoSashite(k, s, 0);
 }
 

@@ -343,6 +343,9 @@ void NTsumeUndo(const Sashite* s);
 // ---------------------------------------------------------------------------
 // ntsume_sim.cpp: the simulation and the futile-interposition test
 
+// One piece of a kind from one side's hand to the other's (counts only: the
+// hand stacks are shared by both sides).
+void TsumeMoveHand(Kyokumen* k, int from, int to, int kind);
 void NTsumePushKyokumen();
 void NTsumePopKyokumen();
 void NTsumeStackDoSashite(Kyokumen* slot, const Sashite* s);

@@ -44,15 +44,7 @@ void UnlinkPlain(NTsumeNode* n, Sashite* s) {
 bool IsHeldTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && !s->promote; }
 bool IsPromotingTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && s->promote; }
 
-void MoveHand(Kyokumen* k, int from, int to, int kind) {
-    if (kind < 1 || kind > 7 || k->mochigoma[from][kind] == 0) return;
-    --k->mochigoma[from][kind];
-    ++k->mochigoma[to][kind];
-    if (kind != KomaFU) {
-        --k->mochi_nonpawn[from];
-        ++k->mochi_nonpawn[to];
-    }
-}
+void MoveHand(Kyokumen* k, int from, int to, int kind) { TsumeMoveHand(k, from, to, kind); }
 
 // Stores a mated defender position: with the attacker's last capture given
 // back when the mate holds without it.  Returns the dn stored.

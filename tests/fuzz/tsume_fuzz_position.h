@@ -11,6 +11,9 @@
 #include <string>
 
 #include "engine/board/kyokumen.h"
+#include "engine/board/oute.h"
+#include "engine/board/sfen.h"
+#include "tools/refshogi/refshogi.h"
 
 namespace tsumefuzz {
 
@@ -85,6 +88,15 @@ inline bool PiecesCanMove(const Kyokumen& k) {
         if ((kind == KomaKEI && far <= 2) || ((kind == KomaKYOU || kind == KomaFU) && far <= 1)) return false;
     }
     return true;
+}
+
+// The input's position for both rules: false when either refuses it, the
+// side not to move is in check, or a piece could never move again.
+inline bool ReadPosition(const uint8_t* data, size_t size, refshogi::Position* ref, Kyokumen* k) {
+    const std::string sfen = MakeSfen(data, size);
+    std::string error;
+    if (sfen.empty() || !ref->SetSfen(sfen, &error) || !KyokumenFromSfen(sfen.c_str(), k, &error)) return false;
+    return !IsOute(*k, k->teban ^ 1) && PiecesCanMove(*k);
 }
 
 }  // namespace tsumefuzz

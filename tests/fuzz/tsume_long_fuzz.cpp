@@ -68,14 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::atexit(PrintCounts);
         ready = true;
     }
-    const std::string sfen = tsumefuzz::MakeSfen(data, size);
-    if (sfen.empty()) return 0;
     refshogi::Position ref;
-    std::string error;
-    if (!ref.SetSfen(sfen, &error)) return 0;
     Kyokumen k;
-    if (!KyokumenFromSfen(sfen.c_str(), &k, &error)) return 0;
-    if (IsOute(k, k.teban ^ 1) || !tsumefuzz::PiecesCanMove(k)) return 0;
+    if (!tsumefuzz::ReadPosition(data, size, &ref, &k)) return 0;
     const Kyokumen before = k;
     KTsumeData.node_budget = NodeBudget;
     const Sashite* line = nullptr;

@@ -21,8 +21,6 @@
 #include "tests/fuzz/tsume_fuzz_position.h"
 #include "tools/refshogi/refshogi.h"
 
-using tsumefuzz::MakeSfen;
-
 namespace {
 
 // Answers over the run, printed at exit: the budget must reach proofs.
@@ -44,15 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::atexit(PrintCounts);
         ready = true;
     }
-    const std::string sfen = MakeSfen(data, size);
-    if (sfen.empty()) return 0;
     refshogi::Position ref;
-    std::string error;
-    if (!ref.SetSfen(sfen, &error)) return 0;
     Kyokumen k;
-    if (!KyokumenFromSfen(sfen.c_str(), &k, &error)) return 0;
-    if (IsOute(k, k.teban ^ 1)) return 0;
-    if (!tsumefuzz::PiecesCanMove(k)) return 0;
+    if (!tsumefuzz::ReadPosition(data, size, &ref, &k)) return 0;
     const Kyokumen before = k;
     NTsumeHashClear();
     NTsumeClearMateCache();

@@ -39,18 +39,16 @@ TEST(KTsumeNumbers, NonPromotionRule) {
         const char* usi;
         bool skipped;
     } cases[] = {
-        {&k, "8d8c", true},   // rook into the zone, not promoting
-        {&k, "8d8c+", false},
-        {&k, "8d8e", false},  // rook outside the zone
-        {&k, "7e5c", true},   // bishop into the zone
-        {&k, "7e6f", false},
-        {&k, "5d5c", true},   // pawn into the zone
-        {&k, "2d2b", true},   // lance to the second rank
-        {&k, "2d2c", false},  // lance to the third rank may stay
-        {&k, "S*5b", false},  // drops never
-        {&g, "8h8g", true},   // gote's rook in gote's zone
-        {&g, "3g3h", true},   // gote's lance to its second rank
-        {&g, "3g3f", false},  // backwards: no lance move
+        {&k, "8d8c", true},                         // rook into the zone, not promoting
+        {&k, "8d8c+", false}, {&k, "8d8e", false},  // rook outside the zone
+        {&k, "7e5c", true},                         // bishop into the zone
+        {&k, "7e6f", false},  {&k, "5d5c", true},   // pawn into the zone
+        {&k, "2d2b", true},                         // lance to the second rank
+        {&k, "2d2c", false},                        // lance to the third rank may stay
+        {&k, "S*5b", false},                        // drops never
+        {&g, "8h8g", true},                         // gote's rook in gote's zone
+        {&g, "3g3h", true},                         // gote's lance to its second rank
+        {&g, "3g3f", false},                        // backwards: no lance move
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.usi);
@@ -84,15 +82,8 @@ TEST(KTsumeNumbers, KingDistanceAndDefenderScore) {
 TEST(KTsumeNumbers, PawnDropMateIsNoMateAndKeptFlagged) {
     // P*1b mates, but a pawn drop may not: no mate, and the table keeps the
     // mated position with its pawn-drop flag.
-    SetRandomSeed(1);
-    KTsumeResetAll();
     Kyokumen k = tsumetest::Position("7nk/9/7G1/9/9/9/9/9/K8 b P 1");
-    ASSERT_TRUE(KTsumeAllocTable(KTsumeBucketCount(ktsumetest::TestKB)));
-    InitHashKeyTables();
-    KTsumeClearTable();
-    KTsumeTimeLimit = 1000;
-    Sashite first{};
-    EXPECT_EQ(KTsumeIterate(&k, &first), KTsumeResultNoMate);
+    EXPECT_EQ(ktsumetest::IterateWithTable(&k), KTsumeResultNoMate);
     HashKey key = KTsumeData.root_key;
     const Sashite drop = Move(k, "P*1b");
     KTsumeUpdateKey(&key, &drop);

@@ -17,6 +17,7 @@ constexpr bool Sanitized = false;
 #endif
 
 struct ProblemFile {
+    const char* label;
     const char* name;
     int min_length;  // the shortest line a problem of the file may give
 };
@@ -43,8 +44,9 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
 // interposition may be shorter than the checker's count); long_mates.txt:
 // lines of 25 to 47 plies.
 INSTANTIATE_TEST_SUITE_P(Files, KTsumeProblems,
-                         ::testing::Values(ProblemFile{"mate_problems.txt", 1}, ProblemFile{"long_mates.txt", 25}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, 4); });
+                         ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1},
+                                           ProblemFile{"LongMates", "ktsume/long_mates.txt", 25}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KTsumeSolve, NoMateIsNeverClaimed) {
     // Within a short limit the answer is no mate or a time-out, never a mate.
@@ -133,11 +135,10 @@ TEST(KTsumeIterate, ThresholdNeverFalls) {
     struct Case {
         int p, threshold, next;
     } cases[] = {
-        {5, 2, 6},    // the root's pn leads
-        {1, 2, 3},    // a read-back below the threshold: one above the last
-        {2, 9, 10},   // never lowered
-        {9, 9, 10},
-        {32762, 100, 32763},
+        {5, 2, 6},   // the root's pn leads
+        {1, 2, 3},   // a read-back below the threshold: one above the last
+        {2, 9, 10},  // never lowered
+        {9, 9, 10}, {32762, 100, 32763},
     };
     for (const Case& c : cases) EXPECT_EQ(KTsumeNextThreshold(c.p, c.threshold), c.next) << c.p << " " << c.threshold;
 }
@@ -158,16 +159,8 @@ TEST(KTsumeMain, ExtractionShareOfTheLimit) {
 class KTsumeExtraction : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetRandomSeed(1);
-        KTsumeResetAll();
         k_ = tsumetest::Position(Sfen);
-        TsumeNodeCount = 0;
-        ASSERT_TRUE(KTsumeAllocTable(KTsumeBucketCount(ktsumetest::TestKB)));
-        InitHashKeyTables();
-        KTsumeClearTable();
-        KTsumeTimeLimit = 1000;
-        Sashite first{};
-        ASSERT_EQ(KTsumeIterate(&k_, &first), KTsumeResultMate);
+        ASSERT_EQ(ktsumetest::IterateWithTable(&k_), KTsumeResultMate);
         KTsumeStartPhase(-1);
         TsumeNodeCount = 0;
     }

@@ -12,9 +12,11 @@ constexpr size_t ComputerThreadStack = 0x800000;
 constexpr size_t StackReserve = 512 * 1024;
 
 TEST(KTsumeStack, PlyLimitFitsTheComputerThread) {
-    std::vector<tsumetest::Problem> problems = tsumetest::LoadProblems("long_mates.txt");
+    std::vector<tsumetest::Problem> problems = tsumetest::LoadProblems("ktsume/long_mates.txt");
     ASSERT_FALSE(problems.empty());
-    const tsumetest::Problem longest = problems.back();  // the file is sorted by length
+    tsumetest::Problem longest = problems.front();
+    for (const tsumetest::Problem& pr : problems)
+        if (pr.length > longest.length) longest = pr;
     ktsumetest::Solved s;
     std::uintptr_t used = 0;
     int plies = 0;

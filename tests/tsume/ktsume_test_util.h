@@ -38,6 +38,19 @@ inline Solved Solve(const std::string& sfen, int limit_cs = 1000, std::uint64_t 
     return s;
 }
 
+// The iterations of a solve on k with a fresh table of kb, as KTsumeSolve
+// runs them, the table left for the test; the iterations' result.
+inline int IterateWithTable(Kyokumen* k, std::uint64_t kb = TestKB) {
+    SetRandomSeed(1);
+    KTsumeResetAll();
+    EXPECT_TRUE(KTsumeAllocTable(KTsumeBucketCount(kb)));
+    InitHashKeyTables();
+    KTsumeClearTable();
+    KTsumeTimeLimit = 1000;
+    Sashite first{};
+    return KTsumeIterate(k, &first);
+}
+
 inline std::string LineText(const std::vector<Sashite>& line) {
     std::string text;
     for (const Sashite& m : line) text += (text.empty() ? "" : " ") + SashiteToUsi(m);

@@ -27,7 +27,7 @@ add_test(NAME srtool_mate_problem_file
 add_test(NAME srtool_mate_long_lines COMMAND sh ${sr_mate_check} long-lines $<TARGET_FILE:srtool> ${sr_mate_input})
 set_tests_properties(srtool_mate_long_lines PROPERTIES PASS_REGULAR_EXPRESSION
   "^0 G\\*5b nodes=[0-9]+ time=[0-9]+ plies=1 line=G\\*5b raw=0\n0 G\\*5b nodes=[0-9]+ time=[0-9]+ plies=1 line=G\\*5b raw=0\n2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=2\n2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=2\n$")
-set(sr_long_mates ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/long_mates.txt)
+set(sr_long_mates ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/ktsume/long_mates.txt)
 add_test(NAME srtool_mate_long_problems COMMAND sh ${sr_mate_check} long-problems $<TARGET_FILE:srtool> ${sr_long_mates})
 add_test(NAME srtool_mate_long_stop COMMAND sh ${sr_mate_check} long-stop $<TARGET_FILE:srtool> ${sr_long_mates})
 set_tests_properties(srtool_mate_long_stop PROPERTIES PASS_REGULAR_EXPRESSION

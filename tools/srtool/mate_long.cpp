@@ -1,5 +1,11 @@
 // srtool mate --solver long: the long-mate solver behind the shared answer line.
+// With SR_MATE_PHASES set in the environment, each solve also writes its two
+// phases to standard error ("srtool mate: long: proof=<ms> extraction=<ms>"),
+// for the benchmark (tools/bench/long_mate.sh).
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/tsume/ktsume.h"
 #include "tools/srtool/mate_solver.h"
@@ -37,5 +43,7 @@ MateSolverAnswer SolveLongMate(Kyokumen* k, const MateSolverLimits& limits) {
     answer.nodes = KTsumeNodeCount();
     answer.time_cs = static_cast<long>((KTsumeProofMs() + KTsumeExtractMs()) / 10);
     answer.plies = count;
+    if (std::getenv("SR_MATE_PHASES"))
+        std::fprintf(stderr, "srtool mate: long: proof=%u extraction=%u\n", KTsumeProofMs(), KTsumeExtractMs());
     return answer;
 }
