@@ -37,9 +37,11 @@ extern std::atomic<int>& KTsumeTimeLimit;
 // The table's memory bounds.  The setting the caller passes may be the
 // program's default, nearly all of the machine's memory: the solver takes at
 // least TableMinKB and at most a quarter of the physical memory (when the
-// probe tells it), else at most TableMaxUnknownKB.
+// probe tells it), else at most TableMaxUnknownKB, and never more than
+// TableMaxKB (its entries are linked by 32-bit indexes).
 constexpr std::uint64_t KTsumeTableMinKB = 1024;
 constexpr std::uint64_t KTsumeTableMaxUnknownKB = 1024 * 1024;
+constexpr std::uint64_t KTsumeTableMaxKB = 64ull * 1024 * 1024;
 std::uint64_t KTsumeClampTableKB(std::uint64_t kb, std::uint64_t physical_kb);
 // The caller's probe of the physical memory in KB (0 when unknown); null,
 // the default, leaves it unknown.

@@ -33,8 +33,8 @@ std::uint64_t KTsumeBucketCount(std::uint64_t kb) {
 }
 
 std::uint64_t KTsumeClampTableKB(std::uint64_t kb, std::uint64_t physical_kb) {
-    const std::uint64_t most = physical_kb ? std::max(physical_kb / 4, KTsumeTableMinKB) : KTsumeTableMaxUnknownKB;
-    return std::clamp(kb, KTsumeTableMinKB, most);
+    const std::uint64_t machine = physical_kb ? std::max(physical_kb / 4, KTsumeTableMinKB) : KTsumeTableMaxUnknownKB;
+    return std::clamp(kb, KTsumeTableMinKB, std::min(machine, KTsumeTableMaxKB));
 }
 
 bool KTsumeAllocTable(std::uint64_t buckets) {

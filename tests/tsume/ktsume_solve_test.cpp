@@ -22,6 +22,8 @@ struct ProblemFile {
     int min_length;  // the shortest line a problem of the file may give
 };
 
+void PrintTo(const ProblemFile& f, std::ostream* os) { *os << f.name; }
+
 class KTsumeProblems : public ::testing::TestWithParam<ProblemFile> {};
 
 TEST_P(KTsumeProblems, SolvedWithValidLines) {
@@ -47,6 +49,29 @@ INSTANTIATE_TEST_SUITE_P(Files, KTsumeProblems,
                          ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1},
                                            ProblemFile{"LongMates", "ktsume/long_mates.txt", 25}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(KTsumeSolve, FutileInterpositionCut) {
+    // The checker's shortest mate counts an interposition that the attacker
+    // takes, mating with the piece back in the defender's hand: the line
+    // ends before it.
+    const std::string sfen = "kl7/rp7/1B7/2S6/9/9/9/9/6K2 b RBN4g3s3n3l17p 1";
+    refshogi::Position p = tsumetest::RefPosition(sfen);
+    refmate::Checker checker;
+    ASSERT_EQ(checker.MateLength(&p, 9), 9);
+    const ktsumetest::Solved s = ktsumetest::Solve(sfen);
+    ASSERT_EQ(s.result, KTsumeResultMate);
+    EXPECT_TRUE(ktsumetest::ValidMatingLine(sfen, s.line)) << ktsumetest::LineText(s.line);
+    EXPECT_LT(s.line.size(), 9u) << ktsumetest::LineText(s.line);
+    refshogi::Position end = tsumetest::RefPosition(sfen);
+    for (const Sashite& m : s.line) {
+        refshogi::Move r;
+        ASSERT_TRUE(refmate::FindMove(&end, SashiteToUsi(m), &r));
+        end.Make(r);
+    }
+    std::vector<refshogi::Move> evasions;
+    end.LegalMoves(&evasions);
+    EXPECT_FALSE(evasions.empty()) << "the line should end before the futile drop";
+}
 
 TEST(KTsumeSolve, NoMateIsNeverClaimed) {
     // Within a short limit the answer is no mate or a time-out, never a mate.

@@ -65,17 +65,20 @@ TEST(KTsumeSizing, SettingClampedToTheMachine) {
     struct Case {
         std::uint64_t kb, physical_kb, want;
     } cases[] = {
-        {256 * 1024, 16 * GB, 256 * 1024},       // a modest setting stands
-        {16 * GB - 32 * 1024, 16 * GB, 4 * GB},  // physical less 32 MB: a quarter of the machine
-        {0, 16 * GB, KTsumeTableMinKB},          // below the floor
-        {5, 0, KTsumeTableMinKB},                // unknown machine, tiny setting
-        {64 * GB, 0, KTsumeTableMaxUnknownKB},   // unknown machine, huge setting
-        {8 * 1024, 2 * 1024, KTsumeTableMinKB},  // a machine below the floor keeps the floor
+        {256 * 1024, 16 * GB, 256 * 1024},         // a modest setting stands
+        {16 * GB - 32 * 1024, 16 * GB, 4 * GB},    // physical less 32 MB: a quarter of the machine
+        {0, 16 * GB, KTsumeTableMinKB},            // below the floor
+        {5, 0, KTsumeTableMinKB},                  // unknown machine, tiny setting
+        {64 * GB, 0, KTsumeTableMaxUnknownKB},     // unknown machine, huge setting
+        {8 * 1024, 2 * 1024, KTsumeTableMinKB},    // a machine below the floor keeps the floor
+        {1024 * GB, 1024 * GB, KTsumeTableMaxKB},  // a huge machine: the entry links' bound
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kb) + " KB on " + std::to_string(c.physical_kb) + " KB");
         EXPECT_EQ(KTsumeClampTableKB(c.kb, c.physical_kb), c.want);
     }
+    // The largest table still links its entries by 32-bit indexes.
+    EXPECT_LT(KTsumeBucketCount(KTsumeTableMaxKB) * KTsumeEntriesPerBucket, 0xFFFFFFFFull);
 }
 
 TEST_F(KTsumeTableTest, MissCountsOneAndOne) {
