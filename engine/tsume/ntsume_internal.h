@@ -331,6 +331,11 @@ void NTsumeRemoveMove(NTsumeNode* node, Sashite* move);
 void NTsumeMarkPath(int ply);
 void NTsumeBuildList(NTsumeNode* node);
 void NTsumeCallBackTwin(NTsumeNode* node, Sashite* partner);
+// The undo rule shared with the long-mate solver: D (the defender's last
+// move, after the attacker's move A) is a reversible board move, and the
+// attacker's next move M only undoes the exchange of A and D.
+bool TsumeReversible(const Sashite* d);
+bool TsumeUndoesLastExchange(const Sashite* a, const Sashite* d, const Sashite* m);
 // Makes / unmakes a move on NTsumeKyokumen, counting made moves.
 void NTsumeDo(const Sashite* s);
 void NTsumeUndo(const Sashite* s);
@@ -338,6 +343,9 @@ void NTsumeUndo(const Sashite* s);
 // ---------------------------------------------------------------------------
 // ntsume_sim.cpp: the simulation and the futile-interposition test
 
+// One piece of a kind from one side's hand to the other's (counts only: the
+// hand stacks are shared by both sides).
+void TsumeMoveHand(Kyokumen* k, int from, int to, int kind);
 void NTsumePushKyokumen();
 void NTsumePopKyokumen();
 void NTsumeStackDoSashite(Kyokumen* slot, const Sashite* s);

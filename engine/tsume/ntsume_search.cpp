@@ -44,15 +44,7 @@ void UnlinkPlain(NTsumeNode* n, Sashite* s) {
 bool IsHeldTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && !s->promote; }
 bool IsPromotingTwin(const Sashite* s) { return (s->flags & SashiteMarkTwin) && s->promote; }
 
-void MoveHand(Kyokumen* k, int from, int to, int kind) {
-    if (kind < 1 || kind > 7 || k->mochigoma[from][kind] == 0) return;
-    --k->mochigoma[from][kind];
-    ++k->mochigoma[to][kind];
-    if (kind != KomaFU) {
-        --k->mochi_nonpawn[from];
-        ++k->mochi_nonpawn[to];
-    }
-}
+void MoveHand(Kyokumen* k, int from, int to, int kind) { TsumeMoveHand(k, from, to, kind); }
 
 // Stores a mated defender position: with the attacker's last capture given
 // back when the mate holds without it.  Returns the dn stored.
@@ -76,49 +68,10 @@ unsigned StoreMatedLeaf(NTsumeNode* node) {
     return dn;
 }
 
-bool Reversible(const Sashite* d) {
-    if (!d || d->from_x <= 0) return false;
-    const int c = KomaNoOwner(d->my_koma);
-    switch (c) {
-    case KomaKIN:
-    case KomaNARIGIN:
-    case KomaNARIKEI:
-    case KomaNARIKYOU:
-    case KomaTOKIN: return d->from_x == d->to_x || d->from_y == d->to_y;
-    case KomaGIN: return d->from_x != d->to_x;
-    case KomaHISHA:
-    case KomaKAKU:
-    case KomaOU:
-    case KomaRYU:
-    case KomaUMA: return true;
-    default: return false;
-    }
-}
-
 // The check just made only undoes the last exchange.
 bool UndoPrune(const NTsumeNode* node) {
     const int p = node->ply;
-    const Sashite* m = node->move;
-    const Sashite* d = NTsumeNodes[p - 1].move;
-    const Sashite* a = NTsumeNodes[p - 2].move;
-    if (!m || !d || !a || m->from_x == SashitePassX || a->from_x == SashitePassX) return false;
-    if (!Reversible(d)) return false;
-    if (a->from_x == 0) {
-        if (m->from_x == a->to_x && m->from_y == a->to_y && m->to_x == d->from_x && m->to_y == d->from_y &&
-            d->his_koma == KomaNASHI)
-            return true;
-        if (d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 && m->to_x == d->from_x && m->to_y == d->from_y)
-            return true;
-    } else {
-        if (a->his_koma == KomaNASHI && d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 &&
-            KomaNoOwner(m->my_koma) == KomaNoOwner(a->my_koma) && m->to_x == a->from_x && m->to_y == a->from_y)
-            return true;
-        if (m->from_x == a->to_x && m->from_y == a->to_y && m->to_x == a->from_x && m->to_y == a->from_y &&
-            a->his_koma == KomaNASHI && m->his_koma == KomaNASHI && d->his_koma == KomaNASHI && !a->promote &&
-            !m->promote && !d->promote)
-            return true;
-    }
-    return false;
+    return TsumeUndoesLastExchange(NTsumeNodes[p - 2].move, NTsumeNodes[p - 1].move, node->move);
 }
 
 void SetChild(NTsumeNode* node, Sashite* m) {
@@ -455,6 +408,46 @@ int DefenderNode(NTsumeNode* node, unsigned T, bool in_table) {
 }
 
 }  // namespace
+
+bool TsumeReversible(const Sashite* d) {
+    if (!d || d->from_x <= 0) return false;
+    const int c = KomaNoOwner(d->my_koma);
+    switch (c) {
+    case KomaKIN:
+    case KomaNARIGIN:
+    case KomaNARIKEI:
+    case KomaNARIKYOU:
+    case KomaTOKIN: return d->from_x == d->to_x || d->from_y == d->to_y;
+    case KomaGIN: return d->from_x != d->to_x;
+    case KomaHISHA:
+    case KomaKAKU:
+    case KomaOU:
+    case KomaRYU:
+    case KomaUMA: return true;
+    default: return false;
+    }
+}
+
+bool TsumeUndoesLastExchange(const Sashite* a, const Sashite* d, const Sashite* m) {
+    if (!m || !d || !a || m->from_x == SashitePassX || a->from_x == SashitePassX) return false;
+    if (!TsumeReversible(d)) return false;
+    if (a->from_x == 0) {
+        if (m->from_x == a->to_x && m->from_y == a->to_y && m->to_x == d->from_x && m->to_y == d->from_y &&
+            d->his_koma == KomaNASHI)
+            return true;
+        if (d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 && m->to_x == d->from_x && m->to_y == d->from_y)
+            return true;
+    } else {
+        if (a->his_koma == KomaNASHI && d->to_x == a->to_x && d->to_y == a->to_y && m->from_x == 0 &&
+            KomaNoOwner(m->my_koma) == KomaNoOwner(a->my_koma) && m->to_x == a->from_x && m->to_y == a->from_y)
+            return true;
+        if (m->from_x == a->to_x && m->from_y == a->to_y && m->to_x == a->from_x && m->to_y == a->from_y &&
+            a->his_koma == KomaNASHI && m->his_koma == KomaNASHI && d->his_koma == KomaNASHI && !a->promote &&
+            !m->promote && !d->promote)
+            return true;
+    }
+    return false;
+}
 
 std::int64_t NTsumeClockMs() {
     using namespace std::chrono;

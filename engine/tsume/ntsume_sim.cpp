@@ -89,7 +89,11 @@ int StoreMated(NTsumeNode* node) {
 
 int Active(const NTsumeNode* n) { return n->count - n->twins; }
 
-void MoveHand(Kyokumen* k, int from, int to, int kind) {
+void MoveHand(Kyokumen* k, int from, int to, int kind) { TsumeMoveHand(k, from, to, kind); }
+
+}  // namespace
+
+void TsumeMoveHand(Kyokumen* k, int from, int to, int kind) {
     if (kind < 1 || kind > 7 || k->mochigoma[from][kind] == 0) return;
     --k->mochigoma[from][kind];
     ++k->mochigoma[to][kind];
@@ -98,8 +102,6 @@ void MoveHand(Kyokumen* k, int from, int to, int kind) {
         ++k->mochi_nonpawn[to];
     }
 }
-
-}  // namespace
 
 void NTsumePushKyokumen() {
     if (NTsumeStackTop + 1 >= NTsumeStackSlots) return;

@@ -22,3 +22,16 @@ endforeach()
 # every line answers mate, and nothing is reported as malformed.
 add_test(NAME srtool_mate_problem_file
   COMMAND sh ${sr_mate_check} problems $<TARGET_FILE:srtool> ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/mate_problems.txt)
+# The long solver's answer lines: mates with their lines, no mate (no check,
+# only a pawn-drop mate), long mates, and a time-out.
+add_test(NAME srtool_mate_long_lines COMMAND sh ${sr_mate_check} long-lines $<TARGET_FILE:srtool> ${sr_mate_input})
+set_tests_properties(srtool_mate_long_lines PROPERTIES PASS_REGULAR_EXPRESSION
+  "^0 G\\*5b nodes=[0-9]+ time=[0-9]+ plies=1 line=G\\*5b raw=0\n0 G\\*5b nodes=[0-9]+ time=[0-9]+ plies=1 line=G\\*5b raw=0\n2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=2\n2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=2\n$")
+set(sr_long_mates ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/ktsume/long_mates.txt)
+add_test(NAME srtool_mate_long_problems COMMAND sh ${sr_mate_check} long-problems $<TARGET_FILE:srtool> ${sr_long_mates})
+add_test(NAME srtool_mate_long_stop COMMAND sh ${sr_mate_check} long-stop $<TARGET_FILE:srtool> ${sr_long_mates})
+set_tests_properties(srtool_mate_long_stop PROPERTIES PASS_REGULAR_EXPRESSION
+  "^1 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=6\n$")
+# The long-mate solver's stack test runs it on a worker thread with the
+# computer thread's stack.
+target_link_libraries(tsume_tests PRIVATE platform)
