@@ -22,6 +22,8 @@ int& SearchStop = SearchGlobals.stop;
 int& DepthDone = SearchGlobals.depth_done;
 int& TimeExtended = SearchGlobals.time_extended;
 int& RunningBest = SearchGlobals.running_best;
+int& SearchExtendCount = SearchGlobals.extend_count;
+int& SearchExtendTime = SearchGlobals.extend_time;
 RootEntry (&RootSnapshot)[RootListCapacity] = SearchGlobals.root_snapshot;
 int& RootSnapshotCount = SearchGlobals.root_snapshot_count;
 int& LastCompletedValue = SearchGlobals.last_completed_value;
@@ -38,6 +40,8 @@ int (&Gsenkei)[2] = SearchGlobals.senkei;
 int& DrawValue = SearchGlobals.draw_value;
 
 const int DrawValueTable[7] = {-70, -70, -70, -70, 0, 0, 0};
+
+int DrawValueForLevel(int level) { return DrawValueTable[level >= 0 && level <= 6 ? level : 6]; }
 
 const int FutilityMargin[3] = {180, 300, 650};
 const int FutilityNear[3] = {400, 400, 600};
