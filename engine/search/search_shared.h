@@ -278,3 +278,61 @@ extern RootNodeSearchFn RootNodeSearch;
 // tools that show the search's progress.
 using RootDepthReportFn = void (*)(int depth, int value, int line_length, const PackedMove* line);
 extern RootDepthReportFn RootDepthReport;
+// The two search nodes (search_main.cpp above the horizon, search_inner.cpp
+// below it).  Arguments: the node (its position is made and unmade in
+// place and restored on every return), the first entry of the moves to
+// search, the sums of depth adjustments and hash extensions on the path,
+// alpha (what S already has) and beta (where O cuts), the best line out
+// (length and PackedMove by ply - 1), the futility flags computed two plies
+// and one ply up (-1, 0, 1) and the threats, ThreatRecord[2] by side.
+// Both return the best value for S over the list, NoValueMark when the
+// search was stopped, WorstValue(S) for an empty list.  At ply 1 the
+// entries' values are the root moves' values.
+int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, int alpha, int beta, int* line_length,
+               PackedMove* line, int grand_futility, int parent_futility, const ThreatRecord* threats);
+// escape_futile (may be null) is set to 1 when the node gave up an escape
+// list at its first futile move.
+int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend, int alpha, int beta, int* line_length,
+                PackedMove* line, int grand_futility, int parent_futility, const ThreatRecord* threats,
+                int* escape_futile);
+
+// A move made at ply P >= new depth + InnerLeafPlies[EvalStage] is valued by
+// the capture estimate instead of a further search.
+extern const int InnerLeafPlies[3];
+
+// O's choice below an inner node's move (S's view): the searched value r or
+// standing pat at the child's value *v.  Without the leaf correction (*leaf
+// 0) a difference beyond FutilityMargin decides; else *v gains
+// EvaluateLeaf(pos) (and *leaf is set) and the value worse for S is taken.
+int InnerStandPat(const Kyokumen& pos, int s, int r, int* v, int* leaf);
+
+// search_clock.cpp: the clock check of the inner node.  Clears SearchStop,
+// and at every 16th node (the low four bits of SearchNodeCount 0) reads the
+// clock and sets SearchStop when the time is up (or extends the limit once
+// when the budget allows it).
+void CheckSearchClock();
+// The decision for a given elapsed time in 0.01 s: 1 stop, 0 go on (with
+// the extension applied when it is taken).
+int SearchTimeIsUp(std::uint32_t elapsed);
+
+// search_main.cpp: the root's fail-high re-search order.  New order: the
+// current entry, the first fail-high entry, the entries that followed the
+// current one up to *mark (null: the end), those that came before it, then
+// the part from *mark on; *head becomes the current entry and *mark the
+// first of the entries that came before it (unchanged when there were none).
+void ReorderFailHighMoves(RootEntry** head, RootEntry** mark, RootEntry* first_fail_high, RootEntry* current);
+
+// search_root_probes.cpp.
+// After the root move m (pos is the position after it): 1 when m captured a
+// non-pawn, else 2 when the attackers around O's king moved in S's favour
+// plus 4 when those around S's king moved in O's favour (or m dropped next
+// to S's crowded king).
+int KingAreaChange(const Kyokumen& pos, const Sashite& m);
+// 1 for a move without capture and without promotion of a rook, gold,
+// silver, king or dragon.
+int IsQuietKomaMove(const Sashite& m);
+
+// The reply a hash value names as a refutation (bit 15 set, a non-zero
+// code): true and the reply (a pass for 0xFFFF) unpacked on pos, which has
+// the replying side to move.  The mate marker 0x7FFF is no refutation.
+bool HashRefutationReply(const Kyokumen& pos, int value, Sashite* reply);
