@@ -77,7 +77,7 @@ int PlayWithoutSearch(const Sashite& m, int* line_length, PackedMove* line) {
 
 }  // namespace
 
-RootNodeSearchFn RootNodeSearch = nullptr;
+RootNodeSearchFn RootNodeSearch = SearchMain;
 RootDepthReportFn RootDepthReport = nullptr;
 
 int SearchRoot(Kyokumen* pos, int max_depth, const Sashite* last_move, int* line_length, PackedMove* line, int* senkei,

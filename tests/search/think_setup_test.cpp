@@ -18,10 +18,18 @@ TEST(ThinkSetup, DepthAndDrawValueByLevel) {
     struct Case {
         int level, depth, draw;
     } cases[] = {
-        {0, 6, -70}, {1, 6, -70}, {2, 7, -70}, {3, 7, -70}, {4, 8, 0}, {5, 8, 0}, {6, 8, 0},
+        {0, 6, -70},
+        {1, 6, -70},
+        {2, 7, -70},
+        {3, 7, -70},
+        {4, 8, 0},
+        {5, 8, 0},
+        {6, 8, 0},
         // The computer thread passes -1: the depth of an unsigned reading
         // (8) and level 6's draw value.
-        {-1, 8, 0}, {7, 8, 0}, {-100, 8, 0},
+        {-1, 8, 0},
+        {7, 8, 0},
+        {-100, 8, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaxSearchDepthForLevel(c.level), c.depth) << c.level;
