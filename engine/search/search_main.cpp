@@ -3,10 +3,7 @@
 // still mate, the root's mate probes), then the child's preparation
 // (value, exchange key, futility flag, depth) and its stage search; the
 // root's fail-high re-searches and the sibling marks.
-#include <cstring>
-
 #include "engine/board/debug.h"
-#include "engine/board/in_check.h"
 #include "engine/search/eval_incr.h"
 #include "engine/search/exchange_key.h"
 #include "engine/search/leaf_eval.h"
@@ -37,36 +34,6 @@ std::uint32_t ChildExchangeKey(const Kyokumen& pos, const Sashite& m, int ply, i
     if (key == 0 && IsSearchLinePass(ply - 1) && ply >= 4 && SearchLine[ply - 3].offer)
         key = CalcReplyExchangeKey(SearchLine[ply - 3], SearchLine[ply - 2], m);
     return key;
-}
-
-// The futility flag F of the child (step 14), adding the leaf correction
-// to the child's static value at most once.
-int ChildFutility(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added) {
-    const int margin = FutilityMargin[EvalStage];
-    const int near = FutilityNear[EvalStage];
-    const int far = FutilityFar[EvalStage];
-    auto excess = [&] { return (*child_static - beta) * sgn(s); };
-    auto add_leaf = [&] {
-        if (*leaf_added) return;
-        *child_static += EvaluateLeaf(pos);
-        *leaf_added = 1;
-    };
-    const int x = excess();
-    if (x - margin > far) return stage != StageCapture ? 1 : 0;
-    if (x - margin > near) {
-        if (stage == StageCapture) return 0;
-        add_leaf();
-        return excess() > far ? 1 : 0;
-    }
-    if (x + margin > near) {
-        add_leaf();
-        const int y = excess();
-        int f = -1;
-        if (y > near) f = 0;
-        if (stage != StageCapture && y > far) f = 1;
-        return f;
-    }
-    return -1;
 }
 
 // Later entries after e that take e's value without a search.
@@ -145,8 +112,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
     auto restore_head = [&] {
         if (ply == 1) head = MoveEntryToFront(list, head);
     };
-    PackedMove killers[KillerListCapacity];
-    int killer_count = 0;
+    KillerList killers;
     RootEntry* first_fail_high = nullptr;
     RootEntry* mark = nullptr;
     int researches = 0;
@@ -254,7 +220,7 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         int leaf_added = 0;
         const std::uint32_t key = ChildExchangeKey(*pos, m, ply, gives_check);
         ExchangeKey = key;
-        const int futility = gives_check ? -1 : ChildFutility(*pos, s, e->stage, beta, &child_static, &leaf_added);
+        const int futility = gives_check ? -1 : ChildFutilityFlag(*pos, s, e->stage, beta, &child_static, &leaf_added);
         const int extend2 = extend + (h ? h->extension : 0);
         const int new_depth = NodeDepth(adjust, extend2);
         // 16: the stages.
@@ -277,8 +243,8 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         c.exchange_key = key;
         c.hash = h;
         c.threats = threats;
-        c.killers = killers;
-        c.killer_count = killer_count;
+        c.killers = killers.moves;
+        c.killer_count = killers.count;
         SearchChildStages(&c);
         made.Undo();
         if (c.stopped) {
@@ -314,11 +280,9 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         const bool reply = c.line_length > ply;
         if (reply) {
             StoreSearchHash(child_key, ply, m.from_x, 0, 0, int(c.line[ply]), c.best_stage);
-            if (!gives_check && (c.best_stage == StageAttack || c.best_stage == StageThreatReply)) {
-                bool known = false;
-                for (int i = 0; i < killer_count && !known; ++i) known = killers[i] == c.line[ply];
-                if (!known && killer_count < KillerListCapacity) killers[killer_count++] = c.line[ply];
-            }
+            if (!gives_check && (c.best_stage == StageAttack || c.best_stage == StageThreatReply) &&
+                !killers.Contains(c.line[ply]))
+                killers.Add(c.line[ply]);
         }
         // 20: the tempo of a double pass after a quiet root move.
         if (ply == 3 && IsSearchLinePass(2) && child_best != BestValue(s) && child_best != WorstValue(s) &&

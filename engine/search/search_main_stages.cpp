@@ -30,14 +30,6 @@ int DoublePassValue(const MainChild& c, const Kyokumen& pos) {
     return v;
 }
 
-struct TriedList {
-    PackedMove moves[TriedListCapacity];
-    int count = 0;
-    void Add(PackedMove p) {
-        if (count < TriedListCapacity) moves[count++] = p;
-    }
-};
-
 }  // namespace
 
 void SearchChildStages(MainChild* cp) {
@@ -174,4 +166,32 @@ void SearchChildStages(MainChild* cp) {
             tried.Add(PackSashite(twin));
         }
     }
+}
+
+int ChildFutilityFlag(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added) {
+    const int margin = FutilityMargin[EvalStage];
+    const int near = FutilityNear[EvalStage];
+    const int far = FutilityFar[EvalStage];
+    auto excess = [&] { return (*child_static - beta) * sgn(s); };
+    auto add_leaf = [&] {
+        if (*leaf_added) return;
+        *child_static += EvaluateLeaf(pos);
+        *leaf_added = 1;
+    };
+    const int x = excess();
+    if (x - margin > far) return stage != StageCapture ? 1 : 0;
+    if (x - margin > near) {
+        if (stage == StageCapture) return 0;
+        add_leaf();
+        return excess() > far ? 1 : 0;
+    }
+    if (x + margin > near) {
+        add_leaf();
+        const int y = excess();
+        int f = -1;
+        if (y > near) f = 0;
+        if (stage != StageCapture && y > far) f = 1;
+        return f;
+    }
+    return -1;
 }

@@ -9,6 +9,27 @@
 #include "engine/search/search_hash.h"
 #include "engine/search/search_shared.h"
 
+// A list of packed moves that stops at its capacity (the tried list of a
+// child, the killer list of a node).
+template <int Capacity>
+struct PackedMoveList {
+    PackedMove moves[Capacity];
+    int count = 0;
+    // Appends p unless the list is full; false when it was not added.
+    bool Add(PackedMove p) {
+        if (count >= Capacity) return false;
+        moves[count++] = p;
+        return true;
+    }
+    bool Contains(PackedMove p) const {
+        for (int i = 0; i < count; ++i)
+            if (moves[i] == p) return true;
+        return false;
+    }
+};
+using TriedList = PackedMoveList<TriedListCapacity>;
+using KillerList = PackedMoveList<KillerListCapacity>;
+
 struct MainChild {
     // In: the move and the node around it.
     const SearchNode* child;  // the position after m, its value (the child's static value) and key
@@ -41,6 +62,12 @@ struct MainChild {
     PackedMove line[SearchLineSize];
     int refuted_pass;  // m is a pass and the line below holds the refutation
 };
+
+// The futility flag F of a child that m (no check) leads to, from how far
+// its static value lies beyond beta for S: 1 far beyond (not for a move of
+// the capture stage), 0 near, -1 otherwise; the leaf correction is added to
+// *child_static on the way, at most once (*leaf_added).
+int ChildFutilityFlag(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added);
 
 // Walks the child's stages (pos is the child position, O to move; ExchangeKey
 // is the child's key on entry and after every stage search).  Writes

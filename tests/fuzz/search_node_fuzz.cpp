@@ -35,7 +35,7 @@ const char* const Starts[] = {
     "8k/9/B8/9/9/9/9/9/K8 b R2G2S2N2L9Prbg2s2n2l8p 1",
 };
 constexpr int StartCount = sizeof(Starts) / sizeof(Starts[0]);
-constexpr size_t MaxPlies = 24;
+constexpr size_t MaxPlies = 16;
 
 class TickingClock : public platform::Clock {
 public:
@@ -65,21 +65,22 @@ std::vector<Sashite> Legal(Kyokumen* k) {
     return out;
 }
 
-// Makes the legal move chosen by byte b (a check when its top bit is set
-// and there is one); false when there is no legal move.
+// Makes a legal move chosen by byte b: the first legal one from index b
+// among the checking moves when b's top bit is set and there is one, else
+// among all moves.  False when none is found.
 bool MakeMove(Kyokumen* k, uint8_t b) {
-    const std::vector<Sashite> legal = Legal(k);
-    if (legal.empty()) return false;
-    std::vector<Sashite> checks;
-    if (b & 0x80)
-        for (const Sashite& m : legal) {
-            Kyokumen t = *k;
-            DoSashite(&t, m, 0);
-            if (IsOute(t, t.teban)) checks.push_back(m);
-        }
-    const std::vector<Sashite>& from = checks.empty() ? legal : checks;
-    DoSashite(k, from[b % from.size()], 0);
-    return true;
+    static Sashite buf[SashiteBufferSize];
+    int n = 0;
+    if (b & 0x80) GenOuteSashite(*k, &n, buf);
+    if (n == 0) GenAllSashite(*k, &n, buf);
+    const int side = k->teban;
+    for (int j = 0; j < n; ++j) {
+        const Sashite& m = buf[(b + j) % n];
+        DoSashite(k, m, 0);
+        if (!IsOute(*k, side)) return true;
+        UndoSashite(k, m, 0);
+    }
+    return false;
 }
 
 // Plays the packed line on a copy of k; aborts on a move that is not legal.

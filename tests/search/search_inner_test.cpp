@@ -307,8 +307,7 @@ TEST(SearchInnerStandPat, TheMarginDecidesWithoutTheLeafCorrection) {
                 {-margin - 1, 0},  // O's search is better for O beyond the margin: r
                 {margin + 1, 1},   // standing pat is better for O beyond the margin: v
                 {-margin, 2},      // at the margins the leaf correction decides
-                {margin, 2},
-                {0, 2},
+                {margin, 2},      {0, 2},
             };
             for (const Case& c : cases) {
                 int v = 1000;

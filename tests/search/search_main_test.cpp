@@ -3,9 +3,14 @@
 // the restore of the position and the repeatability of a search.
 #include <gtest/gtest.h>
 
+#include "engine/board/debug.h"
 #include "engine/search/koukan.h"
+#include "engine/search/leaf_eval.h"
 #include "engine/search/search_hash.h"
+#include "engine/search/search_main_stages.h"
+#include "engine/search/search_node_steps.h"
 #include "engine/search/search_root_probes.h"
+#include "engine/search/stage_list.h"
 #include "engine/search/search_shared.h"
 #include "platform/clock.h"
 #include "tests/search/search_node_test_util.h"
@@ -367,5 +372,147 @@ TEST(SearchRootProbes, TheOpponentsAnswerIsNeverAMoveThatExposesItsKing) {
     const SearchHashEntry* child = FindSearchHash(child_key, 1, m.from_x);
     if (child) {
         EXPECT_NE(child->value, RefutationCode(best));
+    }
+}
+
+TEST(SearchNodeSteps, PathRepetitionsGetTheirValues) {
+    SetRandomSeed(nodetest::KeySeed);
+    InitHashKeyTables();
+    SearchResetAll();
+    DrawValue = -70;
+    RootSide = 1;  // the draw is worth -70 for gote: +70
+    // Sente has just moved (gote to move); the key stands on the path at ply 0.
+    const Kyokumen k = srtest::FromSfen("4k4/9/9/9/9/9/9/9/4K4 w G 1");
+    const Sashite m = MakePassSashite(0);
+    SearchKey key;
+    MakeSearchKey(k, &key);
+    ASSERT_EQ(PushPathKey(key, 0, 1), 0);
+    for (Sashite& e : SearchLine) e = Sashite{};
+    struct Case {
+        int ply;
+        int best;
+        int beta;
+        RepetitionStep step;
+        int value;
+    };
+    const Case cases[] = {
+        {4, WorstValue(0), BestValue(0), RepetitionStep::Next, 70},             // even distance: drawn
+        {4, WorstValue(0), 70, RepetitionStep::Return, 70},                     // drawn at beta: return
+        {3, WorstValue(0), BestValue(0), RepetitionStep::Next, WorstValue(0)},  // odd distance: lost
+        {2, WorstValue(0), BestValue(0), RepetitionStep::GoOn, 12345},          // too close: go on
+        {10, WorstValue(0), BestValue(0), RepetitionStep::GoOn, 12345},         // beyond the tested plies
+    };
+    for (const Case& c : cases) {
+        SearchPly = c.ply;
+        RootEntry e{};
+        e.value = 12345;
+        int best = c.best, alpha = c.best, length = 0;
+        PackedMove line[SearchLineSize] = {};
+        EXPECT_EQ(ApplyPathRepetition(k, key, m, 0, 0, false, &e, &best, &alpha, c.beta, &length, line), c.step)
+            << c.ply;
+        EXPECT_EQ(e.value, c.value) << c.ply;
+        if (c.value == 70) {
+            EXPECT_EQ(best, 70);
+            EXPECT_EQ(length, c.ply);
+        }
+    }
+}
+
+TEST_F(SearchMainTest, FailHighsWidenTheWindowStepByStepAndRestartWithThemInFront) {
+    const char* sfen = "ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1";
+    root.Prepare(sfen, 3);
+    SearchTimeLimit = 299;  // no mate probes
+    const int full = root.RunFull().value;
+    // A window far enough below the value that several root moves fail high
+    // one after the other.
+    root.Prepare(sfen, 3);
+    SearchTimeLimit = 299;
+    DebugCapture capture;
+    const Kyokumen before = root.pos;
+    const NodeResult r = root.Run(full - 1001, full - 1000);
+    const std::string& t = capture.text();
+    const std::string first = "high失敗１回目=><";
+    const std::string again = "high失敗２回目 => <";
+    auto windows = [&](const std::string& what) {
+        std::vector<std::pair<int, int>> w;
+        for (std::size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) {
+            int a = 0, b = 0;
+            std::sscanf(t.c_str() + p + what.size(), "%d,%d", &a, &b);
+            w.emplace_back(a, b);
+        }
+        return w;
+    };
+    const auto w1 = windows(first);
+    const auto w2 = windows(again);
+    ASSERT_EQ(w1.size(), 1u) << t << " full " << full << " got " << r.value;
+    EXPECT_EQ(w1[0].second - w1[0].first, 1);
+    ASSERT_GE(w2.size(), 3u) << t << " full " << full << " got " << r.value;
+    // The re-searches: one point, then 300, then the whole range.
+    const int widths[] = {1, 300};
+    for (std::size_t i = 0; i < w2.size(); ++i) {
+        EXPECT_GT(w2[i].first, w1[0].first);
+        if (i < 2) {
+            EXPECT_EQ(w2[i].second - w2[i].first, widths[i]) << i;
+        } else {
+            EXPECT_EQ(w2[i].second, BestValue(0)) << i;
+        }
+    }
+    EXPECT_GE(r.value, w2.back().first);
+    EXPECT_GE(r.line_length, 1);
+    // The caller's first entry is in front again and no entry is lost.
+    EXPECT_EQ(root.list->prev, nullptr);
+    EXPECT_EQ(RootListLength(root.list), root.count);
+    nodetest::ExpectRestored(before, root.pos);
+}
+
+TEST(SearchMainLists, TheTriedAndKillerListsStopAtTheirCapacity) {
+    KillerList killers;
+    for (int i = 0; i < KillerListCapacity; ++i) EXPECT_TRUE(killers.Add(PackedMove(i + 1)));
+    EXPECT_FALSE(killers.Add(PackedMove(1000)));
+    EXPECT_EQ(killers.count, KillerListCapacity);
+    EXPECT_TRUE(killers.Contains(PackedMove(KillerListCapacity)));
+    EXPECT_FALSE(killers.Contains(PackedMove(1000)));
+    TriedList tried;
+    for (int i = 0; i < TriedListCapacity + 10; ++i) tried.Add(PackedMove(i + 1));
+    EXPECT_EQ(tried.count, TriedListCapacity);
+    EXPECT_EQ(tried.moves[TriedListCapacity - 1], PackedMove(TriedListCapacity));
+}
+
+TEST(SearchMainFutility, TheFlagBandsEndExactlyAtTheirMargins) {
+    SearchResetAll();
+    EvalStage = 0;  // margin 180, near 400, far 700
+    const Kyokumen k = srtest::FromSfen("ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1");
+    const int leaf = EvaluateLeaf(k);  // absolute: it moves the excess by leaf * sgn(S)
+    ASSERT_NE(leaf, 0);
+    for (int side : {0, 1}) {
+        const int l = leaf * sgn(side);
+        // After the correction: 1 beyond far, 0 beyond near, else -1.
+        auto banded = [&](int x, bool capture) { return !capture && x + l > 700 ? 1 : x + l > 400 ? 0 : -1; };
+        struct Case {
+            int excess;  // child static - beta, for S
+            int stage;
+            int flag;  // expected F
+            int leaf_added;
+        };
+        const Case cases[] = {
+            {881, RootStageCode, 1, 0},                      // beyond far + margin
+            {881, StageCapture, 0, 0},                       // a capture-stage move: 0
+            {880, RootStageCode, 880 + l > 700 ? 1 : 0, 1},  // the near band: the leaf decides
+            {880, StageCapture, 0, 0},                       // ... not for a capture
+            {581, RootStageCode, 581 + l > 700 ? 1 : 0, 1},  // the near band's low end
+            {580, StageCapture, banded(580, true), 1},       // the last band
+            {221, RootStageCode, banded(221, false), 1},     // the last band's low end
+            {220, RootStageCode, -1, 0},                     // below every band
+        };
+        const int beta = 1000 * sgn(side);
+        for (const Case& c : cases) {
+            int child_static = beta + c.excess * sgn(side);
+            const int start = child_static;
+            int added = 0;
+            EXPECT_EQ(ChildFutilityFlag(k, side, c.stage, beta, &child_static, &added), c.flag)
+                << side << " " << c.excess << " " << c.stage;
+            EXPECT_EQ(added, c.leaf_added) << c.excess;
+            EXPECT_EQ(child_static, start + (c.leaf_added ? leaf : 0)) << c.excess;
+        }
     }
 }

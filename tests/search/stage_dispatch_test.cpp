@@ -69,8 +69,8 @@ TEST_F(StageDispatchTest, InCheckOnlyTheHashMoveTheEvasionsAndTheOpeningStageRun
     // The gold drop checks gote's king; gote may take it.
     d.Prepare("4k4/9/9/9/9/9/9/9/4K4 b GS 1", "G*5b");
     ASSERT_TRUE(d.c.in_check);
-    for (int code : {StagePass, StageEscape, StageKiller, StageAttack, StageDiscovered, StageInterpose,
-                     StageThreatReply})
+    for (int code :
+         {StagePass, StageEscape, StageKiller, StageAttack, StageDiscovered, StageInterpose, StageThreatReply})
         EXPECT_EQ(d.List(code), "") << code;
     StageList l;
     const std::string evasions = d.List(StageCapture, &l);
@@ -172,9 +172,9 @@ TEST_F(StageDispatchTest, AThreatDropIsAnsweredByDroppingOnItsSquareFirst) {
         const char* first;
     };
     const Case cases[] = {
-        {"4k4/9/9/9/9/9/9/9/4K4 b Gps 1", "P*5b"},     // the pawn first
-        {"4k4/9/9/4p4/9/9/9/9/4K4 b Gps 1", "S*5b"},   // a pawn on the file: the silver
-        {"4k4/9/9/9/9/9/9/9/4K4 b Gnl 1", "L*5b"},     // lance before knight
+        {"4k4/9/9/9/9/9/9/9/4K4 b Gps 1", "P*5b"},    // the pawn first
+        {"4k4/9/9/4p4/9/9/9/9/4K4 b Gps 1", "S*5b"},  // a pawn on the file: the silver
+        {"4k4/9/9/9/9/9/9/9/4K4 b Gnl 1", "L*5b"},    // lance before knight
     };
     for (const Case& c : cases) {
         d.Prepare(c.sfen, "5i4h");
