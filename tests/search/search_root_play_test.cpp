@@ -33,8 +33,8 @@ bool TablesBuilt() {
     return f.good();
 }
 
-#define REQUIRE_TABLES()                                                            \
-    do {                                                                            \
+#define REQUIRE_TABLES()                                                   \
+    do {                                                                   \
         if (!TablesBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated"; \
     } while (0)
 
@@ -257,8 +257,8 @@ TEST_F(SearchRootPlay, ALegalMoveOnSeveralHundredVariedPositions) {
         // No move into a mate in one when another move avoids it.
         if (AllowsMateInOne(k, best)) {
             for (const std::string& other : legal)
-                EXPECT_TRUE(AllowsMateInOne(k, other)) << sfen << ": " << best << " allows a mate, " << other
-                                                       << " does not";
+                EXPECT_TRUE(AllowsMateInOne(k, other))
+                    << sfen << ": " << best << " allows a mate, " << other << " does not";
         }
     }
 #ifndef SR_SANITIZED
@@ -274,8 +274,8 @@ TEST_F(SearchRootPlay, ALegalMoveOnSeveralHundredVariedPositions) {
 // The sides' only legal move is played without a search.
 TEST_F(SearchRootPlay, TheOnlyLegalMoveIsPlayedWithoutASearch) {
     REQUIRE_TABLES();
-    for (const char* sfen : {"8k/9/9/9/9/9/9/7r1/8K b - 1", "8k/9/9/9/9/9/7pr/9/8K b - 1",
-                             "k8/1R7/9/9/9/9/9/9/K8 w - 1"}) {
+    for (const char* sfen :
+         {"8k/9/9/9/9/9/9/7r1/8K b - 1", "8k/9/9/9/9/9/7pr/9/8K b - 1", "k8/1R7/9/9/9/9/9/9/K8 w - 1"}) {
         Kyokumen k = FromSfen(sfen);
         const std::vector<std::string> legal = ReferenceLegal(k);
         ASSERT_EQ(legal.size(), 1u) << sfen;
@@ -306,8 +306,8 @@ TEST_F(SearchRootPlay, ShortMatesHangingPiecesAndThreatenedPieces) {
     REQUIRE_TABLES();
     struct Case {
         const char* sfen;
-        const char* best;      // the move, or null
-        const char* from;      // else the square the move must leave
+        const char* best;  // the move, or null
+        const char* from;  // else the square the move must leave
         const char* what;
     } cases[] = {
         {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "G*5b", nullptr, "mate in 1 by a drop"},

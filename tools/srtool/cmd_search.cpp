@@ -196,7 +196,8 @@ int RunSearch(int argc, char** argv) {
             }
             last_move = &last;
         }
-        const int max_depth = depth > 0 ? static_cast<int>(depth) : ThinkMaxSearchDepth(game.pos, static_cast<int>(level));
+        const int max_depth =
+            depth > 0 ? static_cast<int>(depth) : ThinkMaxSearchDepth(game.pos, static_cast<int>(level));
         TimeBudget budget = PrepareThinkBudget(static_cast<int>(time_cs));
         const int side = game.pos.teban;
         int senkei = 0, table_error = 0, length = 0;
