@@ -11,6 +11,7 @@
 
 #include "engine/board/board.h"
 #include "engine/search/sdb.h"
+#include "engine/search/search_evasion.h"
 #include "engine/search/search_shared.h"
 #include "engine/search/think_setup.h"
 #include "platform/clock.h"
@@ -27,6 +28,9 @@ struct Call {
     int depth;
     int alpha, beta;
     int entries;
+    ThreatRecord threats[2];
+    int evasions_all_lose;
+    int pass_mate_threat;
 };
 
 // The script: called once per depth with the list; it sets the entries'
@@ -36,9 +40,10 @@ Script TheScript;
 std::vector<Call> Calls;
 
 int ScriptedSearch(const SearchNode& node, RootEntry* list, int, int, int alpha, int beta, int* line_length,
-                   PackedMove* line, int, int, const ThreatRecord*) {
+                   PackedMove* line, int, int, const ThreatRecord* threats) {
     EXPECT_EQ(node.pos->teban, RootSide);
-    Calls.push_back(Call{IterationDepth, alpha, beta, RootListLength(list)});
+    Calls.push_back(Call{
+        IterationDepth, alpha, beta, RootListLength(list), {threats[0], threats[1]}, EvasionsAllLose, PassMateThreat});
     return TheScript(list, line_length, line);
 }
 
@@ -319,6 +324,89 @@ TEST_F(SearchRootTest, AStopInsideADepthEndsTheSearchWithTheBestSoFar) {
         EXPECT_EQ(length_, 1);
         EXPECT_EQ(LineMove(0), c.first);
     }
+}
+
+// ---------------------------------------------------------------------------
+// In check: the evasions after which the opponent mates are left out; when
+// every evasion allows a mate, all of them are searched.
+TEST_F(SearchRootTest, EvasionsThatAllowAMateAreLeftOutUnlessAllDo) {
+    struct Case {
+        const char* sfen;
+        int entries;
+        int all_lose;
+    } cases[] = {
+        // 6h5g takes the dragon and 5i6i runs; 6h5h and 5i4i allow mates.
+        {"4k4/9/9/9/9/9/4+r4/3G5/4K4 b g 1", 2, 0},
+        // Every evasion allows a mate.
+        {"4k4/9/9/9/9/9/4+r4/9/4KS3 b Gg 1", 3, 1},
+    };
+    for (const Case& c : cases) {
+        Calls.clear();
+        Run(c.sfen, 2, 4000);
+        ASSERT_EQ(Calls.size(), 1u) << c.sfen;
+        EXPECT_EQ(Calls[0].entries, c.entries) << c.sfen;
+        EXPECT_EQ(Calls[0].evasions_all_lose, c.all_lose) << c.sfen;
+        EXPECT_EQ(Calls[0].pass_mate_threat, 0) << c.sfen;
+        EXPECT_EQ(Calls[0].threats[0].pos, nullptr);
+    }
+}
+
+// Not in check, a mate the opponent would have after a pass goes down as
+// the root side's threat: the root position, a pass, ply 0.
+TEST_F(SearchRootTest, AMateAfterAPassIsHandedDownAsTheRootSidesThreat) {
+    struct Case {
+        const char* sfen;
+        int threat;
+    } cases[] = {
+        {"4k4/9/9/9/9/9/4p4/9/4K4 b g 1", 1},
+        {"4k4/9/9/9/9/9/9/9/4K4 b g 1", 0},
+    };
+    for (const Case& c : cases) {
+        Calls.clear();
+        Run(c.sfen, 3);
+        ASSERT_EQ(Calls.size(), 2u) << c.sfen;
+        for (const Call& call : Calls) {
+            EXPECT_EQ(call.pass_mate_threat, c.threat) << c.sfen;
+            EXPECT_EQ(call.threats[1].pos, nullptr);
+            if (!c.threat) {
+                EXPECT_EQ(call.threats[0].pos, nullptr);
+                continue;
+            }
+            ASSERT_NE(call.threats[0].pos, nullptr);
+            EXPECT_EQ(KyokumenDifference(*call.threats[0].pos, FromSfen(c.sfen)), "");
+            ASSERT_NE(call.threats[0].move, nullptr);
+            EXPECT_EQ(call.threats[0].move->from_x, SashitePassX);
+            EXPECT_EQ(call.threats[0].ply, 0);
+        }
+    }
+}
+
+// In check, when a depth finds every evasion lost after the last completed
+// depth did too, the move saved from the last depth that had a value is
+// played.
+TEST_F(SearchRootTest, InCheckWithEverythingLostTheSavedMoveIsPlayed) {
+    const char* sfen = "4k4/9/9/9/9/9/4+r4/3G5/4K4 b g 1";
+    sfen_for_line_ = sfen;
+    TheScript = [](RootEntry* list, int* line_length, PackedMove* line) {
+        for (RootEntry* e = list; e; e = e->next) e->value = WorstValue(0);
+        if (IterationDepth > 2) return WorstValue(0);
+        *line_length = 1;
+        line[0] = PackSashite(*list->move);
+        return 100;  // the node's value, though its entries say lost
+    };
+    EXPECT_EQ(Run(sfen, 5, 4000), NoValueMark);
+    EXPECT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(length_, 1);
+    Kyokumen k = FromSfen(sfen);
+    static Sashite buf[SashiteBufferSize];
+    int n = 0;
+    Sashite* first = GenSearchEscapeSashite(k, &n, buf);
+    EXPECT_EQ(LineMove(0), SashiteToUsi(*first));
+    // Not in check the worst value is returned.
+    Calls.clear();
+    sfen_for_line_ = "startpos";
+    EXPECT_EQ(Run("startpos", 5), WorstValue(0));
+    EXPECT_EQ(Calls.size(), 2u);
 }
 
 }  // namespace
