@@ -274,8 +274,8 @@ TEST_F(SearchRootPlay, ALegalMoveOnSeveralHundredVariedPositions) {
 // The sides' only legal move is played without a search.
 TEST_F(SearchRootPlay, TheOnlyLegalMoveIsPlayedWithoutASearch) {
     REQUIRE_TABLES();
-    for (const char* sfen :
-         {"8k/9/9/9/9/9/9/7r1/8K b - 1", "8k/9/9/9/9/9/7pr/9/8K b - 1", "k8/1R7/9/9/9/9/9/9/K8 w - 1"}) {
+    for (const char* sfen : {"8k/9/9/9/9/9/9/7r1/8K b - 1", "8k/9/9/9/9/9/7pr/9/8K b - 1",
+                             "k8/1R7/9/9/9/9/9/9/K8 w - 1", "k8/9/9/9/4b4/9/8p/7N1/8K b - 1"}) {
         Kyokumen k = FromSfen(sfen);
         const std::vector<std::string> legal = ReferenceLegal(k);
         ASSERT_EQ(legal.size(), 1u) << sfen;

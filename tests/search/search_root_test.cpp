@@ -120,9 +120,11 @@ TEST_F(SearchRootTest, ASingleLegalMoveIsPlayedWithoutASearch) {
         const char* sfen;
         const char* move;
     } cases[] = {
-        // Not in check: the king's other steps are attacked (pseudo-legal
-        // moves 3, legal 1).
+        // Not in check: the king's other steps are attacked.
         {"8k/9/9/9/9/9/9/7r1/8K b - 1", "1i2h"},
+        // The knight on 2h is pinned by the bishop on 5e: its two jumps are
+        // generated but not legal.
+        {"k8/9/9/9/4b4/9/8p/7N1/8K b - 1", "1i2i"},
         // In check with one evasion.
         {"8k/9/9/9/9/9/7pr/9/8K b - 1", "1i2i"},
         // Gote's side.
