@@ -17,6 +17,7 @@
 #include "engine/search/search_shared.h"
 #include "engine/search/think_setup.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "tests/common/engine_test_util.h"
 #include "tests/search/mate_in_one_reference.h"
 #include "tests/search/search_groundwork_util.h"
@@ -417,6 +418,28 @@ TEST_F(SearchRootPlay, TheFirstDepthRunsOnForEightSeconds) {
         EXPECT_EQ(a.depth, 0);
         EXPECT_LT(a.nodes, two.nodes);
         EXPECT_EQ(stepping.reads, 1 + 3 + 1);  // the start, three checks, the depth's end
+    }
+}
+
+// The computer thread's stack (8 MB) holds the deepest search the think
+// asks for: depth 8 on the benchmark position and on positions full of
+// checks and drops.
+TEST_F(SearchRootPlay, TheDeepestSearchFitsTheComputerThreadsStack) {
+    REQUIRE_TABLES();
+    const char* sfens[] = {
+        "lks5l/3gg2r1/pbnps1ppp/4p4/9/P3nP3/1PPP2PPP/1KB2R3/LNSG2SNL b G3Pp 1",
+#ifndef SR_SANITIZED  // one is enough where every frame is larger and slower
+        "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+        "1n3k1n1/lrsb5/p1p2g+Np1/GP1pp4/5+R3/PLP6/LG+sPPP3/1S3KP2/1NS6 b BG4Pl2p 1",
+#endif
+    };
+    for (const char* sfen : sfens) {
+        Answer a;
+        platform::WorkerThread thread;
+        ASSERT_TRUE(thread.Start([&] { a = Search(sfen, 8, 100); }, 0x800000));
+        thread.Join();
+        EXPECT_EQ(a.depth, 8) << sfen;
+        EXPECT_FALSE(a.line.empty()) << sfen;
     }
 }
 

@@ -8,3 +8,5 @@ add_test(NAME srtool_search_repeat COMMAND sh ${sr_search_check} repeat $<TARGET
 add_test(NAME srtool_search_verbose COMMAND sh ${sr_search_check} verbose $<TARGET_FILE:srtool>)
 add_test(NAME srtool_search_bad_option COMMAND srtool search --depth deep)
 set_tests_properties(srtool_search_bad_option PROPERTIES WILL_FAIL TRUE)
+# The search runs on the computer thread's stack in one test (platform/thread.h).
+target_link_libraries(search_tests PRIVATE platform)
