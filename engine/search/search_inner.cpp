@@ -123,6 +123,7 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
         }
         // 8: the child's value.
         if (!have_v) v = EvaluateAfterMove(m, *pos, node.value);
+        const SearchNode child{pos, v, child_key};  // its value stays the incremental one
         int leaf = 0;
         auto add_leaf = [&] {
             if (!leaf) v += EvaluateLeaf(*pos);
@@ -228,7 +229,6 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
         ThreatRecord child_threats[2] = {};
         child_threats[o] = threats[o];
         if (gives_check) child_threats[s] = threats[s];
-        const SearchNode child{pos, v, child_key};
         int child_length = 0;
         int unused = 0;
         SearchPly = ply + 1;

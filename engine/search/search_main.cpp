@@ -224,9 +224,9 @@ int SearchMain(const SearchNode& node, RootEntry* list, int adjust, int extend, 
         const int extend2 = extend + (h ? h->extension : 0);
         const int new_depth = NodeDepth(adjust, extend2);
         // 16: the stages.
-        const SearchNode child_node{pos, child_static, child_key};
         MainChild c{};
-        c.child = &child_node;
+        c.child = &child;
+        c.static_value = child_static;
         c.entry = e;
         c.move = &m;
         c.ply = ply;

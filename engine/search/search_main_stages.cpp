@@ -23,7 +23,7 @@ bool IsPromotingMinor(const Sashite& m) {
 // correction and, at ply 2 after a quiet root move, the tempo bonus.
 int DoublePassValue(const MainChild& c, const Kyokumen& pos) {
     const int s = pos.teban ^ 1;
-    int v = c.child->value;
+    int v = c.static_value;
     if (!c.leaf_added) v += EvaluateLeaf(pos);
     if (c.ply == 2 && c.move->from_x == SashitePassX && IsQuietKomaMove(SearchLine[1]))
         v += TempoBonus[EvalStage] * sgn(s);

@@ -32,7 +32,8 @@ using KillerList = PackedMoveList<KillerListCapacity>;
 
 struct MainChild {
     // In: the move and the node around it.
-    const SearchNode* child;  // the position after m, its value (the child's static value) and key
+    const SearchNode* child;  // the position after m, its incremental value and key
+    int static_value;         // the child's static value (with the leaf correction when leaf_added)
     RootEntry* entry;         // e, the entry of m
     const Sashite* move;      // m
     int ply;                  // P

@@ -516,3 +516,24 @@ TEST(SearchMainFutility, TheFlagBandsEndExactlyAtTheirMargins) {
         }
     }
 }
+
+TEST_F(SearchMainTest, APawnDropMateIsWorthTheWorstAndAnyOtherMateTheBest) {
+    // P*1b would mate (the gold guards the pawn, the silver covers 2a), but
+    // a pawn drop may not mate: the search must not take it.
+    root.Prepare("8k/6S2/7G1/9/9/9/9/9/K8 b P 1", 3);
+    root.MoveToFront("P*1b");
+    const Kyokumen before = root.pos;
+    const NodeResult r = root.RunFull();
+    EXPECT_EQ(root.Entry("P*1b")->value, WorstValue(0));
+    ASSERT_GE(r.line_length, 1);
+    EXPECT_NE(r.line[0], "P*1b");
+    nodetest::ExpectRestored(before, root.pos);
+    // With a gold in hand instead, G*1b mates and ends the search at once.
+    root.Prepare("8k/6S2/7G1/9/9/9/9/9/K8 b G 1", 3);
+    root.MoveToFront("G*1b");
+    const NodeResult g = root.RunFull();
+    EXPECT_EQ(g.value, BestValue(0));
+    ASSERT_EQ(g.line_length, 1);
+    EXPECT_EQ(g.line[0], "G*1b");
+    EXPECT_EQ(root.list->move->to_x, 1);  // the caller's first entry is in front again
+}
