@@ -7,8 +7,10 @@
 int TsumeAfterPass(Kyokumen* pos) {
     const Sashite pass = MakePassSashite(pos->teban);
     DoSashite(pos, pass, 1);
+    // A limit below zero is a stop, as 0 is: the solve gets no time (the
+    // solve compares its budget unsigned).
     const int limit = SearchTimeLimit.load();
-    nMAX_TIME_PLY_TSUME = limit <= 3000 ? limit / 20 : 150;
+    nMAX_TIME_PLY_TSUME = limit <= 0 ? 0 : limit <= 3000 ? limit / 20 : 150;
     Sashite mate{};
     const int result = NTsumeSolve(pos, &mate);
     UndoSashite(pos, pass, 1);
@@ -18,7 +20,8 @@ int TsumeAfterPass(Kyokumen* pos) {
 Sashite* RemoveTsumedMoves(Kyokumen* pos, Sashite* head, int* count) {
     PassMateThreat = 0;
     if (*count <= 0) return head;
-    nMAX_TIME_PLY_TSUME = (nMAX_TIME_PLY_TSUME.load() / 2) / *count;
+    const int budget = nMAX_TIME_PLY_TSUME.load();
+    nMAX_TIME_PLY_TSUME = budget <= 0 ? 0 : (budget / 2) / *count;
     for (Sashite* m = head; m;) {
         Sashite* next = m->next;
         DoSashite(pos, *m, 0);

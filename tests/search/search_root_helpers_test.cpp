@@ -118,6 +118,10 @@ TEST_F(SearchRootHelpers, TsumeAfterPassFindsTheMateAPassAllowsAndBudgetsTheSolv
         {PassMateSfen, 100000, 1, 150},
         {"4k4/9/9/9/9/9/9/9/4K4 b g 1", 2000, 0, 100},  // no guard: the king takes the gold
         {"4k4/9/9/9/9/9/9/9/4K4 b - 1", 40, 0, 2},
+        // A stop gives the solve no time; so does a limit below zero (a
+        // negative budget would read as a huge one).
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", 0, 0, 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", -100, 0, 0},
     };
     for (const Case& c : cases) {
         Kyokumen k = FromSfen(c.sfen);
@@ -201,10 +205,11 @@ TEST_F(SearchRootHelpers, RemoveTsumedMovesLeavesAStoppedLimitStopped) {
         Sashite* head = nullptr;
         int count = 0;
         EvasionTexts(k, buf, &head, &count);
-        nMAX_TIME_PLY_TSUME = 0;
+        nMAX_TIME_PLY_TSUME = limit;  // the stop entry writes both
         SearchTimeLimit = limit;
         RemoveTsumedMoves(&k, head, &count);
         EXPECT_EQ(SearchTimeLimit.load(), limit);
+        EXPECT_EQ(nMAX_TIME_PLY_TSUME.load(), 0);  // no time for a solve, not a huge budget
     }
 }
 

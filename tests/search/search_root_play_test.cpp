@@ -291,14 +291,20 @@ TEST_F(SearchRootPlay, TheOnlyLegalMoveIsPlayedWithoutASearch) {
 // ---------------------------------------------------------------------------
 TEST_F(SearchRootPlay, SameSeedSameLineAndNodeCount) {
     REQUIRE_TABLES();
+    // The in-game mate search measures its own budget on the steady clock,
+    // not on the fake one, so the positions are those whose solves end by
+    // their result, and the limit (below 3 s) gives the node's mate probes
+    // no time: what remains depends on the seed alone.
     for (const char* sfen : {"startpos", "ln1g1g1nl/1r1s1k3/p1pppp1pp/6p2/1p7/2P6/PPSPPPP1P/7R1/LN1GKGSNL b BSPb 1",
-                             "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1"}) {
-        const Answer a = Search(sfen, 4);
-        const Answer b = Search(sfen, 4);
+                             "lks5l/3gg2r1/pbnps1ppp/4p4/9/P3nP3/1PPP2PPP/1KB2R3/LNSG2SNL b G3Pp 1",
+                             "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"}) {
+        const Answer a = Search(sfen, 5, 299);
+        const Answer b = Search(sfen, 5, 299);
         EXPECT_GT(a.nodes, 0) << sfen;
         EXPECT_EQ(a.nodes, b.nodes) << sfen;
         EXPECT_EQ(a.line, b.line) << sfen;
         EXPECT_EQ(a.value, b.value) << sfen;
+        EXPECT_EQ(a.depth, 5) << sfen;
     }
 }
 
