@@ -143,13 +143,10 @@ int SearchRoot(Kyokumen* pos, int max_depth, const Sashite* last_move, int* line
         PassMateThreat = TsumeAfterPass(pos);
         if (PassMateThreat) DebugPrint("・パスをしたら詰む!!\n");
         if (last_move && last_move->prev) moves = RemoveRedundantMoves(moves, &count, last_move, last_move->prev);
-        const int before = count;
         moves = RemoveMudaSashite(*pos, moves, &count, 0);
-        if (count == 0 && before > 0) {
-            // Every move is futile: the side still has to play one.
-            moves = RootMoves(pos, in_check, &count, buf);
-            if (last_move && last_move->prev) moves = RemoveRedundantMoves(moves, &count, last_move, last_move->prev);
-        }
+        // Every legal move filtered out as redundant or futile: the side
+        // still has to play one of them.
+        if (count == 0) moves = RootMoves(pos, in_check, &count, buf);
     }
     if (count == 0) return WorstValue(s);
     if (count == 1) return PlayWithoutSearch(*moves, line_length, line);
