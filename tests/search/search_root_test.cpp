@@ -4,6 +4,7 @@
 // and fail lows, and the position restored on every return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ const std::string SdbPath = std::string(SR_BIN_DIR) + "/data/r7_0.sdb";
 
 // What the scripted node search saw at one call.
 struct Call {
+    std::vector<std::string> moves;  // the list, as USI texts
     int depth;
     int alpha, beta;
     int entries;
@@ -42,8 +44,16 @@ std::vector<Call> Calls;
 int ScriptedSearch(const SearchNode& node, RootEntry* list, int, int, int alpha, int beta, int* line_length,
                    PackedMove* line, int, int, const ThreatRecord* threats) {
     EXPECT_EQ(node.pos->teban, RootSide);
-    Calls.push_back(Call{
-        IterationDepth, alpha, beta, RootListLength(list), {threats[0], threats[1]}, EvasionsAllLose, PassMateThreat});
+    std::vector<std::string> moves;
+    for (const RootEntry* e = list; e; e = e->next) moves.push_back(SashiteToUsi(*e->move));
+    Calls.push_back(Call{moves,
+                         IterationDepth,
+                         alpha,
+                         beta,
+                         RootListLength(list),
+                         {threats[0], threats[1]},
+                         EvasionsAllLose,
+                         PassMateThreat});
     return TheScript(list, line_length, line);
 }
 
@@ -409,6 +419,38 @@ TEST_F(SearchRootTest, InCheckWithEverythingLostTheSavedMoveIsPlayed) {
     sfen_for_line_ = "startpos";
     EXPECT_EQ(Run("startpos", 5), WorstValue(0));
     EXPECT_EQ(Calls.size(), 2u);
+}
+
+// With the game's last two moves, a root move that only takes back the root
+// side's previous move (while the opponent's last could be taken back too)
+// is left out; without the root side's previous move it stays.
+TEST_F(SearchRootTest, BackAndForthMovesAreLeftOutOfTheRootList) {
+    Kyokumen k = FromSfen("startpos");
+    Sashite previous = srtest::Usi(k, "2h3h");
+    DoSashite(&k, previous, 0);
+    Sashite last = srtest::Usi(k, "5a4b");
+    DoSashite(&k, last, 0);
+    struct Case {
+        bool with_previous;
+        bool listed;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        Calls.clear();
+        last.prev = c.with_previous ? &previous : nullptr;
+        TimeBudget budget = PrepareThinkBudget(300);
+        int senkei = 0, error = 0, length = 0;
+        PackedMove line[SearchLineSize] = {};
+        const Kyokumen before = k;
+        SearchRoot(&k, 2, &last, &length, line, &senkei, SenkeiAllBits, SenkeiAllBits, &budget, &error);
+        EXPECT_EQ(KyokumenDifference(before, k), "");
+        ASSERT_EQ(Calls.size(), 1u);
+        const std::vector<std::string>& m = Calls[0].moves;
+        EXPECT_EQ(std::find(m.begin(), m.end(), "3h2h") != m.end(), c.listed) << c.with_previous;
+        EXPECT_NE(std::find(m.begin(), m.end(), "3h4h"), m.end());
+        // The game's last move is the line's entry 0.
+        EXPECT_EQ(SearchLine[0].to_x, 4);
+        EXPECT_EQ(SearchLine[0].to_y, 2);
+    }
 }
 
 }  // namespace
