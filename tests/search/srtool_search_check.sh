@@ -3,6 +3,7 @@
 #   srtool_search_check.sh lines SRTOOL INPUT     one answer line per input line, errors in place, exit 1
 #   srtool_search_check.sh repeat SRTOOL INPUT    the same answers (times aside) on a second run
 #   srtool_search_check.sh verbose SRTOOL         one stderr line per completed depth
+#   srtool_search_check.sh levels SRTOOL          the level's depth when no depth is given
 mode=$1
 srtool=$2
 input=$3
@@ -39,6 +40,15 @@ verbose)
   sed -n 1p "$tmp/err" | grep -Eq '^depth 2 value -?[0-9]+ nodes [0-9]+ time [0-9]+ pv( [^ ]+)+$' || fail "$(cat "$tmp/err")"
   sed -n 2p "$tmp/err" | grep -Eq '^depth 3 ' || fail "$(cat "$tmp/err")"
   grep -Eq '^bestmove .* depth 3 ' "$tmp/out" || fail "$(cat "$tmp/out")"
+  ;;
+levels)
+  for pair in 0:6 1:6 2:7 3:7 4:8 6:8; do
+    level=${pair%:*} depth=${pair#*:}
+    echo startpos | "$srtool" search --level "$level" --time 100000 --verbose >"$tmp/out" 2>"$tmp/err" ||
+      fail "level $level: exit status $?"
+    [ "$(wc -l <"$tmp/err")" -eq $((depth - 1)) ] || { cat "$tmp/err"; fail "level $level: not depths 2..$depth"; }
+    grep -Eq "^bestmove .* depth $depth " "$tmp/out" || fail "level $level: $(cat "$tmp/out")"
+  done
   ;;
 *) fail "unknown mode $mode" ;;
 esac
