@@ -9,6 +9,10 @@
 
 #include <atomic>
 
+#include "engine/board/kyokumen.h"
+#include "engine/board/sashite.h"
+#include "engine/search/convert.h"
+
 // ---------------------------------------------------------------------------
 // Values are absolute: positive is good for sente.  For a side s, sgn(s) is
 // +1 for sente and -1 for gote; v is better for s than w when
@@ -42,6 +46,27 @@ extern int& DrawValue;
 // The table's entry for a level; a level outside 0..6 (the computer thread
 // passes -1) gets level 6's.
 int DrawValueForLevel(int level);
+
+// The time budget of one think, filled by the think and the benchmark and
+// read by the root search and the inner node.
+struct TimeBudget {
+    int limit;         // thinking time in 0.01 s
+    int extend_count;  // time extensions the search may take (every caller: 0)
+    int extend_time;   // what one extension adds, 0.01 s (60)
+    int narrow_only;   // 1: the aspiration window only lowers its upper bound (every caller)
+};
+
+// The alpha-beta search of the side to move of pos, deepening from depth 2
+// to max_depth.  pos is restored on return.  last_move is the opponent's
+// last game move, its prev the root side's move before it (or null); null
+// when there is none.  The best line goes to line (index ply - 1) with its
+// length; *senkei is the current strategy in and the chosen one out;
+// book_bits and mask go to SelectSenkei; *table_error is 1 when the
+// evaluation tables could not be loaded (the result is then 0).  Returns
+// the root value: NoValueMark when the move was chosen without a search,
+// FailLowMark after a fail low, WorstValue(side) when there is no move.
+int SearchRoot(Kyokumen* pos, int max_depth, const Sashite* last_move, int* line_length, PackedMove* line, int* senkei,
+               int book_bits, int mask, const TimeBudget* budget, int* table_error);
 
 // Puts all of the search's state back as it is at program start: the state
 // block of search_shared.h, the search hash, the path and game-history

@@ -221,6 +221,63 @@ int MaxCaptureGainPly(const Kyokumen& pos);    // -10000 when none
 int IsExchangeOffer(const Kyokumen& pos, const Sashite& m);
 
 // ---------------------------------------------------------------------------
+// search_root*.cpp: the root search's helpers.
+
+// The millisecond clock the search measures its time with (the platform's,
+// so that tests can fake it).
+std::uint32_t SearchClockMs();
+
+// After a completed depth: 1 when the limit is at least 500 and elapsed
+// (0.01 s) exceeds 0.66 of it.
+int IsTimeUpAfterDepth(std::uint32_t elapsed);
+// Writes the depth's diagnostic line; returns the time since SearchStartTime
+// in 0.01 s.
+std::uint32_t EndDepthStatistics(int depth);
+
+// 1 when the opponent would have a forced mate if the side to move passed.
+// The mate search gets SearchTimeLimit / 20 (at most 3000: else 150).
+int TsumeAfterPass(Kyokumen* pos);
+// Unlinks every evasion after which the opponent has a forced mate,
+// lowering *count; clears PassMateThreat; returns the new head.  Each solve
+// gets (the mate search's budget / 2) / *count.  Leaves SearchTimeLimit alone,
+// so a stop stays a stop.
+Sashite* RemoveTsumedMoves(Kyokumen* pos, Sashite* head, int* count);
+
+// Unlinks every move that leaves the mover's king attacked and every
+// pawn-drop mate, lowering *count; returns the new head.  pos is restored.
+Sashite* RemoveIllegalRootMoves(Kyokumen* pos, Sashite* head, int* count);
+
+// Root list cut after a completed depth, by depth 0..15: the first keep +
+// extra entries stay (keep when extra is 0).
+struct RootCut {
+    int keep;
+    int extra;
+};
+extern const RootCut RootCutTable[16];
+// Unlinks every entry whose move is futile at depth (IsMudaSashite);
+// returns the new first entry.
+RootEntry* RemoveFutileRootMoves(const Kyokumen& pos, RootEntry* list, int depth);
+// RemoveFutileRootMoves on the entries after the first, then RootCutTable;
+// returns the number of entries kept.
+int CutRootList(const Kyokumen& pos, RootEntry* first, int depth);
+// A lance drop that attacks an opponent's piece from in front of free
+// squares behind it gets the same file's drop from further back (up to the
+// first square in front of an occupied cell) put directly before it.
+// Returns the new first entry.
+RootEntry* ReorderLanceDrops(const Kyokumen& pos, RootEntry* list);
+
+// The node search the root calls at every depth: SearchMain; tests may put
+// a stand-in here.
+using RootNodeSearchFn = int (*)(const SearchNode& node, RootEntry* list, int adjust, int extend, int alpha, int beta,
+                                 int* line_length, PackedMove* line, int grand_futility, int parent_futility,
+                                 const ThreatRecord* threats);
+extern RootNodeSearchFn RootNodeSearch;
+
+// Told after each completed depth (not one a stop cut short), with the
+// sorted root list's value and the best line; null: nobody listens.  For
+// tools that show the search's progress.
+using RootDepthReportFn = void (*)(int depth, int value, int line_length, const PackedMove* line);
+extern RootDepthReportFn RootDepthReport;
 // The two search nodes (search_main.cpp above the horizon, search_inner.cpp
 // below it).  Arguments: the node (its position is made and unmade in
 // place and restored on every return), the first entry of the moves to
