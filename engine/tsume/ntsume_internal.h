@@ -320,6 +320,11 @@ void NTsumeCheckNodeKey(const NTsumeNode* node, const char* where);
 // true when the solve must stop.
 bool NTsumeBudgetStop();
 
+// The undo pruning's four rules: the check m only takes back the exchange
+// of the attacker's check a and the defender's reply d (shared with the
+// short-mate solver).
+bool NTsumeUndoesExchange(const Sashite* m, const Sashite* d, const Sashite* a);
+
 // Node operations.  The expansions take NTsumeExpandOption bits and return
 // 1 when they decided the node (attacker: proved; defender: disproved).
 int NTsumeExpandAttackerNode(NTsumeNode* node, int flags);

@@ -95,12 +95,9 @@ bool Reversible(const Sashite* d) {
     }
 }
 
-// The check just made only undoes the last exchange.
-bool UndoPrune(const NTsumeNode* node) {
-    const int p = node->ply;
-    const Sashite* m = node->move;
-    const Sashite* d = NTsumeNodes[p - 1].move;
-    const Sashite* a = NTsumeNodes[p - 2].move;
+}  // namespace
+
+bool NTsumeUndoesExchange(const Sashite* m, const Sashite* d, const Sashite* a) {
     if (!m || !d || !a || m->from_x == SashitePassX || a->from_x == SashitePassX) return false;
     if (!Reversible(d)) return false;
     if (a->from_x == 0) {
@@ -119,6 +116,14 @@ bool UndoPrune(const NTsumeNode* node) {
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The check just made only undoes the last exchange.
+bool UndoPrune(const NTsumeNode* node) {
+    const int p = node->ply;
+    return NTsumeUndoesExchange(node->move, NTsumeNodes[p - 1].move, NTsumeNodes[p - 2].move);
 }
 
 void SetChild(NTsumeNode* node, Sashite* m) {

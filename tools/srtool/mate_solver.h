@@ -18,18 +18,18 @@
 #include "engine/board/sashite.h"
 
 struct MateSolverLimits {
-    long time_cs = 0;     // time limit in 1/100 s
-    long depth = 0;       // short solver: the depth limit (limitd)
-    long memory_mb = 0;   // long solver: the mate-search memory setting
+    long time_cs = 0;    // time limit in 1/100 s
+    long depth = 0;      // short solver: the depth limit (limitd)
+    long memory_mb = 0;  // long solver: the mate-search memory setting
 };
 
 struct MateSolverAnswer {
-    int code = 1;                 // 0 mate, 1 not decided, 2 no mate
-    std::vector<Sashite> line;    // the mating line when code is 0
-    std::int64_t nodes = 0;       // the solver's node count
-    long time_cs = 0;             // the time the solve took, 1/100 s
-    int plies = 0;                // the line's length (the solver's estimate where it gives one)
-    long raw = 0;                 // the solver's own result code
+    int code = 1;               // 0 mate, 1 not decided, 2 no mate
+    std::vector<Sashite> line;  // the mating line when code is 0
+    std::int64_t nodes = 0;     // the solver's node count
+    long time_cs = 0;           // the time the solve took, 1/100 s
+    int plies = 0;              // the line's length (the solver's estimate where it gives one)
+    long raw = 0;               // the solver's own result code
 };
 
 // Each runs one solve on k (which is left as it was given) and fills the answer.
