@@ -14,14 +14,14 @@
 // The value of a node, a move or a solve (stored in 16 bits).
 enum TTsumeResult : int {
     TTsumeMate = 0,
-    TTsumePawnDropOnly = 2,     // every mate found ends with a pawn drop: no mate
-    TTsumeEstimateLow = 3,      // 3..29997: an estimate of the work left
+    TTsumePawnDropOnly = 2,  // every mate found ends with a pawn drop: no mate
+    TTsumeEstimateLow = 3,   // 3..29997: an estimate of the work left
     TTsumeEstimateHigh = 29997,
-    TTsumeUndecided = 29998,    // depth reached after pruning; also a skipped move's mark
+    TTsumeUndecided = 29998,       // depth reached after pruning; also a skipped move's mark
     TTsumeDistancePruned = 29999,  // no mate found while a distant drop was pruned
     TTsumeNoMate = 30000,
-    TTsumeAborted = 30001,      // time limit, move buffer or line full
-    TTsumeAbortedToo = 30002,   // callers treat it like 30001
+    TTsumeAborted = 30001,     // time limit, move buffer or line full
+    TTsumeAbortedToo = 30002,  // callers treat it like 30001
 };
 
 // The time limit's values in 1/100 s: the start value, and no limit.

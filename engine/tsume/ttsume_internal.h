@@ -17,7 +17,7 @@
 // Sizes
 
 constexpr int TTsumeHashBuckets = 100000;
-constexpr int TTsumeHashCapacity = 500000;      // entries of the block
+constexpr int TTsumeHashCapacity = 500000;       // entries of the block
 constexpr int TTsumeHashCapacitySmall = 250000;  // when the large block cannot be had
 constexpr std::uint32_t TTsumeHashNil = 0xFFFFFFFFu;
 
@@ -53,8 +53,8 @@ static_assert(sizeof(TTsumeHashEntry) == 24, "hash entries are 24 bytes");
 // Answers of TTsumeHashLookup.
 enum TTsumeHit : int {
     TTsumeHitNone = 0,
-    TTsumeHitMore = 1,       // the entry holds more in every kind
-    TTsumeHitFewer = 2,      // the entry holds fewer in every kind
+    TTsumeHitMore = 1,   // the entry holds more in every kind
+    TTsumeHitFewer = 2,  // the entry holds fewer in every kind
     TTsumeHitExact = 3,
     TTsumeHitMoreSubst = 5,  // more after the substitutions
 };
@@ -99,12 +99,12 @@ struct TTsumeState {
     Sashite probe[SashiteBufferSize];
 
     // Deepening.
-    int max_depth = 0;      // Gmaxdepth
+    int max_depth = 0;  // Gmaxdepth
     int limitd = 0;
     int previous_result = TTsumeUndecided;
-    bool extend = false;          // the single-evasion extension
-    bool defender_mode = false;   // set by the battle defender, never reset
-    bool refining = false;        // the longest-defence refinement runs
+    bool extend = false;         // the single-evasion extension
+    bool defender_mode = false;  // set by the battle defender, never reset
+    bool refining = false;       // the longest-defence refinement runs
 
     // Budget.
     int node_count = 0;

@@ -186,7 +186,8 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
                         best_length = length;
                         best_rem = m;
                         line[level + 1] = *v;
-                        for (int i = 0; i < length && level + 2 + i < TTsumeLineSize; ++i) line[level + 2 + i] = T.line[i];
+                        for (int i = 0; i < length && level + 2 + i < TTsumeLineSize; ++i)
+                            line[level + 2 + i] = T.line[i];
                     }
                 }
             }

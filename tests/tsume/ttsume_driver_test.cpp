@@ -39,11 +39,9 @@ TEST(TTsumeDriver, DepthLimitEndsTheDeepening) {
         int last_depth;  // Gmaxdepth of the last iteration
     } cases[] = {
         {Mate5, 3, TTsumeNoMate, 2},  // a mate in five is beyond three plies
-        {Mate5, 5, TTsumeMate, 4},
-        {NoMate, 3, TTsumeNoMate, 2},
+        {Mate5, 5, TTsumeMate, 4},    {NoMate, 3, TTsumeNoMate, 2},
         {NoMate, 4, TTsumeNoMate, 4},  // an even limit ends too
-        {NoMate, 6, TTsumeNoMate, 6},
-        {NoMate, 1, TTsumeNoMate, 0},
+        {NoMate, 6, TTsumeNoMate, 6}, {NoMate, 1, TTsumeNoMate, 0},
     };
     for (const Case& c : cases) {
         ttsumetest::FreshSolver();
@@ -164,13 +162,13 @@ TEST(TTsumeDriver, RefinementLeavesTheSolvesOwnLimit) {
 
 // A long line solved on a thread with the computer thread's stack.
 TEST(TTsumeDriver, DeepSolveOnTheComputerThreadsStack) {
-    const char* sfen = "1g7/k8/9/G8/BN7/9/9/9/7K1 b P2rb2g4s3n4l17p 1";
+    const char* sfen = "9/9/8k/9/5+PG1B/6S1+S/5R2G/9/3K5 b LPrb2g2s4n3l16p 1";
     ttsumetest::Solved s;
     platform::WorkerThread worker;
     ASSERT_TRUE(worker.Start([&] { s = ttsumetest::Solve(sfen, 0, 6000); }, 0x800000));
     worker.Join();
     ASSERT_EQ(s.result, TTsumeMate);
-    EXPECT_GE(s.line.size(), 13u);
+    EXPECT_EQ(s.line.size(), 19u);
     EXPECT_TRUE(ttsumetest::ValidMateLine(sfen, s.usi)) << ttsumetest::Joined(s.usi);
 }
 

@@ -70,16 +70,16 @@ TEST_F(TTsumeHash, CompareMochiWithSubstitutions) {
         {{0, 0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 1}, TTsumeHandEqual},
         {{0, 0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMore},
         {{0, 0, 0, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 1}, TTsumeHandFewer},
-        {{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, TTsumeHandMoreSubst},   // a rook for a lance
+        {{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, TTsumeHandMoreSubst},  // a rook for a lance
         {{0, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 0, 0}, TTsumeHandFewerSubst},
-        {{0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},   // a gold for a pawn
-        {{0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},   // a silver for a pawn
-        {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},   // a lance for a pawn
-        {{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},   // rook to lance to pawn
+        {{0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},  // a gold for a pawn
+        {{0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},  // a silver for a pawn
+        {{0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},  // a lance for a pawn
+        {{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandMoreSubst},  // rook to lance to pawn
         {{0, 0, 0, 0, 0, 0, 1}, {0, 0, 0, 1, 0, 0, 0}, TTsumeHandFewerSubst},
-        {{1, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0}, TTsumeHandUnrelated},   // no bishop for a rook
-        {{0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandUnrelated},   // nor a pawn for a knight
-        {{0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 2}, TTsumeHandUnrelated},   // one for one only
+        {{1, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0}, TTsumeHandUnrelated},  // no bishop for a rook
+        {{0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 1}, TTsumeHandUnrelated},  // nor a pawn for a knight
+        {{0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 2}, TTsumeHandUnrelated},  // one for one only
     };
     for (const HandCase& c : cases) {
         const HashKey a = HandKey(c.entry), b = HandKey(c.probe);
@@ -111,7 +111,12 @@ TEST_F(TTsumeHash, LookupBySuperiority) {
         // No mate with more pieces is no mate with fewer, substitutions too.
         {{0, 0, 0, 0, 0, 0, 2}, TTsumeNoMate, 2, {0, 0, 0, 0, 0, 0, 1}, 8, TTsumeHitMore, TTsumeNoMate},
         {{1, 0, 0, 0, 0, 0, 0}, TTsumeNoMate, 2, {0, 0, 0, 0, 0, 1, 0}, 8, TTsumeHitMoreSubst, TTsumeNoMate},
-        {{1, 0, 0, 0, 0, 0, 0}, TTsumeDistancePruned, 2, {0, 0, 0, 0, 0, 0, 1}, 8, TTsumeHitMoreSubst,
+        {{1, 0, 0, 0, 0, 0, 0},
+         TTsumeDistancePruned,
+         2,
+         {0, 0, 0, 0, 0, 0, 1},
+         8,
+         TTsumeHitMoreSubst,
          TTsumeDistancePruned},
         {{0, 0, 0, 0, 0, 0, 1}, TTsumeNoMate, 2, {0, 0, 0, 0, 0, 0, 2}, 8, TTsumeHitNone, -1},
         // Undecided with more pieces answers only at no greater depth.
@@ -159,8 +164,8 @@ void Fill(int entries, int decided) {
     for (int i = 0; i < entries; ++i) {
         const std::uint32_t b = static_cast<std::uint32_t>(i);
         const HashKey key{b * 2654435761u + 1, b * 7919u, 0};
-        const bool keep = (i % 2 == 0 && i / 2 < decided) || (i % 2 == 1 && decided > (entries + 1) / 2 &&
-                                                               i / 2 < decided - (entries + 1) / 2);
+        const bool keep = (i % 2 == 0 && i / 2 < decided) ||
+                          (i % 2 == 1 && decided > (entries + 1) / 2 && i / 2 < decided - (entries + 1) / 2);
         TTsumeHashStore(key, i % 50, i % 60000, keep ? (i % 4 == 0 ? TTsumeMate : TTsumeNoMate) : 3 + i % 29000);
     }
     ASSERT_EQ(TTsumeData.entry_count, entries);

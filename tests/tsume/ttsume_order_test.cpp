@@ -36,8 +36,8 @@ std::vector<int> Flags(Sashite* head) {
 }
 
 TEST(TTsumeOrder, RefutedCheckMarksWhatItMakesPointless) {
-    Sashite list[] = {Drop(KomaFU, 5, 3), Drop(KomaKAKU, 5, 3), Drop(KomaKEI, 5, 3), Drop(KomaKIN, 5, 3),
-                      Drop(KomaHISHA, 5, 3), Drop(KomaKIN, 4, 3)};
+    Sashite list[] = {Drop(KomaFU, 5, 3),  Drop(KomaKAKU, 5, 3),  Drop(KomaKEI, 5, 3),
+                      Drop(KomaKIN, 5, 3), Drop(KomaHISHA, 5, 3), Drop(KomaKIN, 4, 3)};
     Sashite* head = LinkSashiteBuffer(list, 6);
     // A taken pawn drop: the later drops there are pointless, but a bishop
     // or a knight there still may work.
@@ -85,8 +85,9 @@ TEST(TTsumeOrder, SortByResultIsStable) {
 }
 
 TEST(TTsumeOrder, SortCapturesFirstLastFoundFirst) {
-    Sashite list[] = {Board(5, 1, 5, 2, KomaOU | KomaGOTE), Board(6, 1, 5, 2, KomaKIN | KomaGOTE, 0, KomaKIN | KomaSENTE),
-                      Drop(KomaFU, 5, 3), Board(4, 1, 4, 2, KomaGIN | KomaGOTE, 0, KomaFU | KomaSENTE)};
+    Sashite list[] = {Board(5, 1, 5, 2, KomaOU | KomaGOTE),
+                      Board(6, 1, 5, 2, KomaKIN | KomaGOTE, 0, KomaKIN | KomaSENTE), Drop(KomaFU, 5, 3),
+                      Board(4, 1, 4, 2, KomaGIN | KomaGOTE, 0, KomaFU | KomaSENTE)};
     Sashite* head = TTsumeSortCapturesFirst(LinkSashiteBuffer(list, 4));
     std::vector<const Sashite*> order;
     for (Sashite* m = head; m; m = m->next) order.push_back(m);

@@ -81,8 +81,8 @@ TEST_P(ShortMateProblems, ShortestValidLongestDefence) {
     EXPECT_GT(count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, ShortMateProblems, ::testing::Values("mate_problems.txt", "ttsume/short_mate_problems.txt"));
-
+INSTANTIATE_TEST_SUITE_P(Tables, ShortMateProblems,
+                         ::testing::Values("mate_problems.txt", "ttsume/short_mate_problems.txt"));
 
 // No mate where there is none: within five plies by the brute-force
 // checker, and a mate found deeper is a real one.

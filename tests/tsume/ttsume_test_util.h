@@ -130,13 +130,13 @@ inline ::testing::AssertionResult ValidMateLine(const std::string& sfen, const s
     for (size_t i = 0; i < usi.size(); ++i) {
         refshogi::Move m;
         if (!refmate::FindMove(&p, usi[i], &m))
-            return ::testing::AssertionFailure() << "ply " << i + 1 << ": " << usi[i] << " is not legal in " << p.Sfen();
+            return ::testing::AssertionFailure()
+                   << "ply " << i + 1 << ": " << usi[i] << " is not legal in " << p.Sfen();
         std::vector<refshogi::Move> legal;
         p.LegalMoves(&legal);
         bool found = false;
         for (const auto& l : legal) found |= refshogi::Position::Usi(l) == usi[i];
-        if (!found)
-            return ::testing::AssertionFailure() << "ply " << i + 1 << ": " << usi[i] << " is a pawn-drop mate";
+        if (!found) return ::testing::AssertionFailure() << "ply " << i + 1 << ": " << usi[i] << " is a pawn-drop mate";
         p.Make(m);
         if (i % 2 == 0 && !p.InCheck())
             return ::testing::AssertionFailure() << "ply " << i + 1 << ": " << usi[i] << " does not check";
@@ -144,15 +144,14 @@ inline ::testing::AssertionResult ValidMateLine(const std::string& sfen, const s
     std::vector<refshogi::Move> evasions;
     p.LegalMoves(&evasions);
     for (const auto& v : evasions) {
-        if (v.from >= 0)
-            return ::testing::AssertionFailure() << "not mated at the end: " << refshogi::Position::Usi(v);
+        if (v.from >= 0) return ::testing::AssertionFailure() << "not mated at the end: " << refshogi::Position::Usi(v);
         FutileAwareChecker checker;
         p.Make(v);
         const bool mated = checker.MateWithin(&p, 5);
         p.Unmake(v);
         if (!mated)
-            return ::testing::AssertionFailure() << "the interposition " << refshogi::Position::Usi(v)
-                                                 << " at the end is not futile";
+            return ::testing::AssertionFailure()
+                   << "the interposition " << refshogi::Position::Usi(v) << " at the end is not futile";
     }
     return ::testing::AssertionSuccess();
 }
@@ -177,9 +176,9 @@ inline ::testing::AssertionResult LongestDefence(const std::string& sfen, const 
                 const bool mated = checker.MateWithin(&p, v.from < 0 ? left + 2 : left);
                 p.Unmake(v);
                 if (!mated)
-                    return ::testing::AssertionFailure() << "ply " << i + 1 << ": " << refshogi::Position::Usi(v)
-                                                         << " holds out longer than " << usi[i] << " (" << left
-                                                         << " plies left)";
+                    return ::testing::AssertionFailure()
+                           << "ply " << i + 1 << ": " << refshogi::Position::Usi(v) << " holds out longer than "
+                           << usi[i] << " (" << left << " plies left)";
             }
         }
         p.Make(m);
