@@ -150,20 +150,14 @@ TEST(TTsumeOrder, DistantLanceDropWaitsForTheRepeatedDepth) {
     // hand: a lance dropped on 1e, four ranks away, mates.  At the first
     // depth it is skipped and the node reports 29999; after a 29999 it is
     // tried.
-    ttsumetest::FreshSolver();
     Kyokumen k = tsumetest::Position("7lk/7p1/9/9/9/9/9/9/4K4 b L 1");
-    TsumeSides.attacker = 0;
-    TsumeSides.defender = 1;
-    TTsumeData.kyokumen = &k;
-    TTsumeHashKey(&k, &TTsumeData.key);
-    int n = 0, t = 0, m = 0;
-    Sashite* checks = TTsumeGenAttackerMoves(k, &n, TTsumeData.root_moves);
+    Sashite* checks = ttsumetest::RootChecks(&k);
+    int t = 0, m = 0;
     Sashite* far = nullptr;
     for (Sashite* c = checks; c; c = c->next)
         if (SashiteToUsi(*c) == "L*1e") far = c;
     ASSERT_NE(far, nullptr);
     far->prev = far->next = nullptr;
-    far->flags = 0;
     TTsumeData.max_depth = 0;
     TTsumeData.previous_result = TTsumeUndecided;
     EXPECT_EQ(TTsumeOrNode(0, far, &t, &m), TTsumeDistancePruned);

@@ -116,15 +116,9 @@ TEST(ShortMateNoMate, PawnDropMateIsNoMate) {
         EXPECT_TRUE(s.result == TTsumeNoMate || s.result == TTsumePawnDropOnly) << sfen << " " << s.result;
     }
     // At the last depth the pawn drop leaves 2 before the estimates.
-    ttsumetest::FreshSolver();
     Kyokumen k = tsumetest::Position("7nk/9/7G1/9/9/9/9/9/K8 b P 1");
-    TsumeSides.attacker = 0;
-    TsumeSides.defender = 1;
-    TTsumeData.kyokumen = &k;
-    TTsumeHashKey(&k, &TTsumeData.key);
-    int n = 0, t = 0, m = 0;
-    Sashite* checks = TTsumeGenAttackerMoves(k, &n, TTsumeData.root_moves);
-    for (Sashite* c = checks; c; c = c->next) c->flags = 0;
+    Sashite* checks = ttsumetest::RootChecks(&k);
+    int t = 0, m = 0;
     EXPECT_EQ(TTsumeOrNode(0, checks, &t, &m), TTsumePawnDropOnly);
     TTsumeResetAll();
 }

@@ -52,6 +52,20 @@ inline Solved Solve(const std::string& sfen, int limitd = 29, int time_cs = 1000
     return out;
 }
 
+// A fresh solver set up on *k (sente attacking) for a direct call of the
+// attacker node at the root: its checks, their results cleared.
+inline Sashite* RootChecks(Kyokumen* k) {
+    FreshSolver();
+    TsumeSides.attacker = 0;
+    TsumeSides.defender = 1;
+    TTsumeData.kyokumen = k;
+    TTsumeHashKey(k, &TTsumeData.key);
+    int n = 0;
+    Sashite* checks = TTsumeGenAttackerMoves(*k, &n, TTsumeData.root_moves);
+    for (Sashite* c = checks; c; c = c->next) c->flags = 0;
+    return checks;
+}
+
 inline std::string Joined(const std::vector<std::string>& moves) {
     std::string s;
     for (const std::string& m : moves) {
