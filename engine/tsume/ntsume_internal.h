@@ -331,7 +331,7 @@ void NTsumeRemoveMove(NTsumeNode* node, Sashite* move);
 void NTsumeMarkPath(int ply);
 void NTsumeBuildList(NTsumeNode* node);
 void NTsumeCallBackTwin(NTsumeNode* node, Sashite* partner);
-// The undo rule shared with the long-mate solver: D (the defender's last
+// The undo rule shared with the short- and long-mate solvers: D (the defender's last
 // move, after the attacker's move A) is a reversible board move, and the
 // attacker's next move M only undoes the exchange of A and D.
 bool TsumeReversible(const Sashite* d);

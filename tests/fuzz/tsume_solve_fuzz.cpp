@@ -1,9 +1,6 @@
 // Fuzz target: the in-game mate search on positions made from the input.
 //
-// Bytes 0-1 place the kings, byte 2 says who moves, bytes 3-9 fill the
-// side to move's hand (the other side holds what is left), and every
-// following pair places one piece: kind, side and promotion from the first
-// byte, the square from the second.  Positions the rules refuse (a piece
+// The positions are those of tsume_fuzz_position.h.  Positions the rules refuse (a piece
 // that could never move, two pawns on a file, the side not to move in
 // check) are skipped.  A mate found must start with a legal check, and the
 // caller's position must stay untouched.

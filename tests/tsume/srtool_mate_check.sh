@@ -8,6 +8,7 @@
 #   srtool_mate_check.sh long-lines SRTOOL INPUT  the long solver's lines (8 MB), stdout only
 #   srtool_mate_check.sh long-problems SRTOOL FILE  every line mates with a line of 25 plies or more
 #   srtool_mate_check.sh long-stop SRTOOL FILE   no time: the first problem is a time-out
+#   srtool_mate_check.sh short SRTOOL INPUT ARGS  --solver short ARGS, stdout only
 check=$1
 srtool=$2
 input=$3
@@ -28,6 +29,11 @@ lines)
   "$srtool" mate < "$input" 2>/dev/null
   exit 0
   ;;
+short)
+  shift 3
+  "$srtool" mate --solver short "$@" < "$input" 2>/dev/null
+  exit 0
+  ;;
 budget)
   echo '9/5k3/2+R6/9/9/9/9/9/5K3 b GSr2b3g3s4n4l18p 1' | "$srtool" mate --moves 1 --time 100
   ;;
@@ -45,7 +51,7 @@ long-stop)
   grep -v '^#' "$input" | head -1 | "$srtool" mate --solver long --memory 8 --time 0
   ;;
 *)
-  echo "usage: $0 bad-line|problems|lines|budget|long-lines|long-problems|long-stop SRTOOL [INPUT]" >&2
+  echo "usage: $0 bad-line|problems|lines|short|budget|long-lines|long-problems|long-stop SRTOOL [INPUT]" >&2
   exit 2
   ;;
 esac

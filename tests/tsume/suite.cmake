@@ -32,6 +32,28 @@ add_test(NAME srtool_mate_long_problems COMMAND sh ${sr_mate_check} long-problem
 add_test(NAME srtool_mate_long_stop COMMAND sh ${sr_mate_check} long-stop $<TARGET_FILE:srtool> ${sr_long_mates})
 set_tests_properties(srtool_mate_long_stop PROPERTIES PASS_REGULAR_EXPRESSION
   "^1 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=6\n$")
-# The long-mate solver's stack test runs it on a worker thread with the
-# computer thread's stack.
+# The short- and long-mate solvers' stack tests run them on a worker thread
+# with the computer thread's stack (platform/thread.h).
 target_link_libraries(tsume_tests PRIVATE platform)
+# srtool mate --solver short: the shared answer line for a mate, no mate,
+# a pawn-drop mate only and a malformed line; a spent budget; the depth
+# limit; the refined line of a mate in seven.
+add_test(NAME srtool_mate_short_lines COMMAND sh ${sr_mate_check} short $<TARGET_FILE:srtool> ${sr_mate_input})
+set_tests_properties(srtool_mate_short_lines PROPERTIES PASS_REGULAR_EXPRESSION
+  "^0 G\\*5b nodes=1 time=[0-9]+ plies=1 line=G\\*5b raw=0\n0 G\\*5b nodes=1 time=[0-9]+ plies=1 line=G\\*5b raw=0\n2 - nodes=0 time=[0-9]+ plies=0 line= raw=30000\n2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=30000\n$")
+add_test(NAME srtool_mate_short_bad_line
+  COMMAND sh -c "$<TARGET_FILE:srtool> mate --solver short < ${sr_mate_input} 2>&1 >/dev/null; echo status $?")
+set_tests_properties(srtool_mate_short_bad_line PROPERTIES PASS_REGULAR_EXPRESSION "^srtool mate: line 6: [^\n]*\nstatus 1\n$")
+set(sr_mate_short_input ${CMAKE_CURRENT_SOURCE_DIR}/tsume/data/ttsume/srtool_mate_short_input.txt)
+add_test(NAME srtool_mate_short_spent_time
+  COMMAND sh ${sr_mate_check} short $<TARGET_FILE:srtool> ${sr_mate_short_input} --time 0)
+set_tests_properties(srtool_mate_short_spent_time PROPERTIES PASS_REGULAR_EXPRESSION
+  "^1 - nodes=0 time=[0-9]+ plies=0 line= raw=30001\n$")
+add_test(NAME srtool_mate_short_depth
+  COMMAND sh ${sr_mate_check} short $<TARGET_FILE:srtool> ${sr_mate_short_input} --depth 3)
+set_tests_properties(srtool_mate_short_depth PROPERTIES PASS_REGULAR_EXPRESSION
+  "^2 - nodes=[0-9]+ time=[0-9]+ plies=0 line= raw=30000\n$")
+add_test(NAME srtool_mate_short_line
+  COMMAND sh ${sr_mate_check} short $<TARGET_FILE:srtool> ${sr_mate_short_input})
+set_tests_properties(srtool_mate_short_line PROPERTIES PASS_REGULAR_EXPRESSION
+  "^0 R\\*9b nodes=[0-9]+ time=[0-9]+ plies=7 line=R\\*9b(,([1-9][a-i][1-9][a-i]\\+?|[RBGSNLP]\\*[1-9][a-i]))+ raw=0\n$")
