@@ -306,8 +306,11 @@ int NTsumeSearch(NTsumeNode* node);
 // The driver's give-up rule after an iteration: 1 when a solve that has made
 // `made` moves stops before running the iteration at `next_threshold`.
 int NTsumeGiveUp(int made, unsigned next_threshold);
-// Milliseconds of a steady clock.
+// The mate solvers' clock: the engine's millisecond clock (a test's fake
+// clock when one is installed), 32 bits wide; NTsumeElapsedMs is the time
+// since a reading of it, right across the clock's wrap.
 std::int64_t NTsumeClockMs();
+std::uint32_t NTsumeElapsedMs(std::int64_t start);
 #ifdef SR_SANITIZED
 #define NTSUME_CHECK_KEYS 1
 #endif

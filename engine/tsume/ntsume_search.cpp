@@ -1,6 +1,5 @@
 // Driver, budget and node operation of the in-game mate search.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "engine/board/domove.h"
 #include "engine/board/oute.h"
 #include "engine/tsume/ntsume_internal.h"
+#include "platform/clock.h"
 
 NTsumeState NTsumeData;
 
@@ -449,10 +449,9 @@ bool TsumeUndoesLastExchange(const Sashite* a, const Sashite* d, const Sashite* 
     return false;
 }
 
-std::int64_t NTsumeClockMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t NTsumeClockMs() { return platform::TickCount(); }
+
+std::uint32_t NTsumeElapsedMs(std::int64_t start) { return static_cast<std::uint32_t>(NTsumeClockMs() - start); }
 
 #ifdef NTSUME_CHECK_KEYS
 void NTsumeCheckNodeKey(const NTsumeNode* node, const char* where) {
@@ -468,7 +467,7 @@ void NTsumeCheckNodeKey(const NTsumeNode* node, const char* where) {
 bool NTsumeBudgetStop() {
     ++TsumeNodeCount;
     if ((TsumeNodeCount & 15) == 0) {
-        const unsigned elapsed = static_cast<unsigned>((NTsumeClockMs() - NTsumeStartTime) / 10);
+        const unsigned elapsed = NTsumeElapsedMs(NTsumeStartTime) / 10;
         if (elapsed > static_cast<unsigned>(nMAX_TIME_PLY_TSUME.load(std::memory_order_relaxed))) {
             --TsumeNodeCount;
             return true;

@@ -102,7 +102,7 @@ bool TTsumeTimeUp() {
     if (limit == TTsumeNoTimeLimit) return false;
     // A limit already spent (0 or less) is a stop, not a huge unsigned one.
     if (limit <= 0) return true;
-    return static_cast<unsigned>((NTsumeClockMs() - T.start_time) / 10) > static_cast<unsigned>(limit);
+    return NTsumeElapsedMs(T.start_time) / 10 > static_cast<unsigned>(limit);
 }
 
 void TTsumeDo(Sashite* s) {

@@ -191,7 +191,7 @@ int RunMate(int argc, char** argv) {
         const std::int64_t start = NTsumeClockMs();
         Sashite mate{};
         const int code = NTsumeSolve(&k, &mate);
-        const long used = static_cast<long>((NTsumeClockMs() - start) / 10);
+        const long used = static_cast<long>(NTsumeElapsedMs(start) / 10);
         std::printf("%d %s moves=%d time=%ld", code, code == 0 ? SashiteToUsi(mate).c_str() : "-", NTsumeMadeMoves,
                     used);
         if (expected > 0) std::printf(" expected=%ld", expected);

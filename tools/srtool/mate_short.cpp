@@ -14,7 +14,7 @@ MateSolverAnswer SolveShortMate(Kyokumen* k, const MateSolverLimits& limits) {
     const std::int64_t start = NTsumeClockMs();
     const int result = TTsumeSolve(k, &count, line, static_cast<int>(limits.depth));
     MateSolverAnswer answer;
-    answer.time_cs = static_cast<long>((NTsumeClockMs() - start) / 10);
+    answer.time_cs = static_cast<long>(NTsumeElapsedMs(start) / 10);
     answer.nodes = TTsumeNodes();
     answer.raw = result;
     if (result == TTsumeMate) {
