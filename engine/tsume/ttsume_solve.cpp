@@ -1,5 +1,6 @@
 // The short-mate solver's entry, its deepening driver and the longest-defence
 // refinement of the mating line.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/board/debug.h"
@@ -79,26 +80,8 @@ int CopyLine(Sashite* out, int tekazu) {
     return count;
 }
 
-// The refinement's own time limit: the solve's limit stays for a stop to be
-// seen, and for the solves after this one.
-class RefineLimit {
-public:
-    RefineLimit() : saved_(T.time_limit.load()) {
-        // A stop that came in the meantime wins over the refinement's limit.
-        int expected = saved_;
-        stopped_ = saved_ <= 0 || (saved_ != TTsumeNoTimeLimit &&
-                                   !T.time_limit.compare_exchange_strong(expected, TTsumeDefaultTimeLimit));
-    }
-    ~RefineLimit() {
-        int expected = TTsumeDefaultTimeLimit;
-        if (!stopped_ && saved_ != TTsumeNoTimeLimit) T.time_limit.compare_exchange_strong(expected, saved_);
-    }
-    bool stopped() const { return stopped_; }
-
-private:
-    int saved_;
-    bool stopped_ = false;
-};
+// A stop: the limit set to 0 (or less) from the other thread.
+bool StopRequested() { return T.time_limit.load() <= 0; }
 
 }  // namespace
 
@@ -138,13 +121,18 @@ int TTsumeSolve(Kyokumen* k, int* count, Sashite* line, int limitd) {
 }
 
 int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
-    const RefineLimit limit;
-    if (limit.stopped()) return TTsumeAborted;
+    if (StopRequested()) return TTsumeAborted;
     T.kyokumen = k;
     T.refining = true;
     const int saved_max_depth = T.max_depth;
     int result = TTsumeMate;
     int made = 0;  // line entries made on k
+    // The refinement runs within what is left of the solve's own limit.
+    // When that runs out (or the line's room does) the mate stands with the
+    // line as far as it is refined: `whole` is the length of the complete
+    // mating line line[] holds.  Only a stop ends the solve without it.
+    int whole = *count;
+    bool cut_short = false;
     *count = 1;
     for (int level = 0;; level += 2) {
         DoSashite(k, line[level], 0);
@@ -160,7 +148,11 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
                 TTsumeHashKey(k, &T.key);
                 const int muda = TTsumeIsMudaAi(v, 0);
                 if (muda > TTsumeNoMate) {
-                    result = muda;
+                    if (StopRequested()) {
+                        result = muda;
+                    } else {
+                        cut_short = true;
+                    }
                     break;
                 }
                 if (muda == TTsumeMate) {
@@ -178,7 +170,13 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
                 TTsumeHashKey(k, &T.key);
                 int t = 0, m = 0;
                 const int s = Deepen(&checks, 0, &t, &m);
-                if (s > TTsumeNoMate) result = s;
+                if (s > TTsumeNoMate) {
+                    if (StopRequested()) {
+                        result = s;
+                    } else {
+                        cut_short = true;
+                    }
+                }
                 if (s == TTsumeMate) {
                     const int length = t > T.max_depth + 1 ? t : T.max_depth + 1;
                     DebugPrint("tekazu=%d : remmochi=%d\n", length, m);
@@ -188,10 +186,16 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
                         line[level + 1] = *v;
                         for (int i = 0; i < length && level + 2 + i < TTsumeLineSize; ++i)
                             line[level + 2 + i] = T.line[i];
+                        whole = std::min(level + 2 + length, TTsumeLineSize);
                     }
                 }
             }
             UndoSashite(k, *v, 0);
+            if (cut_short) break;
+        }
+        if (cut_short) {
+            *count = whole;
+            break;
         }
         if (result != TTsumeMate || best_length == 0 || level + 3 >= TTsumeLineSize) break;
         DoSashite(k, line[level + 1], 0);

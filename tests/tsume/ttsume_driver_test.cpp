@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/board/domove.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "tests/tsume/ttsume_test_util.h"
 
@@ -147,6 +148,40 @@ TEST(TTsumeDriver, StopDuringTheRefinementStaysAStop) {
     EXPECT_EQ(TTsumeSolve(&k, &count, line, 29), TTsumeAborted);
     EXPECT_GE(RefineDepths.load(), 2);
     EXPECT_EQ(TTsumeTimeLimitNow(), 0);  // the stop is still there
+    TTsumeResetAll();
+}
+
+// The refinement runs within the solve's own limit: when the limit runs out
+// during it, the proven mate stands with a valid line (a think must not wait
+// for a refinement of its own), and the same solve with time enough gives
+// the refined line, never shorter.
+platform::FakeClock* RefineClock = nullptr;
+void SpendTheLimitAtSecondRefineDepth() {
+    if (++RefineDepths == 2) RefineClock->Advance(20000);
+}
+
+TEST(TTsumeDriver, ARefinementOutOfTimeKeepsTheMateAndAValidLine) {
+    platform::ScopedFakeClock clock(1000);
+    ttsumetest::FreshSolver();
+    TTsumeSetTimeLimit(1000);
+    RefineDepths = 0;
+    RefineClock = &clock;
+    TTsumeData.refine_hook = SpendTheLimitAtSecondRefineDepth;
+    Kyokumen k = tsumetest::Position(Mate7);
+    const Kyokumen before = k;
+    static Sashite line[TTsumeLineSize];
+    int count = 0;
+    ASSERT_EQ(TTsumeSolve(&k, &count, line, 29), TTsumeMate);
+    EXPECT_EQ(RefineDepths.load(), 2);  // nothing refined after the limit ran out
+    EXPECT_EQ(KyokumenDifference(before, k), "");
+    std::vector<std::string> usi;
+    for (int i = 0; i < count; ++i) usi.push_back(SashiteToUsi(line[i]));
+    EXPECT_TRUE(ttsumetest::ValidMateLine(Mate7, usi)) << ttsumetest::Joined(usi);
+    EXPECT_EQ(TTsumeTimeLimitNow(), 1000);
+    TTsumeData.refine_hook = nullptr;
+    const ttsumetest::Solved whole = ttsumetest::Solve(Mate7);
+    ASSERT_EQ(whole.result, TTsumeMate);
+    EXPECT_GE(whole.usi.size(), usi.size());
     TTsumeResetAll();
 }
 
