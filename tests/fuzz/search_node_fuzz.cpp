@@ -23,6 +23,7 @@
 #include "engine/tsume/ntsume.h"
 #include "platform/clock.h"
 #include "tests/common/packed_usi.h"
+#include "tests/fuzz/fuzz_positions.h"
 
 namespace {
 
@@ -65,24 +66,6 @@ std::vector<Sashite> Legal(Kyokumen* k) {
     return out;
 }
 
-// Makes a legal move chosen by byte b: the first legal one from index b
-// among the checking moves when b's top bit is set and there is one, else
-// among all moves.  False when none is found.
-bool MakeMove(Kyokumen* k, uint8_t b) {
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    if (b & 0x80) GenOuteSashite(*k, &n, buf);
-    if (n == 0) GenAllSashite(*k, &n, buf);
-    const int side = k->teban;
-    for (int j = 0; j < n; ++j) {
-        const Sashite& m = buf[(b + j) % n];
-        DoSashite(k, m, 0);
-        if (!IsOute(*k, side)) return true;
-        UndoSashite(k, m, 0);
-    }
-    return false;
-}
-
 // Plays the packed line on a copy of k; aborts on a move that is not legal.
 void CheckLine(Kyokumen k, const PackedMove* line, int length) {
     for (int i = 0; i < length; ++i) {
@@ -120,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InitKyokumen(&k);
     else if (!KyokumenFromSfen(start, &k, &error))
         return 0;
-    for (size_t i = 2; i < size && i - 2 < MaxPlies; ++i)
-        if (!MakeMove(&k, data[i])) return 0;
+    for (size_t i = 2; i < size && i - 2 < MaxPlies; ++i) {
+        Sashite played{};
+        if (!fuzz_positions::PlayByte(&k, data[i], true, 0, &played)) return 0;
+    }
     static Sashite moves[RootListCapacity];
     static RootEntry entries[RootListCapacity];
     const std::vector<Sashite> legal = Legal(&k);

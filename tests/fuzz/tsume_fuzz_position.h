@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/board/kyokumen.h"
 #include "engine/board/oute.h"
+#include "engine/board/sashite.h"
 #include "engine/board/sfen.h"
 #include "tools/refshogi/refshogi.h"
 
@@ -97,6 +99,39 @@ inline bool ReadPosition(const uint8_t* data, size_t size, refshogi::Position* r
     std::string error;
     if (sfen.empty() || !ref->SetSfen(sfen, &error) || !KyokumenFromSfen(sfen.c_str(), k, &error)) return false;
     return !IsOute(*k, k->teban ^ 1) && PiecesCanMove(*k);
+}
+
+// The move written usi among the reference position's legal moves.
+inline bool FindLegalMove(refshogi::Position* p, const std::string& usi, refshogi::Move* out) {
+    std::vector<refshogi::Move> legal;
+    p->LegalMoves(&legal);
+    for (const refshogi::Move& m : legal)
+        if (refshogi::Position::Usi(m) == usi) {
+            *out = m;
+            return true;
+        }
+    return false;
+}
+
+// A mating line by the reference rules: of odd length, every attacker move a
+// legal check, every defender move a legal evasion, and at the end the
+// defender mated (not by a pawn drop) or left only interpositions, which
+// the solvers cut as futile.
+inline bool ValidMateLine(refshogi::Position p, const Sashite* line, int count) {
+    if (count <= 0 || count % 2 == 0) return false;
+    for (int i = 0; i < count; ++i) {
+        refshogi::Move m;
+        if (!FindLegalMove(&p, SashiteToUsi(line[i]), &m)) return false;
+        p.Make(m);
+        if (i % 2 == 0 && !p.InCheck()) return false;
+    }
+    std::vector<refshogi::Move> evasions;
+    p.LegalMoves(&evasions);
+    const Sashite& last = line[count - 1];
+    if (evasions.empty()) return !(last.from_x == 0 && KomaNoOwner(last.my_koma) == KomaFU);
+    for (const refshogi::Move& e : evasions)
+        if (e.from >= 0) return false;
+    return true;
 }
 
 }  // namespace tsumefuzz

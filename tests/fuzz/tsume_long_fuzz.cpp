@@ -30,34 +30,6 @@ void PrintCounts() {
 // enough for the CI's 20000 runs.
 constexpr int NodeBudget = 300;
 
-bool FindMove(refshogi::Position* p, const std::string& usi, refshogi::Move* out) {
-    std::vector<refshogi::Move> legal;
-    p->LegalMoves(&legal);
-    for (const refshogi::Move& m : legal)
-        if (refshogi::Position::Usi(m) == usi) {
-            *out = m;
-            return true;
-        }
-    return false;
-}
-
-bool ValidLine(refshogi::Position p, const Sashite* line, int count) {
-    if (count <= 0 || count % 2 == 0) return false;
-    for (int i = 0; i < count; ++i) {
-        refshogi::Move m;
-        if (!FindMove(&p, SashiteToUsi(line[i]), &m)) return false;
-        p.Make(m);
-        if (i % 2 == 0 && !p.InCheck()) return false;
-    }
-    std::vector<refshogi::Move> evasions;
-    p.LegalMoves(&evasions);
-    const Sashite& last = line[count - 1];
-    if (evasions.empty()) return !(last.from_x == 0 && KomaNoOwner(last.my_koma) == KomaFU);
-    for (const refshogi::Move& e : evasions)
-        if (e.from >= 0) return false;
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case KTsumeResultMate:
         ++Proofs;
         if (count > LongestLine) LongestLine = count;
-        if (!ValidLine(ref, line, count)) std::abort();
+        if (!tsumefuzz::ValidMateLine(ref, line, count)) std::abort();
         break;
     case KTsumeResultNoMate:
     case KTsumeResultGiveUp:

@@ -23,17 +23,6 @@ namespace {
 int Solves = 0, Mates = 0;
 void PrintCounts() { std::fprintf(stderr, "tsume_short_fuzz: %d mates in %d solves\n", Mates, Solves); }
 
-bool Legal(refshogi::Position* p, const std::string& usi, refshogi::Move* out) {
-    std::vector<refshogi::Move> legal;
-    p->LegalMoves(&legal);
-    for (const refshogi::Move& m : legal)
-        if (refshogi::Position::Usi(m) == usi) {
-            *out = m;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,16 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r < 0 || r > TTsumeAborted || r == 1) std::abort();
     if (r != TTsumeMate) return 0;
     ++Mates;
-    if (count < 1 || count % 2 == 0 || count >= TTsumeLineSize) std::abort();
-    for (int i = 0; i < count; ++i) {
-        refshogi::Move m;
-        if (!Legal(&ref, SashiteToUsi(line[i]), &m)) std::abort();
-        ref.Make(m);
-        if (i % 2 == 0 && !ref.InCheck()) std::abort();
-    }
-    std::vector<refshogi::Move> evasions;
-    ref.LegalMoves(&evasions);
-    for (const refshogi::Move& v : evasions)
-        if (v.from >= 0) std::abort();
+    if (count >= TTsumeLineSize || !tsumefuzz::ValidMateLine(ref, line, count)) std::abort();
     return 0;
 }
