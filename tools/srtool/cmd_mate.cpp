@@ -43,14 +43,6 @@ enum class Solver { InGame, Short, Long };
 const long ShortDefaultTime = 1000, ShortDefaultDepth = 29;
 const long LongDefaultTime = 3000, LongDefaultMemory = 256;
 
-bool ParseInt(const char* text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || end == text || *end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
@@ -82,7 +74,7 @@ bool SplitLine(const std::string& line, std::string* sfen, long* expected, std::
         tail = words[4];
         words.pop_back();
     }
-    if (!tail.empty() && !ParseInt(tail.c_str(), 1, 2500, expected)) {
+    if (!tail.empty() && !srtool::ParseInt(tail.c_str(), 1, 2500, expected)) {
         *error = "expected length must be a number from 1 to 2500, not '" + tail + "'";
         return false;
     }
@@ -113,22 +105,22 @@ int RunMate(int argc, char** argv) {
                 return 2;
             }
         } else if (std::strcmp(opt, "--time") == 0 && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 0, 1000000, &time_cs)) {
+            if (!srtool::ParseInt(argv[++i], 0, 1000000, &time_cs)) {
                 std::fprintf(stderr, "srtool mate: --time needs a number of 1/100 s, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (std::strcmp(opt, "--moves") == 0 && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 1, 100000000, &moves)) {
+            if (!srtool::ParseInt(argv[++i], 1, 100000000, &moves)) {
                 std::fprintf(stderr, "srtool mate: --moves needs a positive number, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (std::strcmp(opt, "--depth") == 0 && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 0, 200, &depth)) {
+            if (!srtool::ParseInt(argv[++i], 0, 200, &depth)) {
                 std::fprintf(stderr, "srtool mate: --depth needs a number of plies from 0 to 200, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (std::strcmp(opt, "--memory") == 0 && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 1, 1048576, &memory)) {
+            if (!srtool::ParseInt(argv[++i], 1, 1048576, &memory)) {
                 std::fprintf(stderr, "srtool mate: --memory needs a number of MB from 1 to 1048576, not '%s'\n",
                              argv[i]);
                 return 2;

@@ -40,14 +40,6 @@ const char Usage[] =
     "search [--time CS] [--depth D] [--level L] [--seed N] [--verbose]   (one SFEN [moves ...] a line on stdin;\n"
     "                                prints 'bestmove <usi> value <v> depth <d> nodes <n> time <cs> pv <usi...>')";
 
-bool ParseInt(const char* text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || end == text || *end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 // The evaluation tables beside the program: <dir of srtool>/data/r7_0.sdb.
 std::string SdbBesideProgram() {
     char buf[PATH_MAX];
@@ -160,7 +152,7 @@ int RunSearch(int argc, char** argv) {
             std::fprintf(stderr, "usage: srtool %s\n", Usage);
             return 2;
         }
-        if (!ParseInt(argv[++i], lo, hi, target)) {
+        if (!srtool::ParseInt(argv[++i], lo, hi, target)) {
             std::fprintf(stderr, "srtool search: %s needs a number from %ld to %ld, not '%s'\n", argv[i - 1], lo, hi,
                          argv[i]);
             return 2;

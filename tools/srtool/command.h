@@ -19,6 +19,9 @@ struct Command {
 
 bool RegisterCommand(const char* name, const char* usage, CommandFn run);
 
+// A whole decimal number from lo to hi (an option's value); false otherwise.
+bool ParseInt(const char* text, long lo, long hi, long* out);
+
 }  // namespace srtool
 
 #define SRTOOL_CONCAT2(a, b) a##b

@@ -1,7 +1,8 @@
-// srtool: the developers' command-line tool (perft, mate, record conversion,
-// book listing).  See command.h for how subcommands join.
+// srtool: the developers' command-line tool (perft, mate, search, record
+// conversion, book listing).  See command.h for how subcommands join.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,14 @@ void PrintUsage(FILE* out) {
 
 bool RegisterCommand(const char* name, const char* usage, CommandFn run) {
     Commands().push_back(Command{name, usage, run});
+    return true;
+}
+
+bool ParseInt(const char* text, long lo, long hi, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || end == text || *end || v < lo || v > hi) return false;
+    *out = v;
     return true;
 }
 
