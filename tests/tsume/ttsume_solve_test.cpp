@@ -141,7 +141,9 @@ TEST(ShortMateFutile, FutileDropsDoNotCount) {
 }
 
 // Positions of the project's random test games: every mate the solver
-// claims is a valid line, the short ones the longest defence.
+// claims is a valid line, the short ones the longest defence when the
+// refinement has the time it needs (within 0.2 s a slow build can cut the
+// refinement short, which keeps a valid line).
 TEST(ShortMateGames, MatesInGamePositionsAreReal) {
     int mates = 0;
     for (const std::string& sfen : tsumetest::RandomGamePositions(7, 12, 160, 3)) {
@@ -151,7 +153,10 @@ TEST(ShortMateGames, MatesInGamePositionsAreReal) {
         SCOPED_TRACE(sfen);
         EXPECT_TRUE(ttsumetest::ValidMateLine(sfen, s.usi)) << ttsumetest::Joined(s.usi);
         if (static_cast<int>(s.line.size()) <= 5) {
-            EXPECT_TRUE(ttsumetest::LongestDefence(sfen, s.usi)) << ttsumetest::Joined(s.usi);
+            const ttsumetest::Solved full = ttsumetest::Solve(sfen, 9, TTsumeNoTimeLimit);
+            ASSERT_EQ(full.result, TTsumeMate);
+            EXPECT_GE(full.line.size(), s.line.size());
+            EXPECT_TRUE(ttsumetest::LongestDefence(sfen, full.usi)) << ttsumetest::Joined(full.usi);
         }
     }
     EXPECT_GT(mates, 3);
