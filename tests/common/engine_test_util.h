@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "tests/common/legal_moves.h"
 
 namespace srtest {
 
@@ -28,22 +29,6 @@ inline Sashite Usi(const Kyokumen& k, const char* usi) {
     Sashite s{};
     EXPECT_TRUE(UsiToSashite(k, usi, &s)) << usi;
     return s;
-}
-
-// Legal moves by the engine's own generator and check test: pseudo-legal
-// moves that do not leave the mover's king attacked.
-inline std::vector<Sashite> LegalMoves(Kyokumen* k) {
-    std::vector<Sashite> out;
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    GenAllSashite(*k, &n, buf);
-    const int side = k->teban;
-    for (int i = 0; i < n; ++i) {
-        DoSashite(k, buf[i], 0);
-        if (!IsOute(*k, side)) out.push_back(buf[i]);
-        UndoSashite(k, buf[i], 0);
-    }
-    return out;
 }
 
 // The position turned by 180 degrees with the colours and the side exchanged,

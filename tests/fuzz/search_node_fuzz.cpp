@@ -22,6 +22,7 @@
 #include "engine/search/search_shared.h"
 #include "engine/tsume/ntsume.h"
 #include "platform/clock.h"
+#include "tests/common/legal_moves.h"
 #include "tests/common/packed_usi.h"
 #include "tests/fuzz/fuzz_positions.h"
 
@@ -52,20 +53,6 @@ void Fail(const Kyokumen& k, const std::string& what) {
     std::abort();
 }
 
-std::vector<Sashite> Legal(Kyokumen* k) {
-    static Sashite buf[SashiteBufferSize];
-    int n = 0;
-    GenAllSashite(*k, &n, buf);
-    std::vector<Sashite> out;
-    const int side = k->teban;
-    for (int i = 0; i < n; ++i) {
-        DoSashite(k, buf[i], 0);
-        if (!IsOute(*k, side)) out.push_back(buf[i]);
-        UndoSashite(k, buf[i], 0);
-    }
-    return out;
-}
-
 // Plays the packed line on a copy of k; aborts on a move that is not legal.
 void CheckLine(Kyokumen k, const PackedMove* line, int length) {
     for (int i = 0; i < length; ++i) {
@@ -76,7 +63,7 @@ void CheckLine(Kyokumen k, const PackedMove* line, int length) {
             continue;
         }
         bool found = false;
-        for (const Sashite& m : Legal(&k))
+        for (const Sashite& m : srtest::LegalMoves(&k))
             if (SashiteToUsi(m) == usi) {
                 DoSashite(&k, m, 0);
                 found = true;
@@ -109,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static Sashite moves[RootListCapacity];
     static RootEntry entries[RootListCapacity];
-    const std::vector<Sashite> legal = Legal(&k);
+    const std::vector<Sashite> legal = srtest::LegalMoves(&k);
     if (legal.empty() || int(legal.size()) > RootListCapacity) return 0;
 
     static TickingClock clock;
