@@ -2,6 +2,9 @@
 #include "engine/board/move_check.h"
 
 #include "engine/board/debug.h"
+#include "engine/board/domove.h"
+#include "engine/board/escape.h"
+#include "engine/board/in_check.h"
 #include "engine/board/square_rules.h"
 
 namespace {
@@ -144,4 +147,15 @@ int CheckSashite(const Kyokumen& k, const Sashite& s) {
         return Fail(k, s);
     }
     return 0;
+}
+
+int IsLegalSashite(Kyokumen* k, const Sashite& s) {
+    const int side = k->teban;
+    DoSashite(k, s, 0);
+    int legal = IsOute(*k, side) ? 0 : 1;
+    // A pawn drop that mates is a foul.
+    if (legal && s.from_x == 0 && KomaKind(s.my_koma) == KomaFU && IsOute(*k, side ^ 1) && !HasOuteEscape(*k))
+        legal = 0;
+    UndoSashite(k, s, 0);
+    return legal;
 }

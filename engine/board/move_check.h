@@ -10,3 +10,7 @@
 int CheckSashite(const Kyokumen& k, const Sashite& s);
 // Sets my_number and his_number of the move from the position.
 void SetSashiteNumbers(const Kyokumen& k, Sashite* s);
+// 1 when the pseudo-legal move is legal: it does not leave the mover's king
+// attacked and, a pawn drop, does not mate.  The move is made on k and taken
+// back, so k is left as it was.
+int IsLegalSashite(Kyokumen* k, const Sashite& s);

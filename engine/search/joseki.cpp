@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/board/debug.h"
 #include "engine/board/movegen.h"
 #include "engine/board/domove.h"
+#include "engine/board/move_check.h"
 #include "engine/board/oute.h"
 #include "engine/board/random.h"
 #include "engine/search/joseki_key_table.h"
@@ -365,25 +367,8 @@ std::uint16_t JosekiMoveOfSashite(const Kyokumen& k, const Sashite& s, int level
 
 int IsSashiteLegal(const Kyokumen& k, const Sashite& s) {
     if (s.from_x == SashitePassX) return 0;
-    const int side = k.teban & 1;
-    Kyokumen* c = new Kyokumen(k);
-    DoSashite(c, s, 0);
-    int legal = IsOute(*c, side) ? 0 : 1;
-    // A pawn drop that mates is a foul.
-    if (legal && s.from_x == 0 && KomaKind(s.my_koma) == KomaFU && IsOute(*c, side ^ 1)) {
-        std::vector<Sashite> buf(SashiteBufferSize);
-        int n = 0;
-        GenAllSashite(*c, &n, buf.data());
-        bool escape = false;
-        for (int i = 0; i < n && !escape; ++i) {
-            DoSashite(c, buf[i], 0);
-            if (!IsOute(*c, side ^ 1)) escape = true;
-            UndoSashite(c, buf[i], 0);
-        }
-        if (!escape) legal = 0;
-    }
-    delete c;
-    return legal;
+    const std::unique_ptr<Kyokumen> c = std::make_unique<Kyokumen>(k);
+    return IsLegalSashite(c.get(), s);
 }
 
 int JosekiMatchMove(const Kyokumen& k, std::uint16_t move, Sashite* out) {

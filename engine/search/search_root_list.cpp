@@ -1,6 +1,7 @@
 // The root list between depths: the futility filter, the cut by depth and
 // the order of lance drops on one file; the legality filter of the root
 // moves.
+#include "engine/board/move_check.h"
 #include "engine/board/domove.h"
 #include "engine/board/escape.h"
 #include "engine/board/in_check.h"
@@ -90,15 +91,9 @@ RootEntry* ReorderLanceDrops(const Kyokumen& pos, RootEntry* list) {
 }
 
 Sashite* RemoveIllegalRootMoves(Kyokumen* pos, Sashite* head, int* count) {
-    const int s = pos->teban;
     for (Sashite* m = head; m;) {
         Sashite* next = m->next;
-        DoSashite(pos, *m, 0);
-        bool illegal = IsOute(*pos, s) != 0;
-        if (!illegal && m->from_x == 0 && KomaKind(m->my_koma) == KomaFU && IsOute(*pos, s ^ 1))
-            illegal = HasOuteEscape(*pos) == 0;  // a pawn-drop mate
-        UndoSashite(pos, *m, 0);
-        if (illegal) {
+        if (!IsLegalSashite(pos, *m)) {
             head = UnlinkSashite(m, head);
             --*count;
         }
