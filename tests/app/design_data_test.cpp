@@ -9,6 +9,7 @@
 
 #include "app/srs2_app.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -225,15 +226,25 @@ TEST(DesignData, FailedReadKeepsNothingOfTheNewList) {
     EXPECT_EQ(set.LastError(), "");
 }
 
+// Freed on a thread with a small stack: a destructor that recursed link by
+// link would overflow it long before the 200,000th link (and end the test).
 TEST(DesignData, LongChainsAreFreedWithoutRecursion) {
-    auto head = std::make_unique<DesignData>();
-    DesignData* tail = head.get();
-    for (int i = 0; i < 200000; ++i) {
-        tail->next = std::make_unique<DesignData>();
-        tail = tail->next.get();
-    }
-    head.reset();  // would overflow the stack if each link recursed
-    SUCCEED();
+    bool freed = false;
+    platform::WorkerThread worker;
+    ASSERT_TRUE(worker.Start(
+        [&] {
+            auto head = std::make_unique<DesignData>();
+            DesignData* tail = head.get();
+            for (int i = 0; i < 200000; ++i) {
+                tail->next = std::make_unique<DesignData>();
+                tail = tail->next.get();
+            }
+            head.reset();
+            freed = true;
+        },
+        512 * 1024));
+    worker.Join();
+    EXPECT_TRUE(freed);
 }
 
 TEST(DesignData, NextDataTokenAndInt) {
