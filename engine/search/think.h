@@ -42,10 +42,10 @@ constexpr int ThinkWin = -5;          // declaration, or the opponent's king can
 constexpr int ThinkInterrupted = -6;  // a think ahead stopped before its search
 
 struct ThinkResult {
-    Sashite move{};           // the chosen move
-    int line_length = 0;      // of the search's best line; 0 no move
-    PackedMove yosoku = 0;    // the predicted reply, 0 none
-    int value = 0;            // the search's value
+    Sashite move{};         // the chosen move
+    int line_length = 0;    // of the search's best line; 0 no move
+    PackedMove yosoku = 0;  // the predicted reply, 0 none
+    int value = 0;          // the search's value
 };
 
 // The think on pos (restored on return).  last_move is the opponent's last

@@ -25,10 +25,10 @@ struct TimeBand {
 };
 constexpr int BandEnd = -1;
 
-constexpr TimeBand OpeningQuiet[] = {{120000, 1860}, {60000, 1160}, {30000, 660}, {20000, 360},
-                                     {10000, 260},   {BandEnd, 160}};
-constexpr TimeBand OpeningBusy[] = {{120000, 2560}, {60000, 2160}, {30000, 1560}, {20000, 1060},
-                                    {10000, 560},   {BandEnd, 160}};
+constexpr TimeBand OpeningQuiet[] = {{120000, 1860}, {60000, 1160}, {30000, 660},
+                                     {20000, 360},   {10000, 260},  {BandEnd, 160}};
+constexpr TimeBand OpeningBusy[] = {{120000, 2560}, {60000, 2160}, {30000, 1560},
+                                    {20000, 1060},  {10000, 560},  {BandEnd, 160}};
 constexpr TimeBand Middle[] = {{120000, 4060}, {60000, 2760}, {30000, 2160}, {20000, 1660},
                                {10000, 860},   {5000, 360},   {BandEnd, 160}};
 constexpr TimeBand Late[] = {{60000, 6060}, {30000, 4060}, {20000, 2560}, {10000, 1060},

@@ -55,16 +55,30 @@ TEST_F(EngineChuban, ResultCodes) {
     } cases[] = {
         {"a legal reply", "startpos", {"7g7f", "3c3d"}, srtest::SdbPath(), EngineThinkRequested, 0, ChubanMove},
         {"a legal reply, gote", "startpos", {"2g2f"}, srtest::SdbPath(), EngineThinkRequested, 0, ChubanMove},
-        {"declaration", "R7B/4K4/PPPP1PPPP/9/9/9/9/9/4k4 b RB3P 1", {}, srtest::SdbPath(), EngineThinkRequested, 0,
+        {"declaration",
+         "R7B/4K4/PPPP1PPPP/9/9/9/9/9/4k4 b RB3P 1",
+         {},
+         srtest::SdbPath(),
+         EngineThinkRequested,
+         0,
          ChubanWin},
-        {"capturable king", "4k4/4R4/9/9/9/9/9/9/4K4 b - 1", {}, srtest::SdbPath(), EngineThinkRequested, 0,
-         ChubanWin},
-        {"no move (mated)", "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1", {}, srtest::SdbPath(), EngineThinkRequested, 0,
+        {"capturable king", "4k4/4R4/9/9/9/9/9/9/4K4 b - 1", {}, srtest::SdbPath(), EngineThinkRequested, 0, ChubanWin},
+        {"no move (mated)",
+         "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1",
+         {},
+         srtest::SdbPath(),
+         EngineThinkRequested,
+         0,
          ChubanNoMove},
         {"missing tables", "startpos", {}, "/nonexistent/data/r7_0.sdb", EngineThinkRequested, 0, ChubanNoData},
         {"foreign tables", "startpos", {}, foreign, EngineThinkRequested, 0, ChubanNoData},
         {"stopped think ahead", "startpos", {"7g7f"}, srtest::SdbPath(), EngineIdle, 1, ChubanInterrupted},
-        {"stopped think ahead (result waiting)", "startpos", {"7g7f"}, srtest::SdbPath(), EngineResultWaiting, 1,
+        {"stopped think ahead (result waiting)",
+         "startpos",
+         {"7g7f"},
+         srtest::SdbPath(),
+         EngineResultWaiting,
+         1,
          ChubanInterrupted},
     };
     for (const auto& c : cases) {
@@ -111,9 +125,7 @@ TEST_F(EngineChuban, StateAfterTheThink) {
 }
 
 TEST_F(EngineChuban, DepthByLevel) {
-    const struct {
-        int level, depth;
-    } cases[] = {{0, 6}, {1, 6}, {2, 7}, {3, 7}, {4, 8}, {5, 8}, {6, 8}, {-1, 8}};
+    const struct { int level, depth; } cases[] = {{0, 6}, {1, 6}, {2, 7}, {3, 7}, {4, 8}, {5, 8}, {6, 8}, {-1, 8}};
     for (const auto& c : cases) {
         srtest::StartEngineGame();
         RequestGame g;
@@ -189,10 +201,14 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         const char* name;
         Fault fault;
     } cases[] = {
-        {"two sente kings", TwoKings},     {"too many pawns", TenPawns},
-        {"history piece not there", WrongPiece}, {"captured piece not in hand", WrongCapture},
-        {"end of history inside the count", EndInside}, {"history pointer missing", NoHistory},
-        {"negative count", NegativeCount}, {"history square off the board", OffBoard},
+        {"two sente kings", TwoKings},
+        {"too many pawns", TenPawns},
+        {"history piece not there", WrongPiece},
+        {"captured piece not in hand", WrongCapture},
+        {"end of history inside the count", EndInside},
+        {"history pointer missing", NoHistory},
+        {"negative count", NegativeCount},
+        {"history square off the board", OffBoard},
     };
     for (const auto& c : cases) {
         RequestGame g;

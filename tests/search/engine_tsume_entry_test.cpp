@@ -96,7 +96,12 @@ TEST(EngineTsumeEntry, MemorySetting) {
     const struct {
         int mb;
         std::uint64_t kb;
-    } cases[] = {{16, 16384}, {1, 1024}, {0, 0}, {-1, 0}, {-2147483647 - 1, 0}, {3000000, 3072000000ull},
+    } cases[] = {{16, 16384},
+                 {1, 1024},
+                 {0, 0},
+                 {-1, 0},
+                 {-2147483647 - 1, 0},
+                 {3000000, 3072000000ull},
                  {2147483647, 2147483647ull * 1024}};
     for (const auto& c : cases) {
         EXPECT_EQ(TsumeEngineTableKB(c.mb), c.kb) << c.mb;

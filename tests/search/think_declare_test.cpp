@@ -71,9 +71,7 @@ TEST(ThinkDeclare, QuickMateSearchFindsTheMate) {
 // The computer thread starts its games at level -1: the draw value of the
 // strongest levels, not a read outside the table.
 TEST(ThinkDeclare, NewGameStateAndDrawValue) {
-    const struct {
-        int level, draw;
-    } cases[] = {{-1, 0}, {0, -70}, {3, -70}, {4, 0}, {6, 0}, {7, 0}, {-1000, 0}};
+    const struct { int level, draw; } cases[] = {{-1, 0}, {0, -70}, {3, -70}, {4, 0}, {6, 0}, {7, 0}, {-1000, 0}};
     for (const auto& c : cases) {
         senkei_sofar = 5;
         ChosenSenkei = 5;

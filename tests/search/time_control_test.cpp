@@ -17,16 +17,16 @@ struct TimeCase {
 
 TEST(TimeControl, ThinkingTimeOfTheExamples) {
     const TimeCase cases[] = {
-        {0, 3000, 1, 0, 3000},       // a level's fixed think time
-        {0, 0, 80, 7, 0},            //
-        {150000, 0, 30, 0, 1860},    //
-        {150000, 0, 30, 5, 2560},    //
-        {3000, 0, 120, 9, 260},      // c 260 below 3000
-        {100, 0, 120, 9, 60},        // c 160 not below 100: mochi - 40
-        {90, 0, 120, 9, 90},         // mochi below 100: mochi + byou
-        {500, 1000, 40, 0, 1000},    // byou larger than c 160
-        {150, 3000, 120, 0, 3150},   // c not below mochi, byou > 0: mochi + byou
-        {-30, 0, 40, 0, -30},        // a spent clock: what is left, negative
+        {0, 3000, 1, 0, 3000},      // a level's fixed think time
+        {0, 0, 80, 7, 0},           //
+        {150000, 0, 30, 0, 1860},   //
+        {150000, 0, 30, 5, 2560},   //
+        {3000, 0, 120, 9, 260},     // c 260 below 3000
+        {100, 0, 120, 9, 60},       // c 160 not below 100: mochi - 40
+        {90, 0, 120, 9, 90},        // mochi below 100: mochi + byou
+        {500, 1000, 40, 0, 1000},   // byou larger than c 160
+        {150, 3000, 120, 0, 3150},  // c not below mochi, byou > 0: mochi + byou
+        {-30, 0, 40, 0, -30},       // a spent clock: what is left, negative
     };
     for (const TimeCase& c : cases)
         EXPECT_EQ(MaxTimePly(c.mochi, c.byou, c.tesuu, c.srate), c.expected)
@@ -88,8 +88,8 @@ TEST(TimeControl, WhatIsLeftOfASpentBudgetStops) {
         int limit;
         long long elapsed;
         int left;
-    } cases[] = {{1000, 0, 1000}, {1000, 999, 1}, {1000, 1000, 0}, {1000, 5000, 0}, {-30, 0, 0}, {0, 0, 0},
-                 {1000, -50, 1050}};
+    } cases[] = {{1000, 0, 1000}, {1000, 999, 1}, {1000, 1000, 0},  {1000, 5000, 0},
+                 {-30, 0, 0},     {0, 0, 0},      {1000, -50, 1050}};
     for (const auto& c : cases) EXPECT_EQ(RemainingLimit(c.limit, c.elapsed), c.left) << c.limit << " " << c.elapsed;
 }
 
