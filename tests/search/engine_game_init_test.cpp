@@ -25,9 +25,7 @@ protected:
 
 TEST_F(EngineGameInitTest, StartUpFilesAndDepth) {
     const std::string tree = testing::TempDir() + "/tree.txt";
-    const struct {
-        int depth, expected;
-    } cases[] = {{-1, 8}, {0, 8}, {1, 8}, {2, 2}, {5, 5}, {9, 9}};
+    const struct { int depth, expected; } cases[] = {{-1, 8}, {0, 8}, {1, 8}, {2, 2}, {5, 5}, {9, 9}};
     for (const auto& c : cases) {
         ASSERT_EQ(EngineInit(EngineInitParams{tree, log_, c.depth}), 1);
         EXPECT_EQ(MaxSearchDepth, c.expected) << c.depth;

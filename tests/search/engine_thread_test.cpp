@@ -112,35 +112,38 @@ TEST_F(EnginePonderThreadTest, ThinkAheadHitEndsTheThinkWithTheNewLimit) {
     EXPECT_EQ(think.result.load(), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(think.game), "");
     EXPECT_EQ(SearchTimeLimit.load(), 3000);
-    EXPECT_LT(gate.deepest.load(), 8) << "the think ahead ran to its last depth instead of stopping";
+    EXPECT_EQ(gate.deepest.load(), 2) << "the think went on past the new limit";
     EXPECT_EQ(EngineState.load(), EngineThinkSearching);
 }
 
 // A think of 1,000 s stopped from the interface thread (as the interface
-// does: under the lock, state idle) ends within a second.
+// does: under the lock, state idle) while it reports its second depth: it
+// ends in the next depth, within a second, with the move of depth 2.
 using EngineStopThreadTest = EngineThreadFixture;
 
 TEST_F(EngineStopThreadTest, StopThinkingEndsAThinkWithinABound) {
     DepthGate gate;
     Gate = &gate;
     RootDepthReport = ReportToGate;
-    gate.released.Set();
     ComputerThink think({"7g7f", "3c3d"}, 6, 100000, 0);
     ASSERT_TRUE(think.Start(EngineThinkRequested));
     ASSERT_TRUE(gate.reached.Wait(20000));
-    platform::SleepMs(30);
-    const auto stop = std::chrono::steady_clock::now();
+    EXPECT_EQ(EngineState.load(), EngineThinkSearching);
     {
         std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
         StopThinking();
         EngineState = EngineIdle;
     }
+    const auto stop = std::chrono::steady_clock::now();
+    gate.released.Set();
     think.thread.Join();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stop);
     EXPECT_LT(ms.count(), 1000);
+    EXPECT_EQ(gate.deepest.load(), 2) << "a depth was completed after the stop";
     EXPECT_EQ(think.result.load(), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(think.game), "");
     EXPECT_EQ(SearchTimeLimit.load(), 0);
+    EXPECT_EQ(EngineState.load(), EngineIdle);
 }
 
 // A stop before the think ahead reaches its main search: nothing searched,
