@@ -197,7 +197,7 @@ TEST_F(EngineChuban, StrategiesOfTheGameForTheStageMeasure) {
 // engine's clocks, depth and game history).
 TEST_F(EngineChuban, RequestsThatDoNotFit) {
     srtest::StartEngineGame();
-    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, EndInside, NoHistory, NegativeCount, OffBoard };
+    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, EndInside, NoHistory, NegativeCount, OffBoard, BadSide };
     const struct {
         const char* name;
         Fault fault;
@@ -209,6 +209,7 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         {"end of history inside the count", EndInside},
         {"history pointer missing", NoHistory},
         {"negative count", NegativeCount},
+        {"side to move 2", BadSide},
         {"history square off the board", OffBoard},
     };
     for (const auto& c : cases) {
@@ -224,6 +225,7 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         case NoHistory: r.kifu = nullptr; break;
         case NegativeCount: r.kifu_count = -1; break;
         case OffBoard: g.history[3].to_x = 12; break;
+        case BadSide: r.teban = 2; break;
         }
         r.senkei = 4;
         r.yosoku = 0;
