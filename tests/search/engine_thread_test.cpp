@@ -73,6 +73,14 @@ protected:
         srtest::StartEngineGame();
         EngineState = EngineIdle;
     }
+    // Starts the think and waits until its search has completed depth 2,
+    // where it waits for gate_.released.
+    void StartToSecondDepth(ComputerThink* think, int state) {
+        Gate = &gate_;
+        RootDepthReport = ReportToGate;
+        ASSERT_TRUE(think->Start(state));
+        ASSERT_TRUE(gate_.reached.Wait(20000));
+    }
     void TearDown() override {
         RootDepthReport = nullptr;
         Gate = nullptr;
@@ -80,6 +88,7 @@ protected:
         EngineState = EngineIdle;
         SearchResetAll();
     }
+    DepthGate gate_;
 };
 
 // A think ahead (no limit) reaches its main search; 20 s later the user's
@@ -89,12 +98,8 @@ using EnginePonderThreadTest = EngineThreadFixture;
 
 TEST_F(EnginePonderThreadTest, ThinkAheadHitEndsTheThinkWithTheNewLimit) {
     platform::ScopedFakeClock clock(3000000);
-    DepthGate gate;
-    Gate = &gate;
-    RootDepthReport = ReportToGate;
     ComputerThink think({"7g7f", "3c3d"}, 6, 10, 1);
-    ASSERT_TRUE(think.Start(EnginePonderRequested));
-    ASSERT_TRUE(gate.reached.Wait(20000));
+    StartToSecondDepth(&think, EnginePonderRequested);
     EXPECT_EQ(EngineState.load(), EnginePonderSearching);
     EXPECT_EQ(SearchTimeLimit.load(), TimeLimitNone);
     clock.Advance(20000);
@@ -107,12 +112,12 @@ TEST_F(EnginePonderThreadTest, ThinkAheadHitEndsTheThinkWithTheNewLimit) {
     EXPECT_EQ(SearchTimeLimit.load(), 3000);
     // Past the 30 s: the search stops at its next clock check.
     clock.Advance(10001);
-    gate.released.Set();
+    gate_.released.Set();
     think.thread.Join();
     EXPECT_EQ(think.result.load(), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(think.game), "");
     EXPECT_EQ(SearchTimeLimit.load(), 3000);
-    EXPECT_EQ(gate.deepest.load(), 2) << "the think went on past the new limit";
+    EXPECT_EQ(gate_.deepest.load(), 2) << "the think went on past the new limit";
     EXPECT_EQ(EngineState.load(), EngineThinkSearching);
 }
 
@@ -122,12 +127,8 @@ TEST_F(EnginePonderThreadTest, ThinkAheadHitEndsTheThinkWithTheNewLimit) {
 using EngineStopThreadTest = EngineThreadFixture;
 
 TEST_F(EngineStopThreadTest, StopThinkingEndsAThinkWithinABound) {
-    DepthGate gate;
-    Gate = &gate;
-    RootDepthReport = ReportToGate;
     ComputerThink think({"7g7f", "3c3d"}, 6, 100000, 0);
-    ASSERT_TRUE(think.Start(EngineThinkRequested));
-    ASSERT_TRUE(gate.reached.Wait(20000));
+    StartToSecondDepth(&think, EngineThinkRequested);
     EXPECT_EQ(EngineState.load(), EngineThinkSearching);
     {
         std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
@@ -135,11 +136,11 @@ TEST_F(EngineStopThreadTest, StopThinkingEndsAThinkWithinABound) {
         EngineState = EngineIdle;
     }
     const auto stop = std::chrono::steady_clock::now();
-    gate.released.Set();
+    gate_.released.Set();
     think.thread.Join();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stop);
     EXPECT_LT(ms.count(), 1000);
-    EXPECT_EQ(gate.deepest.load(), 2) << "a depth was completed after the stop";
+    EXPECT_EQ(gate_.deepest.load(), 2) << "a depth was completed after the stop";
     EXPECT_EQ(think.result.load(), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(think.game), "");
     EXPECT_EQ(SearchTimeLimit.load(), 0);
