@@ -50,15 +50,12 @@ int PostMessage_Repeat(platform::WindowHandle window, uint32_t message, uintptr_
 
 const char* CompNoticeText(int notice) {
     switch (notice) {
-    case NoticeBookMemory:
-        return "メモリ不足で定跡ファイルが読み込めません";
+    case NoticeBookMemory: return "メモリ不足で定跡ファイルが読み込めません";
     case NoticeEngineData:
         return "コンピュータ思考に必要なファイルが見つかりません。\ndata "
                "フォルダ以下が壊れていると考えられます。\n直ちにゲームを終了してください。";
-    case NoticePostFailed:
-        return "ウィンドウメッセージを送信できません。\nシステムが不安定です。";
-    default:
-        return "";
+    case NoticePostFailed: return "ウィンドウメッセージを送信できません。\nシステムが不安定です。";
+    default: return "";
     }
 }
 
@@ -104,6 +101,7 @@ CompCall::~CompCall() {
 platform::WindowHandle CompCall::NoticeWindow() const { return notices_->Handle(); }
 
 void CompCall::Issue(Command command) {
+    if (!thread_.Started()) return;
     std::lock_guard<std::mutex> hold(queue_lock_);
     command_word_.store(command.code);
     queue_.push_back(std::move(command));
@@ -111,6 +109,7 @@ void CompCall::Issue(Command command) {
 }
 
 int CompCall::IssueAndWait(Command command) {
+    if (!thread_.Started()) return command_word_.load();
     Issue(std::move(command));
     reply_event_.Wait();
     reply_event_.Reset();
@@ -195,8 +194,8 @@ void CompCall::PostMove(platform::WindowHandle window) {
         CompThread::Notify(*this, NoticePostFailed);
 }
 
-int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, const KifuList& record, int mochi,
-                     int byou, int periods, int tesuu, int level) {
+int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, const KifuList& record, int mochi, int byou,
+                     int periods, int tesuu, int level) {
     if (EngineState.load() != EngineIdle) {
         if (std::memcmp(position.board(), private_position_.board(), GuiBanSize) != 0) {
             StopSakiyomi();
@@ -248,8 +247,7 @@ int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, cons
     return 1;
 }
 
-int CompCall::Hint(platform::WindowHandle window, const Banmen& position, const KifuList& record, int byou,
-                   int tesuu) {
+int CompCall::Hint(platform::WindowHandle window, const Banmen& position, const KifuList& record, int byou, int tesuu) {
     StopSakiyomi();
     last_mochi_ = 0;
     last_byou_ = byou;

@@ -78,9 +78,9 @@ int PostMessage_Repeat(platform::WindowHandle window, uint32_t message, uintptr_
 
 // What the user must be told, posted from the thread to the notice window.
 enum CompNotice : int {
-    NoticeBookMemory = 1,    // "メモリ不足で定跡ファイルが読み込めません"
-    NoticeEngineData = 2,    // the engine's data files are missing
-    NoticePostFailed = 3,    // an answer could not be posted
+    NoticeBookMemory = 1,  // "メモリ不足で定跡ファイルが読み込めません"
+    NoticeEngineData = 2,  // the engine's data files are missing
+    NoticePostFailed = 3,  // an answer could not be posted
 };
 const char* CompNoticeText(int notice);
 
@@ -129,6 +129,9 @@ public:
     // Appends the last solution's moves to record, played from problem.
     int KTsumeAnswer(const Banmen& problem, KifuList* record);
 
+    // False when the computer thread could not be started (then no request
+    // is answered and none waits).
+    bool Running() const { return thread_.Started(); }
     // The last reply status (or command code) in the command word.
     int CommandWord() const { return command_word_.load(); }
     // The notice window's handle (its messages are shown as message boxes).
@@ -141,8 +144,8 @@ public:
         int teban = 0;
         int mochi = 0, byou = 0, periods = 0, tesuu = 0, level = 0;
         int senkei = 0;
-        int yosoku = 0;              // think-ahead flag
-        std::vector<GuiMove> kifu;   // newest first, ended by valid 0
+        int yosoku = 0;             // think-ahead flag
+        std::vector<GuiMove> kifu;  // newest first, ended by valid 0
     };
     struct Command {
         int code = 0;
