@@ -19,7 +19,7 @@ done
 mkdir -p "$artefacts"
 home=$(mktemp -d "${TMPDIR:-/tmp}/suirei-e2e.XXXXXX")
 trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/config" "$home/runtime"
+mkdir -p "$home/config" "$home/runtime" "$home/tmp"
 chmod 700 "$home/runtime"
 
 cat > "$home/session.sh" <<'SESSION'
@@ -31,10 +31,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$suirei" > "$home/first.log" 2>&1 &
 first=$!
 
-# Until the main window is up, answer each message box with Enter (no sound
-# card under the virtual server: start-up says so and goes on).
+# Until the main window is up (a fresh profile measures the speed first),
+# answer each message box with Enter (no sound card under the virtual
+# server: start-up says so and goes on).
 frame=""
-for _ in $(seq 1 300); do
+for _ in $(seq 1 400); do
   kill -0 "$first" 2>/dev/null || fail "the program ended during start-up: $(cat "$home/first.log")"
   frame=$(xdotool search --onlyvisible --name "^無題 - $title\$" 2>/dev/null | head -1 || true)
   [ -n "$frame" ] && break
@@ -45,7 +46,7 @@ for _ in $(seq 1 300); do
   fi
   sleep 0.1
 done
-[ -n "$frame" ] || fail "no main window within 30 s"
+[ -n "$frame" ] || fail "no main window within 40 s"
 sleep 1
 import -window root "$artefacts/suirei_window.png"
 echo "screenshot: $artefacts/suirei_window.png"
@@ -61,6 +62,7 @@ kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second start
 xdotool windowfocus --sync "$frame"
 xdotool key --clearmodifiers alt+f
 sleep 0.5
+import -window root "$artefacts/suirei_file_menu.png"
 xdotool key x
 for _ in $(seq 1 100); do
   kill -0 "$first" 2>/dev/null || break
@@ -74,7 +76,7 @@ wait "$first" || fail "the program ended with status $?"
 echo "ended from the menu"
 SESSION
 
-XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
+XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
   timeout 55 xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
 
 profile="$home/config/MZN/翠嶺将棋２Olva段位戦記.ini"
