@@ -28,33 +28,29 @@ constexpr MenuItem GameMenu[] = {
 };
 
 constexpr MenuItem KifuMenu[] = {
-    {KifuFirst, "棋譜先頭(&I)"}, {KifuRewind, "巻き戻し(&B)"}, {KifuPrev, "前(&P)"},
-    {KifuStop, "停止(&S)"},      {KifuNext, "次(&N)"},         {KifuForward, "早送り(&F)"},
-    {KifuLast, "棋譜最後(&L)"},
+    {KifuFirst, "棋譜先頭(&I)"}, {KifuRewind, "巻き戻し(&B)"}, {KifuPrev, "前(&P)"},       {KifuStop, "停止(&S)"},
+    {KifuNext, "次(&N)"},        {KifuForward, "早送り(&F)"},  {KifuLast, "棋譜最後(&L)"},
 };
 
 constexpr MenuItem ViewMenu[] = {
-    {KifuWindow, "棋譜ウィンドウ(&K)"}, {ReverseBoard, "盤面を逆向きにする(&R)"},
+    {KifuWindow, "棋譜ウィンドウ(&K)"},      {ReverseBoard, "盤面を逆向きにする(&R)"},
     {WindowArrange, "ウィンドウ再配置(&A)"}, {0, ""},
     {Options, "各種設定(&O) ..."},
 };
 
 constexpr MenuItem HelpMenu[] = {
-    {HelpManual, "オンラインマニュアル(&H)..."},
-    {PublisherWeb, "青嵐出版WEBページ(&M)..."},
-    {DeveloperWeb, "ミズナギWEBページ(&R)..."},
-    {0, ""},
+    {HelpManual, "オンラインマニュアル(&H)..."},      {PublisherWeb, "青嵐出版WEBページ(&M)..."},
+    {DeveloperWeb, "ミズナギWEBページ(&R)..."},       {0, ""},
     {AppAbout, "翠嶺将棋２Olvaのﾊﾞｰｼﾞｮﾝ情報(&V)..."},
 };
 
 constexpr MenuDefinition MenuBar[] = {
-    {"ファイル(&F)", FileMenu}, {"対局(&G)", GameMenu}, {"棋譜(&K)", KifuMenu},
+    {"ファイル(&F)", FileMenu}, {"対局(&G)", GameMenu},   {"棋譜(&K)", KifuMenu},
     {"表示(&V)", ViewMenu},     {"ヘルプ(&H)", HelpMenu},
 };
 
-constexpr int ToolBar[] = {FileNew,  0,         GameSuspend, GameResume,  GameResign, GameMatta,
-                           GameHint, 0,         KifuFirst,   KifuRewind,  KifuPrev,   KifuStop,
-                           KifuNext, KifuForward, KifuLast};
+constexpr int ToolBar[] = {FileNew,   0,          GameSuspend, GameResume, GameResign, GameMatta,   GameHint, 0,
+                           KifuFirst, KifuRewind, KifuPrev,    KifuStop,   KifuNext,   KifuForward, KifuLast};
 
 }  // namespace
 

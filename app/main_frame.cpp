@@ -33,7 +33,9 @@ QString ShortText(const char* menu_text) {
     return s.trimmed();
 }
 
-platform::PlacementRect ToPlacement(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+platform::PlacementRect ToPlacement(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 }  // namespace
 

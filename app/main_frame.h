@@ -22,10 +22,10 @@ class QToolBar;
 class CMainFrame : public QMainWindow {
 public:
     struct Hooks {
-        std::function<void(int)> command;               // a menu item or button
-        std::function<bool(int)> handles;               // whether command(id) does something
-        std::function<void(const std::string&)> drop;   // a file dropped on the window
-        std::function<void(int)> open_recent;           // recent file 0 .. 3
+        std::function<void(int)> command;              // a menu item or button
+        std::function<bool(int)> handles;              // whether command(id) does something
+        std::function<void(const std::string&)> drop;  // a file dropped on the window
+        std::function<void(int)> open_recent;          // recent file 0 .. 3
     };
 
     // Status bar panes after the message pane.

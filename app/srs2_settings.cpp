@@ -74,9 +74,9 @@ bool CSRS2App::LoadSettings() {
 bool CSRS2App::SaveSettings() {
     platform::Profile& p = *profile_;
     const GameData& g = game_;
-    const std::array<int, User1Count> u = {g.max_level,    g.piece_set,   g.board_design,       g.hint_level,
-                                           g.show_movable, g.announce_check, g.think_ahead,     g.replay_speed,
-                                           show_start_menu, g.machine_speed, g.book_size,       g.preferred_strategy,
+    const std::array<int, User1Count> u = {g.max_level,     g.piece_set,      g.board_design, g.hint_level,
+                                           g.show_movable,  g.announce_check, g.think_ahead,  g.replay_speed,
+                                           show_start_menu, g.machine_speed,  g.book_size,    g.preferred_strategy,
                                            g.mate_memory};
     p.WriteString(Settings, "User1", platform::JoinInts(u, ":"));
     p.WriteString(Settings, "User2", std::to_string(last_record_format));

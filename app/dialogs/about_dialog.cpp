@@ -25,9 +25,8 @@ CAboutDlg::CAboutDlg(const std::string& os_text, const std::string& memory_text,
 
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    const QIcon app_icon = QApplication::windowIcon().isNull()
-                               ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                               : QApplication::windowIcon();
+    const QIcon app_icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                                                               : QApplication::windowIcon();
     icon->setPixmap(app_icon.pixmap(32, 32));
     top->addWidget(icon);
     auto* title = new QGroupBox(QString::fromUtf8("翠嶺将棋２ Olva ① 段位戦記"), this);

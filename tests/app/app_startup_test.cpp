@@ -218,8 +218,8 @@ TEST_F(AppStartupTest, NoStoredSpeedRunsTheSpeedDialog) {
         ASSERT_NE(app.Training().Current(), nullptr);
         EXPECT_EQ(app.Training().Current()->speed_threshold, expected.Current()->speed_threshold);
     }
-    EXPECT_EQ(Stored("Settings", "User1"), "4:0:0:1:1:1:1:500:1:1234:3:0:" +
-                                               std::to_string(GameData::MateMemoryFor(1024)));
+    EXPECT_EQ(Stored("Settings", "User1"),
+              "4:0:0:1:1:1:1:500:1:1234:3:0:" + std::to_string(GameData::MateMemoryFor(1024)));
     CSRS2App again;
     ASSERT_TRUE(again.InitInstance(Options()));
     EXPECT_EQ(measurements_, 1);
@@ -228,9 +228,9 @@ TEST_F(AppStartupTest, NoStoredSpeedRunsTheSpeedDialog) {
 
 std::vector<int> User1Of(const CSRS2App& app, int show_start_menu) {
     const GameData& g = app.Game();
-    return {g.max_level,  g.piece_set,     g.board_design,  g.hint_level, g.show_movable,
-            g.announce_check, g.think_ahead, g.replay_speed, show_start_menu, g.machine_speed,
-            g.book_size,  g.preferred_strategy, g.mate_memory};
+    return {g.max_level,      g.piece_set,          g.board_design, g.hint_level,    g.show_movable,
+            g.announce_check, g.think_ahead,        g.replay_speed, show_start_menu, g.machine_speed,
+            g.book_size,      g.preferred_strategy, g.mate_memory};
 }
 
 TEST_F(AppStartupTest, AUser1ListWithTwelveNumbersChangesNothing) {
@@ -260,9 +260,8 @@ TEST_F(AppStartupTest, OutOfRangeValuesAreRefusedOneByOne) {
         int index, value;
     };
     const Case cases[] = {
-        {0, 3},          {0, 7},  {1, -1}, {1, piece_sets}, {2, -1},  {2, designs},
-        {3, -1},         {3, 3},  {10, -1}, {10, 4},        {11, -1}, {11, 3},
-        {12, 7},         {12, mate_default + 1},
+        {0, 3}, {0, 7},   {1, -1}, {1, piece_sets}, {2, -1}, {2, designs}, {3, -1},
+        {3, 3}, {10, -1}, {10, 4}, {11, -1},        {11, 3}, {12, 7},      {12, mate_default + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("value " + std::to_string(c.index + 1) + " = " + std::to_string(c.value));
@@ -339,7 +338,7 @@ TEST_F(AppStartupTest, OtherSettingsReadBackAndMalformedListsKeepDefaults) {
     EXPECT_EQ(Stored("Settings", "UserName"), "翠嶺太郎");
 
     Store("Settings", "Sound", "0:0:1:0:0:0");  // six
-    Store("Settings", "User2", "3");           // the first version's format is never kept
+    Store("Settings", "User2", "3");            // the first version's format is never kept
     Store("Settings", "UserName", std::string(70, 'a'));
     CSRS2App app;
     ASSERT_TRUE(app.InitInstance(Options()));

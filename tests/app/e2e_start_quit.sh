@@ -76,6 +76,11 @@ wait "$first" || fail "the program ended with status $?"
 echo "ended from the menu"
 SESSION
 
+# libxkbcommon-x11 hands strndup buffers that are not terminated (with their
+# length, as strndup allows), which AddressSanitizer's strict string checks
+# take for an overflow: the program under X runs without that check.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
+
 XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
   timeout 55 xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
 
