@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <new>
 
 #include "app/commands.h"
+#include "app/computer/comp_call.h"
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/speed_dialog.h"
 #include "app/main_frame.h"
@@ -24,6 +26,8 @@ std::string Format2(const char* format, long long a, long long b) {
 }
 
 }  // namespace
+
+static_assert(CSpeedDialog::WM_SPEEDMEASURED == WM_COMPUTER_SPEED);
 
 bool ResourcesBelowMinimum(int64_t memory_mb, int64_t free_disk_mb) {
     // The message names 32 MB; the test has always been 30.
@@ -119,23 +123,26 @@ bool CSRS2App::LoadDesignData() {
 
 bool CSRS2App::LoadTrainingTable() { return training_.Load(install_folder_ + "data/training.dat"); }
 
-// The computer thread is not part of the program yet: start-up goes on
-// without it and the measurement answers 0 (not measured), so the dialog
-// closes and the speed is asked for again at the next start.
 bool CSRS2App::StartComputer() {
-    computer_started_ = true;
-    return true;
+    try {
+        comp_call_ = options_.make_computer ? options_.make_computer() : std::make_unique<CompCall>();
+    } catch (const std::bad_alloc&) {
+        comp_call_.reset();
+    }
+    return comp_call_ != nullptr;
 }
 
 void CSRS2App::RequestSpeedMeasurement(platform::WindowHandle reply_to) {
     if (options_.measure_speed) {
         options_.measure_speed(reply_to);
-        return;
+    } else if (comp_call_) {
+        comp_call_->MeasureSpeed(reply_to, install_folder_);
     }
-    platform::PostMessage(reply_to, CSpeedDialog::WM_SPEEDMEASURED, 0, 0);
 }
 
-void CSRS2App::StopComputer() { computer_started_ = false; }
+// Its destructor stops any think and the mate solvers and ends the thread,
+// which ends the engine.
+void CSRS2App::StopComputer() { comp_call_.reset(); }
 
 void CSRS2App::MeasureSpeedIfNeeded() {
     if (game_.machine_speed > 0) return;

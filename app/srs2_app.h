@@ -23,6 +23,7 @@
 #include "records/game_data.h"
 
 class CMainFrame;
+class CompCall;
 
 // What start-up takes from its surroundings; a test replaces any of it.
 struct StartupOptions {
@@ -35,8 +36,11 @@ struct StartupOptions {
     std::function<int64_t()> physical_memory_mb = platform::PhysicalMemoryMb;
     std::function<int64_t()> free_disk_mb = [] { return platform::FreeDiskMb("/"); };
     std::function<std::unique_ptr<platform::WaveOut>()> make_wave_out = platform::CreateSystemWaveOut;
+    // Makes the computer (its thread starts the engine); null when it cannot
+    // be made.  Empty: the computer on the engine.
+    std::function<std::unique_ptr<CompCall>()> make_computer;
     // Asks for the speed measurement answering to the window; empty: the
-    // computer thread measures.
+    // computer measures.
     std::function<void(platform::WindowHandle)> measure_speed;
     // Opens a page or file in the desktop's application.
     std::function<bool(const std::string&)> open_with_desktop = platform::OpenWithDesktop;
@@ -113,6 +117,7 @@ public:
     CMainFrame* Frame() { return frame_.get(); }
     platform::Profile* UserProfile() { return profile_.get(); }
     const platform::RecentFileList& RecentFiles() const { return recent_files_; }
+    CompCall* Computer() { return comp_call_.get(); }
 
     int show_start_menu = 1;
     int last_record_format = 0;
@@ -138,7 +143,7 @@ private:
     std::unique_ptr<platform::SingleInstance> single_instance_;
     std::unique_ptr<platform::Profile> profile_;
     platform::RecentFileList recent_files_;
-    bool computer_started_ = false;
+    std::unique_ptr<CompCall> comp_call_;
     GameData game_;
     std::string install_folder_;
     std::unique_ptr<platform::WaveOut> wave_out_;

@@ -50,15 +50,12 @@ int PostMessage_Repeat(platform::WindowHandle window, uint32_t message, uintptr_
 
 const char* CompNoticeText(int notice) {
     switch (notice) {
-    case NoticeBookMemory:
-        return "メモリ不足で定跡ファイルが読み込めません";
+    case NoticeBookMemory: return "メモリ不足で定跡ファイルが読み込めません";
     case NoticeEngineData:
         return "コンピュータ思考に必要なファイルが見つかりません。\ndata "
                "フォルダ以下が壊れていると考えられます。\n直ちにゲームを終了してください。";
-    case NoticePostFailed:
-        return "ウィンドウメッセージを送信できません。\nシステムが不安定です。";
-    default:
-        return "";
+    case NoticePostFailed: return "ウィンドウメッセージを送信できません。\nシステムが不安定です。";
+    default: return "";
     }
 }
 
@@ -195,8 +192,8 @@ void CompCall::PostMove(platform::WindowHandle window) {
         CompThread::Notify(*this, NoticePostFailed);
 }
 
-int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, const KifuList& record, int mochi,
-                     int byou, int periods, int tesuu, int level) {
+int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, const KifuList& record, int mochi, int byou,
+                     int periods, int tesuu, int level) {
     if (EngineState.load() != EngineIdle) {
         if (std::memcmp(position.board(), private_position_.board(), GuiBanSize) != 0) {
             StopSakiyomi();
@@ -248,8 +245,7 @@ int CompCall::Chuban(platform::WindowHandle window, const Banmen& position, cons
     return 1;
 }
 
-int CompCall::Hint(platform::WindowHandle window, const Banmen& position, const KifuList& record, int byou,
-                   int tesuu) {
+int CompCall::Hint(platform::WindowHandle window, const Banmen& position, const KifuList& record, int byou, int tesuu) {
     StopSakiyomi();
     last_mochi_ = 0;
     last_byou_ = byou;

@@ -78,9 +78,9 @@ int PostMessage_Repeat(platform::WindowHandle window, uint32_t message, uintptr_
 
 // What the user must be told, posted from the thread to the notice window.
 enum CompNotice : int {
-    NoticeBookMemory = 1,    // "メモリ不足で定跡ファイルが読み込めません"
-    NoticeEngineData = 2,    // the engine's data files are missing
-    NoticePostFailed = 3,    // an answer could not be posted
+    NoticeBookMemory = 1,  // "メモリ不足で定跡ファイルが読み込めません"
+    NoticeEngineData = 2,  // the engine's data files are missing
+    NoticePostFailed = 3,  // an answer could not be posted
 };
 const char* CompNoticeText(int notice);
 
@@ -141,8 +141,8 @@ public:
         int teban = 0;
         int mochi = 0, byou = 0, periods = 0, tesuu = 0, level = 0;
         int senkei = 0;
-        int yosoku = 0;              // think-ahead flag
-        std::vector<GuiMove> kifu;   // newest first, ended by valid 0
+        int yosoku = 0;             // think-ahead flag
+        std::vector<GuiMove> kifu;  // newest first, ended by valid 0
     };
     struct Command {
         int code = 0;

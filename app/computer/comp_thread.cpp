@@ -63,15 +63,9 @@ void CompThread::ThreadProc(CompCall& call) {
             TsumeAnswer(call, c);
             Reply(call, CompReplyTsumeAnswer);
             break;
-        case CompStop:
-            Reply(call, CompReplyStopped);
-            break;
-        case CompChuban:
-            Think(call, c);
-            break;
-        case CompSakiyomi:
-            ThinkAhead(call, c);
-            break;
+        case CompStop: Reply(call, CompReplyStopped); break;
+        case CompChuban: Think(call, c); break;
+        case CompSakiyomi: ThinkAhead(call, c); break;
         case CompTaisen: {
             FillRequest(call, c.think);
             const uint32_t start = static_cast<uint32_t>(call.request_.start_time);
@@ -97,8 +91,7 @@ void CompThread::ThreadProc(CompCall& call) {
             PostAnswer(call, c.window, WM_COMPUTER_SPEED, static_cast<uintptr_t>(static_cast<intptr_t>(value)));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

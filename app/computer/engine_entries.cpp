@@ -36,17 +36,10 @@ F Or(F entry, F fallback) {
 
 const EngineEntries& RealEngineEntries() {
     static const EngineEntries entries = {
-        Or(&::EngineInit, &NoInit),
-        Or(&::EngineGameInit, &NoGameInit),
-        Or(&::EngineGameExit, &NoCall),
-        Or(&::EngineExit, &NoCall),
-        Or(&::MeasureMachineSpeed, &NoSpeed),
-        Or(&::computer_chuban, &NoMove),
-        Or(&::Taisen, &NoMove),
-        Or(&::TsumeEngine, &NoTsume),
-        Or(&::StopThinking, &NoCall),
-        Or(&::StopTsume, &NoCall),
-        Or(&::ContinuePondering, &NoPondering),
+        Or(&::EngineInit, &NoInit), Or(&::EngineGameInit, &NoGameInit),     Or(&::EngineGameExit, &NoCall),
+        Or(&::EngineExit, &NoCall), Or(&::MeasureMachineSpeed, &NoSpeed),   Or(&::computer_chuban, &NoMove),
+        Or(&::Taisen, &NoMove),     Or(&::TsumeEngine, &NoTsume),           Or(&::StopThinking, &NoCall),
+        Or(&::StopTsume, &NoCall),  Or(&::ContinuePondering, &NoPondering),
     };
     return entries;
 }

@@ -13,12 +13,14 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/computer/comp_call.h"
 #include "app/dialogs/speed_dialog.h"
 #include "app/main_frame.h"
 #include "app/srs2_app.h"
 #include "app/startup_messages.h"
 #include "platform/dialogs.h"
 #include "platform/qt_app.h"
+#include "tests/app/fake_engine.h"
 #include "tests/app/wave_builder.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +43,7 @@ protected:
         fs::create_directories(config_);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_));
         dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
+        fake_engine::FakeEngine::Get().Reset();
     }
     void TearDown() override {
         dialogs_.reset();
@@ -55,6 +58,7 @@ protected:
         o.physical_memory_mb = [] { return int64_t{1024}; };
         o.free_disk_mb = [] { return int64_t{1000}; };
         o.make_wave_out = [] { return std::make_unique<platform::RecordingWaveOut>(); };
+        o.make_computer = [] { return std::make_unique<CompCall>(fake_engine::FakeEngine::Entries()); };
         o.measure_speed = [this](platform::WindowHandle w) {
             ++measurements_;
             platform::PostMessage(w, CSpeedDialog::WM_SPEEDMEASURED, 1234);
@@ -224,6 +228,38 @@ TEST_F(AppStartupTest, NoStoredSpeedRunsTheSpeedDialog) {
     ASSERT_TRUE(again.InitInstance(Options()));
     EXPECT_EQ(measurements_, 1);
     EXPECT_EQ(again.Game().machine_speed, 1234);
+}
+
+TEST_F(AppStartupTest, AComputerThatCannotBeMadeEndsStartUpWithItsMessage) {
+    StartupOptions o = Options();
+    o.make_computer = [] { return std::unique_ptr<CompCall>(); };
+    CSRS2App app;
+    EXPECT_FALSE(app.InitInstance(o));
+    EXPECT_EQ(Messages(), std::vector<std::string>{startup_message::ComputerThreadFailed});
+    EXPECT_EQ(app.Frame(), nullptr);
+    EXPECT_EQ(app.Computer(), nullptr);
+}
+
+// Without a scripted measurement the computer measures: the engine starts on
+// its thread, the speed comes back as the dialog's answer, and shutdown ends
+// the engine.
+TEST_F(AppStartupTest, TheComputerMeasuresTheSpeedAndShutdownEndsIt) {
+    fake_engine::FakeEngine& engine = fake_engine::FakeEngine::Get();
+    engine.speed_value = 777;
+    StartupOptions o = Options();
+    o.measure_speed = nullptr;
+    CSRS2App app;
+    ASSERT_TRUE(app.InitInstance(o));
+    EXPECT_NE(app.Computer(), nullptr);
+    EXPECT_EQ(engine.init_calls.load(), 1);
+    EXPECT_EQ(engine.speed_calls.load(), 1);
+    EXPECT_EQ(app.Game().machine_speed, 777);
+    EXPECT_EQ(measurements_, 0);
+    app.Shutdown();
+    EXPECT_EQ(app.Computer(), nullptr);
+    EXPECT_EQ(engine.exit_calls.load(), 1);
+    EXPECT_EQ(Stored("Settings", "User1"),
+              "4:0:0:1:1:1:1:500:1:777:3:0:" + std::to_string(GameData::MateMemoryFor(1024)));
 }
 
 std::vector<int> User1Of(const CSRS2App& app, int show_start_menu) {

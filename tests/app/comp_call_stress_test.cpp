@@ -64,7 +64,7 @@ TEST_F(CompCallStressThreadTest, EveryAnsweredRequestIsAnsweredOnceAndNoStoppedO
     Receiver window;
     auto call = std::make_unique<CompCall>(FakeEngine::Entries());
     call->GameInit("/inst/", "r7n1", Hirate, 0, 0, 4);
-    int moves = 0, speeds = 0;       // answers expected so far
+    int moves = 0, speeds = 0;  // answers expected so far
     int stopped = 0, hits = 0, misses = 0;
     auto settle = [&](const char* what, int cycle) {
         ASSERT_TRUE(platform::PumpUntil(

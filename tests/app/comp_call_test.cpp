@@ -98,12 +98,9 @@ TEST_F(CompCallTest, GameInitPassesTheLevelTheBookAndTheFlags) {
         const char* book;
         int want_level, want_hash;
     } cases[] = {
-        {Hirate, 0, 0, 0, "/inst/data/r7n1000.jdb", 0, 0},
-        {KakuOchi, 1, 1, 3, "/inst/data/r7n1001.jdb", 3, 1},
-        {KyoOchi, 2, 7, 6, "/inst/data/r7n1001.jdb", 6, 1},
-        {TsumeShogi, 0, 0, 5, "/inst/data/r7n1400.jdb", 5, 0},
-        {OtherPosition, 0, 0, 9, "/inst/data/r7n1001.jdb", 6, 0},
-        {Hirate, 0, 0, -1, "/inst/data/r7n1000.jdb", 0, 0},
+        {Hirate, 0, 0, 0, "/inst/data/r7n1000.jdb", 0, 0},        {KakuOchi, 1, 1, 3, "/inst/data/r7n1001.jdb", 3, 1},
+        {KyoOchi, 2, 7, 6, "/inst/data/r7n1001.jdb", 6, 1},       {TsumeShogi, 0, 0, 5, "/inst/data/r7n1400.jdb", 5, 0},
+        {OtherPosition, 0, 0, 9, "/inst/data/r7n1001.jdb", 6, 0}, {Hirate, 0, 0, -1, "/inst/data/r7n1000.jdb", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Call().GameInit("/inst/", "r7n1", c.handicap, c.strategy, c.hash, c.level), 1);
@@ -229,13 +226,13 @@ TEST_F(CompCallTest, AShortThinkIsPaddedToTheMinimum) {
 
 struct StopCase {
     const char* name;
-    bool ahead;           // a think ahead, else a think
+    bool ahead;  // a think ahead, else a think
     Think think;
-    int wait_state;       // the state the stop comes in
-    int stopped;          // Stop's result
-    int posts;            // answers posted for the request
+    int wait_state;  // the state the stop comes in
+    int stopped;     // Stop's result
+    int posts;       // answers posted for the request
     int state_after;
-    int min_stop_calls;   // StopThinking calls at least
+    int min_stop_calls;  // StopThinking calls at least
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -366,8 +363,7 @@ TEST_P(CompCallMissTest, AFreshThinkAnswersTheMove) {
     Think fresh;
     fresh.reply[0] = 1, fresh.reply[1] = 7, fresh.reply[2] = 1, fresh.reply[3] = 6;
     engine().Script(fresh);
-    EXPECT_LT(Timed([&] { Call().Chuban(receiver_.Handle(), g.position, g.record, 500, 1000, 0, 3, 2); }),
-              CallBoundMs);
+    EXPECT_LT(Timed([&] { Call().Chuban(receiver_.Handle(), g.position, g.record, 500, 1000, 0, 3, 2); }), CallBoundMs);
     ExpectPosts(WM_COMPUTER_MOVE, 1, 100);
     const auto seen = engine().SeenThinks();
     ASSERT_EQ(seen.size(), 2u);

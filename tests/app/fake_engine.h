@@ -23,13 +23,13 @@
 namespace fake_engine {
 
 struct Think {
-    int result = ChubanMove;  // the entry's answer when not interrupted
-    bool book = false;        // a book move: returns from the requested phase
-    int requested_ms = 0;     // before the preparing phase (book look-up)
-    int prepare_ms = 0;       // preparing phase; a stop ends it
-    int search_ms = 0;        // main search; -1 until stopped or hit; a stop ends it
-    int hit_ms = 0;           // search time left after a think-ahead hit
-    uint32_t clock_ms = 1000; // how far the fake clock moves during the think
+    int result = ChubanMove;   // the entry's answer when not interrupted
+    bool book = false;         // a book move: returns from the requested phase
+    int requested_ms = 0;      // before the preparing phase (book look-up)
+    int prepare_ms = 0;        // preparing phase; a stop ends it
+    int search_ms = 0;         // main search; -1 until stopped or hit; a stop ends it
+    int hit_ms = 0;            // search time left after a think-ahead hit
+    uint32_t clock_ms = 1000;  // how far the fake clock moves during the think
     std::uint8_t reply[4] = {7, 7, 7, 6};
     int promote = 0;
     int yosoku_out = 0;
@@ -42,10 +42,10 @@ struct Seen {
     int kifu_count = 0;
     std::vector<GuiMove> kifu;  // kifu_count + 1 records (with the terminator)
     std::uint8_t ban[GuiBanSize] = {};
-    bool stopped = false;    // a stop reached it
-    bool hit = false;        // ContinuePondering reached it
+    bool stopped = false;  // a stop reached it
+    bool hit = false;      // ContinuePondering reached it
     bool interrupted = false;
-    int answer = 0;          // what the entry returned
+    int answer = 0;  // what the entry returned
     size_t stack_bytes = 0;
     std::thread::id thread;
 };
