@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,7 +48,10 @@ CMainFrame::CMainFrame(platform::Profile& profile, Hooks hooks) : profile_(profi
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::OnCreate() {
-    setCentralWidget(new QWidget(this));  // the board view's place
+    // The board view's place: an empty widget until the view is built.
+    auto* view_place = new QWidget(this);
+    view_place->setObjectName(QStringLiteral("BoardViewPlaceholder"));
+    setCentralWidget(view_place);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -177,6 +181,11 @@ void CMainFrame::Activate() {
     show();
     raise();
     activateWindow();
+    // Then the dialog it shows, when one is open.
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void CMainFrame::RestorePlacement() {

@@ -274,7 +274,13 @@ void CSRS2App::OnDeveloperWeb() {
 
 void CSRS2App::Activate() {
     ++activation_requests_;
-    if (frame_) frame_->Activate();
+    if (frame_) {
+        frame_->Activate();
+    } else if (QWidget* dialog = QApplication::activeModalWidget()) {
+        // Still starting: the speed dialog or a message is up.
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void CSRS2App::Shutdown() {
