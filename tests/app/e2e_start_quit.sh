@@ -88,5 +88,8 @@ profile="$home/config/MZN/翠嶺将棋２Olva段位戦記.ini"
 [ -f "$profile" ] || { echo "FAIL: no profile at $profile"; ls -R "$home/config"; exit 1; }
 grep -q '^User1=' "$profile" || { echo "FAIL: the profile has no User1"; cat "$profile"; exit 1; }
 grep -q '^WindowPos=' "$profile" || { echo "FAIL: the profile has no WindowPos"; cat "$profile"; exit 1; }
+# The fresh profile had no speed: the engine measured it at start-up.
+speed=$(sed -n 's/^User1=//p' "$profile" | cut -d: -f10)
+[ "${speed:-0}" -gt 0 ] || { echo "FAIL: no measured speed in User1 (the engine did not answer)"; cat "$profile"; exit 1; }
 echo "profile written: $profile"
 cat "$profile"
