@@ -1,6 +1,113 @@
 #include "app/srs2_app.h"
 
-#include "platform/shell.h"
+#include <QApplication>
+#include <cstdio>
+#include <new>
+
+#include "app/commands.h"
+#include "app/computer/comp_call.h"
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/speed_dialog.h"
+#include "app/main_frame.h"
+#include "app/startup_messages.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+// The web pages of the help menu; the profile may name others
+// ("Settings" "PublisherWeb" and "DeveloperWeb").
+constexpr const char* PublisherPage = "https://www.example.com/seiran/";
+constexpr const char* DeveloperPage = "https://www.example.com/mizunagi/";
+
+std::string Format2(const char* format, long long a, long long b) {
+    char text[2048];
+    std::snprintf(text, sizeof text, format, static_cast<int>(a), static_cast<int>(b));
+    return text;
+}
+
+}  // namespace
+
+static_assert(CSpeedDialog::WM_SPEEDMEASURED == WM_COMPUTER_SPEED);
+
+bool ResourcesBelowMinimum(int64_t memory_mb, int64_t free_disk_mb) {
+    // The message names 32 MB; the test has always been 30.
+    return memory_mb < 30 || (free_disk_mb >= 0 && free_disk_mb < 50);
+}
+
+CSRS2App::CSRS2App() = default;
+
+CSRS2App::CSRS2App(std::string install_folder) : install_folder_(std::move(install_folder)) {}
+
+CSRS2App::~CSRS2App() { Shutdown(); }
+
+void CSRS2App::Message(const std::string& text) {
+    platform::Dialogs().MessageBox(frame_.get(), text, platform::AppTitle,
+                                   platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CSRS2App::InitInstance(StartupOptions options) {
+    options_ = std::move(options);
+
+    // 1. One copy per user: a second one raises the first and ends silently.
+    single_instance_ = std::make_unique<platform::SingleInstance>(options_.instance_name);
+    if (!single_instance_->Acquire([this] { Activate(); })) {
+        single_instance_.reset();
+        return false;
+    }
+    // 2. Memory and disk.
+    if (!CheckResources()) return false;
+    // 3. The profile under "MZN" and the recent files.
+    profile_ = std::make_unique<platform::Profile>();
+    recent_files_.Load(*profile_);
+    // 4. The install folder.
+    if (!options_.install_folder.empty()) {
+        install_folder_ = options_.install_folder;
+        if (install_folder_.back() != '/') install_folder_ += '/';
+    } else if (!GetExeFolder()) {
+        Message(startup_message::NoInstallFolder);
+        return false;
+    }
+    // 5, 6. The screen designs.
+    show_start_menu = 1;
+    if (!LoadDesignData()) {
+        Message(startup_message::DesignDataFailed);
+        return false;
+    }
+    // 7. The dojo table.
+    if (!LoadTrainingTable()) {
+        Message(startup_message::TrainingTableFailed);
+        return false;
+    }
+    // 8. Settings.
+    LoadSettings();
+    // 9. The computer thread.
+    if (!StartComputer()) {
+        Message(startup_message::ComputerThreadFailed);
+        StopComputer();
+        return false;
+    }
+    // 10. The machine's speed, when none is stored; 11. the dojo entry for it.
+    MeasureSpeedIfNeeded();
+    training_.SelectBySpeed(game_.machine_speed);
+    // 12. Voices (a failure only informs).
+    StartVoicePlayer();
+    // 13, 15. The window; 14. the command line.
+    if (!CreateFrame()) return false;
+    if (!ProcessCommandLine()) return false;
+    if (options_.show_window) frame_->show();
+    startup_completed_ = true;
+    return true;
+}
+
+bool CSRS2App::CheckResources() {
+    const int64_t memory = options_.physical_memory_mb();
+    const int64_t disk = options_.free_disk_mb();
+    if (!ResourcesBelowMinimum(memory, disk)) return true;
+    const int answer = platform::Dialogs().MessageBox(
+        nullptr, Format2(startup_message::LowResources, memory, disk), platform::AppTitle,
+        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    return answer == platform::IDYES;
+}
 
 bool CSRS2App::GetExeFolder() {
     const std::string folder = platform::ExecutableFolder();
@@ -16,6 +123,34 @@ bool CSRS2App::LoadDesignData() {
 
 bool CSRS2App::LoadTrainingTable() { return training_.Load(install_folder_ + "data/training.dat"); }
 
+bool CSRS2App::StartComputer() {
+    try {
+        comp_call_ = options_.make_computer ? options_.make_computer() : std::make_unique<CompCall>();
+    } catch (const std::bad_alloc&) {
+        comp_call_.reset();
+    }
+    return comp_call_ != nullptr;
+}
+
+void CSRS2App::RequestSpeedMeasurement(platform::WindowHandle reply_to) {
+    if (options_.measure_speed) {
+        options_.measure_speed(reply_to);
+    } else if (comp_call_) {
+        comp_call_->MeasureSpeed(reply_to, install_folder_);
+    }
+}
+
+// Its destructor stops any think and the mate solvers and ends the thread,
+// which ends the engine.
+void CSRS2App::StopComputer() { comp_call_.reset(); }
+
+void CSRS2App::MeasureSpeedIfNeeded() {
+    if (game_.machine_speed > 0) return;
+    CSpeedDialog dialog([this](platform::WindowHandle w) { RequestSpeedMeasurement(w); });
+    // Cancelled, the speed stays 0 and is measured at the next start.
+    if (dialog.DoModal() == 0) game_.machine_speed = dialog.MeasuredSpeed();
+}
+
 int CSRS2App::SetupVoicePlayer(platform::WaveOut& device) {
     voice_player_ = std::make_unique<CVoicePlayer>(install_folder_, device);
     voice_load_error_ = voice_player_->LoadError();
@@ -23,4 +158,149 @@ int CSRS2App::SetupVoicePlayer(platform::WaveOut& device) {
     const int status = voice_player_->Status();
     if (status != CVoicePlayer::Ready) voice_player_.reset();
     return status;
+}
+
+void CSRS2App::StartVoicePlayer() {
+    wave_out_ = options_.make_wave_out ? options_.make_wave_out() : nullptr;
+    if (!wave_out_) wave_out_ = std::make_unique<platform::NullWaveOut>();
+    switch (SetupVoicePlayer(*wave_out_)) {
+    case CVoicePlayer::Ready: return;
+    case CVoicePlayer::NoWaveDevice: Message(startup_message::NoSoundCard); break;
+    default: Message(startup_message::VoiceMemoryFailed); break;
+    }
+    wave_out_.reset();
+}
+
+bool CSRS2App::CreateFrame() {
+    CMainFrame::Hooks hooks;
+    hooks.command = [this](int id) { OnCommand(id); };
+    hooks.handles = [this](int id) { return HandlesCommand(id); };
+    hooks.drop = [this](const std::string& path) { OpenRecord(path); };
+    hooks.open_recent = [this](int index) {
+        const auto& files = recent_files_.Files();
+        if (index >= 0 && index < static_cast<int>(files.size())) OpenRecord(files[static_cast<size_t>(index)]);
+    };
+    frame_ = std::make_unique<CMainFrame>(*profile_, std::move(hooks));
+    if (!frame_->OnCreate()) {
+        frame_.reset();
+        return false;
+    }
+    frame_->SetRecentFiles(recent_files_.Files());
+    return true;
+}
+
+bool CSRS2App::ProcessCommandLine() {
+    for (const std::string& arg : options_.arguments) {
+        if (arg.empty() || arg[0] == '-') continue;
+        return OpenRecord(arg);
+    }
+    return true;
+}
+
+bool CSRS2App::OpenRecord(const std::string& path) {
+    const int kind = game_.mode & 0xf;
+    if (!(kind == ModeViewing || kind == ModeEdit || game_.mode == ModeTsume)) {
+        Message(startup_message::OpenOnlyWhenViewing);
+        return false;
+    }
+    int format = 0;
+    if (!game_.Load(path.c_str(), &format)) {
+        Message(startup_message::RecordFormatRefused);
+        return false;
+    }
+    if (format >= 0 && format < StoredRecordFormats) last_record_format = format;
+    game_.mode &= ~0x40;  // a suspended game is given up
+    game_.SetFileName(path.c_str());
+    recent_files_.Add(path);
+    if (frame_) {
+        frame_->SetDocumentTitle(path);
+        frame_->SetRecentFiles(recent_files_.Files());
+    }
+    return true;
+}
+
+bool CSRS2App::HandlesCommand(int id) const {
+    switch (id) {
+    case command::FileOpen:
+    case command::AppExit:
+    case command::AppAbout:
+    case command::HelpManual:
+    case command::PublisherWeb:
+    case command::DeveloperWeb: return true;
+    default: return false;
+    }
+}
+
+bool CSRS2App::OnCommand(int id) {
+    switch (id) {
+    case command::FileOpen: {
+        platform::FileDialogRequest request;
+        request.title = "棋譜を開く";
+        request.filter = last_record_format != 0 ? "ＣＳＡ形式(*.csa)|*.csa|柿木形式(*.kif)|*.kif|"
+                                                 : "柿木形式(*.kif)|*.kif|ＣＳＡ形式(*.csa)|*.csa|";
+        request.filter += "翠嶺将棋(Ver1)形式(*.srs)|*.srs|全ての棋譜形式(*.*)|*.*||";
+        request.initial_path = install_folder_ + "user/";
+        std::string path;
+        if (platform::Dialogs().AskFileName(frame_.get(), request, path)) OpenRecord(path);
+        return true;
+    }
+    case command::AppExit:
+        if (frame_) frame_->close();
+        return true;
+    case command::AppAbout: OnAppAbout(); return true;
+    case command::HelpManual: OnHelpManual(); return true;
+    case command::PublisherWeb: OnPublisherWeb(); return true;
+    case command::DeveloperWeb: OnDeveloperWeb(); return true;
+    default: return false;
+    }
+}
+
+void CSRS2App::OnAppAbout() {
+    CAboutDlg dialog(platform::OsVersionText(), AboutMemoryText(platform::ReadMemoryFigures()), frame_.get());
+    dialog.exec();
+}
+
+void CSRS2App::OnHelpManual() { options_.open_with_desktop(install_folder_ + "html/sr2QHelp.html"); }
+
+void CSRS2App::OnPublisherWeb() {
+    options_.open_with_desktop(profile_ ? profile_->GetString("Settings", "PublisherWeb", PublisherPage)
+                                        : PublisherPage);
+}
+
+void CSRS2App::OnDeveloperWeb() {
+    options_.open_with_desktop(profile_ ? profile_->GetString("Settings", "DeveloperWeb", DeveloperPage)
+                                        : DeveloperPage);
+}
+
+void CSRS2App::Activate() {
+    ++activation_requests_;
+    if (frame_) {
+        frame_->Activate();
+    } else if (QWidget* dialog = QApplication::activeModalWidget()) {
+        // Still starting: the speed dialog or a message is up.
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void CSRS2App::Shutdown() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    // The frame goes first (it saved its placement when it was closed).
+    frame_.reset();
+    // 1. Settings, only after a complete start-up.
+    if (startup_completed_ && profile_) {
+        SaveSettings();
+        recent_files_.Save(*profile_);
+        profile_->Sync();
+    }
+    // 2, 3. The piece-set lists and the designs.
+    designs_.Clear();
+    // 4. The computer (it ends the engine).
+    StopComputer();
+    // 5. The voice player, then its device.
+    voice_player_.reset();
+    wave_out_.reset();
+    // The single-instance lock goes with the process.
+    single_instance_.reset();
 }

@@ -88,9 +88,11 @@ bool SingleInstance::Acquire(std::function<void()> on_activate) {
                             ? QDir(QString::fromLocal8Bit(runtime))
                             : QDir::temp();
     const int fd = LockInstanceFile(folder.filePath(base + QLatin1String(".lock")).toStdString());
+    // The socket lies beside the lock, so a copy reaches the one holding it.
+    const QString socket_path = folder.filePath(base + QLatin1String(".socket"));
     if (fd == InstanceLockHeld) {
         QLocalSocket socket;
-        socket.connectToServer(base);
+        socket.connectToServer(socket_path);
         if (socket.waitForConnected(500)) {
             socket.write("activate\n");
             socket.waitForBytesWritten(500);
@@ -102,7 +104,7 @@ bool SingleInstance::Acquire(std::function<void()> on_activate) {
     // program from starting: it runs without the test.
     lock_fd_ = fd;
     on_activate_ = std::move(on_activate);
-    QLocalServer::removeServer(base);
+    QLocalServer::removeServer(socket_path);
     server_ = new QLocalServer(this);
     QObject::connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = server_->nextPendingConnection()) {
@@ -110,7 +112,7 @@ bool SingleInstance::Acquire(std::function<void()> on_activate) {
             if (on_activate_) on_activate_();
         }
     });
-    server_->listen(base);
+    server_->listen(socket_path);
     return true;
 }
 

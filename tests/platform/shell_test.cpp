@@ -39,6 +39,38 @@ TEST(Shell, SecondInstanceActivatesTheFirst) {
     ASSERT_TRUE(platform::PumpUntil([&] { return activated == 1; }, 3000));
 }
 
+// Two users' runs (two runtime folders) do not meet: a second copy of the
+// first asks the first, never a copy that holds the other folder's lock.
+TEST(Shell, ASecondCopyReachesTheCopyHoldingItsLock) {
+    platform::EnsureApplication();
+    const std::string name = "suirei-folders-" + std::to_string(getpid());
+    const std::filesystem::path base = testing::TempDir();
+    const std::string folder_a = (base / "runtime_a").string(), folder_b = (base / "runtime_b").string();
+    std::filesystem::create_directories(folder_a);
+    std::filesystem::create_directories(folder_b);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    int activated_a = 0, activated_b = 0;
+    setenv("XDG_RUNTIME_DIR", folder_a.c_str(), 1);
+    platform::SingleInstance first_a(name);
+    ASSERT_TRUE(first_a.Acquire([&] { ++activated_a; }));
+    setenv("XDG_RUNTIME_DIR", folder_b.c_str(), 1);
+    platform::SingleInstance first_b(name);
+    ASSERT_TRUE(first_b.Acquire([&] { ++activated_b; }));
+    setenv("XDG_RUNTIME_DIR", folder_a.c_str(), 1);
+    {
+        platform::SingleInstance second_a(name);
+        EXPECT_FALSE(second_a.Acquire([] {}));
+    }
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(platform::PumpUntil([&] { return activated_a == 1; }, 3000));
+    platform::PumpEvents(100);
+    EXPECT_EQ(activated_b, 0);
+}
+
 // The lock of a copy that dies (a crash, a kill) goes with it: the next
 // start is not kept out.
 TEST(Shell, TheInstanceLockGoesWithAProcessThatDies) {

@@ -1,0 +1,5 @@
+# The built program under a virtual X server (skipped only without xvfb-run).
+add_test(NAME app_e2e_start_quit
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/e2e_start_quit.sh $<TARGET_FILE:suirei>
+          ${CMAKE_CURRENT_BINARY_DIR}/artefacts)
+set_tests_properties(app_e2e_start_quit PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
