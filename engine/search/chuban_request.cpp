@@ -33,8 +33,9 @@ int ReadChubanRequest(const EngineRequest& r, ChubanPosition* out) {
     const int n = WalkLength(r);
     for (int i = 0; i < n; ++i) {
         const GuiMove& g = r.kifu[i];
+        if (!g.valid) break;  // a record that is not a move ends the list
         Sashite s{};
-        if (!g.valid || SetSashiteFromGui(k, g, &s) != 0) return -1;
+        if (SetSashiteFromGui(k, g, &s) != 0) return -1;
         UndoSashite(&k, s, 0);
         if (i < 2) {
             if (CheckSashite(k, s) != 0) return -1;
@@ -49,7 +50,7 @@ int CountGamePositions(const EngineRequest& r, const Kyokumen& pos) {
     ClearHistoryTable();
     Kyokumen k = pos;
     AddHistoryKey(k);
-    for (int i = 0; i < r.kifu_count; ++i) {
+    for (int i = 0; i < r.kifu_count && r.kifu[i].valid; ++i) {
         Sashite s{};
         SetSashiteFromGui(k, r.kifu[i], &s);
         UndoSashite(&k, s, 0);

@@ -93,8 +93,12 @@ TEST_F(EngineChuban, ResultCodes) {
             EXPECT_NE(srtest::ReplyUsi(g), "") << c.name << ": the reply is not a legal move";
             EXPECT_GT(g.request.senkei, 0) << c.name;
         }
-        if (c.expected == ChubanInterrupted) EXPECT_EQ(SearchNodeCount, before) << c.name << ": searched";
-        if (c.expected != ChubanMove) EXPECT_EQ(g.request.reply[0], 0xAB) << c.name << ": reply written";
+        if (c.expected == ChubanInterrupted) {
+            EXPECT_EQ(SearchNodeCount, before) << c.name << ": searched";
+        }
+        if (c.expected != ChubanMove) {
+            EXPECT_EQ(g.request.reply[0], 0xAB) << c.name << ": reply written";
+        }
         EngineState = EngineIdle;
     }
 }
@@ -197,7 +201,7 @@ TEST_F(EngineChuban, StrategiesOfTheGameForTheStageMeasure) {
 // engine's clocks, depth and game history).
 TEST_F(EngineChuban, RequestsThatDoNotFit) {
     srtest::StartEngineGame();
-    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, EndInside, NoHistory, NegativeCount, OffBoard, BadSide };
+    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, NoHistory, NegativeCount, OffBoard, BadSide };
     const struct {
         const char* name;
         Fault fault;
@@ -206,7 +210,6 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         {"too many pawns", TenPawns},
         {"history piece not there", WrongPiece},
         {"captured piece not in hand", WrongCapture},
-        {"end of history inside the count", EndInside},
         {"history pointer missing", NoHistory},
         {"negative count", NegativeCount},
         {"side to move 2", BadSide},
@@ -221,7 +224,6 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         case TenPawns: r.ban[GuiHandCell(0, 1)] = 3; break;
         case WrongPiece: g.history[2].koma = 0x15; break;        // 3c3d moved a gold
         case WrongCapture: g.history[1].captured = 0x17; break;  // 8h2b+ took a rook
-        case EndInside: g.history[2].valid = 0; break;
         case NoHistory: r.kifu = nullptr; break;
         case NegativeCount: r.kifu_count = -1; break;
         case OffBoard: g.history[3].to_x = 12; break;
@@ -248,6 +250,22 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
     // The same request unharmed is answered.
     RequestGame g;
     BuildRequest("startpos", {"7g7f", "3c3d", "8h2b+", "3a2b"}, &g);
+    EXPECT_EQ(computer_chuban(&g.request), ChubanMove);
+    EXPECT_NE(srtest::ReplyUsi(g), "");
+}
+
+// A record that is not a move (valid 0) ends the history even inside the
+// count: the walk stops there and the think is answered (the interface ends
+// its list at a node that is not a move).
+TEST_F(EngineChuban, RecordThatIsNotAMoveEndsTheHistory) {
+    srtest::StartEngineGame();
+    RequestGame g;
+    BuildRequest("startpos", {"7g7f", "3c3d", "8h2b+", "3a2b"}, &g);
+    g.history[2].valid = 0;
+    ChubanPosition read;
+    ASSERT_EQ(ReadChubanRequest(g.request, &read), 0);
+    EXPECT_EQ(read.newest_count, 2);
+    EXPECT_EQ(CountGamePositions(g.request, read.pos), 1);
     EXPECT_EQ(computer_chuban(&g.request), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(g), "");
 }

@@ -65,7 +65,9 @@ TEST_F(EngineGameInitTest, BookAndItsRefusals) {
         EXPECT_EQ(JosekiBook != nullptr, c.loaded) << c.path;
         EngineExit();
         const std::string text = srtest::ReadText(log_);
-        if (!c.line.empty()) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        if (!c.line.empty()) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        }
         EXPECT_EQ(text.find("jouseki") != std::string::npos, !c.path.empty()) << text;
         EXPECT_NE(text.find("SDBFILE <- " + srtest::SdbPath() + "\n"), std::string::npos);
         EXPECT_STREQ(GetSdbFilePath(), srtest::SdbPath().c_str());

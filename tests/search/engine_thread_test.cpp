@@ -217,7 +217,9 @@ TEST_F(EngineStateThreadTest, PhasesAndTheLock) {
         EngineStateLock().Enter();
         ASSERT_TRUE(think.Start(c.requested));
         const bool ended_under_lock = think.done.Wait(c.yosoku ? 200 : 30000);
-        if (c.yosoku) EXPECT_EQ(EngineState.load(), c.requested) << "the think ahead passed the held lock";
+        if (c.yosoku) {
+            EXPECT_EQ(EngineState.load(), c.requested) << "the think ahead passed the held lock";
+        }
         EngineStateLock().Leave();
         think.thread.Join();
         EXPECT_EQ(ended_under_lock, c.yosoku == 0) << "requested " << c.requested;
@@ -270,7 +272,9 @@ TEST_F(EngineStressThreadTest, ThinkAheadsStoppedOrHitAtRandom) {
         } else {
             EXPECT_EQ(result, ChubanMove) << round;
         }
-        if (result == ChubanMove) EXPECT_NE(srtest::ReplyUsi(think.game), "") << round;
+        if (result == ChubanMove) {
+            EXPECT_NE(srtest::ReplyUsi(think.game), "") << round;
+        }
         EngineState = EngineIdle;
     }
 }

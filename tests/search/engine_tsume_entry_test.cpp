@@ -109,7 +109,9 @@ TEST(EngineTsumeEntry, MemorySetting) {
         const std::uint64_t taken = KTsumeClampTableKB(TsumeEngineTableKB(c.mb), 8ull << 20);
         EXPECT_GE(taken, KTsumeTableMinKB);
         EXPECT_LE(taken, (8ull << 20) / 4);
-        if (c.mb <= 0) EXPECT_EQ(taken, KTsumeTableMinKB) << c.mb;
+        if (c.mb <= 0) {
+            EXPECT_EQ(taken, KTsumeTableMinKB) << c.mb;
+        }
     }
 }
 

@@ -37,7 +37,9 @@ TEST(ThinkDeclare, EnteringKingCases) {
         const Kyokumen k = FromSfen(c.sfen);
         EXPECT_EQ(CanDeclareWin(k), c.expected) << c.sfen << ": " << c.why;
         // Gote's declaration is sente's turned around.
-        if (k.teban == 0) EXPECT_EQ(CanDeclareWin(FromSfen(Mirror(k))), c.expected) << "mirrored " << c.sfen;
+        if (k.teban == 0) {
+            EXPECT_EQ(CanDeclareWin(FromSfen(Mirror(k))), c.expected) << "mirrored " << c.sfen;
+        }
     }
 }
 
