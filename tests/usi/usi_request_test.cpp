@@ -163,8 +163,15 @@ TEST(UsiGo, ClocksAsTheProgramsOwn) {
 
 TEST(UsiGo, MalformedParametersAreRefused) {
     const char* cases[] = {
-        "btime", "btime x", "btime -5", "btime 1000 wtime", "foo 1", "mate", "mate soon",
-        "byoyomi 1000 binc 10", "byoyomi 99999999999",
+        "btime",
+        "btime x",
+        "btime -5",
+        "btime 1000 wtime",
+        "foo 1",
+        "mate",
+        "mate soon",
+        "byoyomi 1000 binc 10",
+        "byoyomi 99999999999",
     };
     for (const char* c : cases) {
         UsiGo go;

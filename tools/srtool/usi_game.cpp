@@ -5,6 +5,7 @@
 #include "engine/board/board.h"
 #include "engine/board/sfen.h"
 #include "tools/refshogi/refshogi.h"
+#include "tools/srtool/usi_line.h"
 
 bool ParseUsiPosition(const std::vector<std::string>& words, UsiGame* game, std::string* error) {
     if (words.empty()) {
@@ -47,18 +48,11 @@ bool ParseUsiPosition(const std::vector<std::string>& words, UsiGame* game, std:
     g.now = g.start;
     for (size_t i = next + 1; i < words.size(); ++i) {
         const std::string& usi = words[i];
-        std::vector<refshogi::Move> legal;
-        ref.LegalMoves(&legal);
-        const refshogi::Move* found = nullptr;
-        for (const refshogi::Move& m : legal)
-            if (refshogi::Position::Usi(m) == usi) found = &m;
         Sashite s{};
-        if (!found || !UsiToSashite(g.now, usi.c_str(), &s)) {
+        if (!PlayCheckedUsiMove(&ref, &g.now, usi, &s)) {
             *error = "move " + std::to_string(i - next) + " '" + usi + "' is not legal";
             return false;
         }
-        ref.Make(*found);
-        DoSashite(&g.now, s, 0);
         s.prev = s.next = nullptr;
         g.moves.push_back(s);
         g.usi_moves.push_back(usi);

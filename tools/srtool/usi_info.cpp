@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/board/board.h"
-#include "engine/board/sfen.h"
 #include "engine/search/search.h"
 #include "engine/search/search_shared.h"
+#include "tools/srtool/usi_line.h"
 
 namespace {
 
@@ -28,20 +27,12 @@ void ReportDepth(int depth, int value, int line_length, const PackedMove* line) 
 
 std::string UsiInfoLine(const Kyokumen& root, int depth, int value, long long nodes, unsigned ms, int line_length,
                         const PackedMove* line) {
-    const long long cp = std::clamp<long long>(static_cast<long long>(value) * sgn(root.teban) * 100 / PawnValue,
-                                               -MateCp, MateCp);
+    const long long cp =
+        std::clamp<long long>(static_cast<long long>(value) * sgn(root.teban) * 100 / PawnValue, -MateCp, MateCp);
     std::string text = "info depth " + std::to_string(depth) + " score cp " + std::to_string(cp) + " nodes " +
                        std::to_string(nodes) + " time " + std::to_string(ms) + " nps " +
                        std::to_string(ms ? nodes * 1000 / ms : 0) + " pv";
-    Kyokumen k = root;
-    for (int i = 0; i < line_length && i < SearchLineSize; ++i) {
-        if (line[i] == PackedMovePass) break;
-        Sashite s{};
-        UnpackSashite(k, line[i], &s);
-        text += " " + SashiteToUsi(s);
-        DoSashite(&k, s, 0);
-    }
-    return text;
+    return text + PackedLineText(root, line_length, line);
 }
 
 void UsiReportBegins(const Kyokumen& root, const std::function<void(const std::string&)>& out) {

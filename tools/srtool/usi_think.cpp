@@ -253,7 +253,7 @@ void UsiThinker::PonderHit(const UsiClock& clock, int tesuu) {
             continue;
         }
         if ((state & EngineKindMask) != EngineKindPonder) break;  // finished without a move waiting
-        platform::SleepMs(PhaseWaitMs);                            // requested or preparing
+        platform::SleepMs(PhaseWaitMs);                           // requested or preparing
     }
     Release();
 }
