@@ -12,6 +12,7 @@
 // the predicted reply come out in the interface's coordinates and codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/search/convert.h"
@@ -52,6 +53,21 @@ int computer_chuban(EngineRequest* r);
 int Taisen(EngineRequest* r);
 // tsume_index -2 solve, -1 forget the answer, n >= 0 fetch the n-th move.
 int TsumeEngine(EngineRequest* r);
+
+// tsume_index of TsumeEngine.
+constexpr int TsumeIndexSolve = -2;
+constexpr int TsumeIndexForget = -1;
+// Results of a solve: the number of answer moves (0 after the long-mate
+// solver disproved the mate), or one of these.  A fetch answers 0 with the
+// move in reply, or -1 when there is no such move.
+constexpr int TsumeEngineTimeOut = -1;    // the time limit ran out (or StopTsume)
+constexpr int TsumeEngineIllegal = -2;    // the attacker gives check now, or the defender has no king
+constexpr int TsumeEngineNoMate = -3;     // short-mate: no mate; long-mate: it gave up at its limit
+constexpr int TsumeEngineNotSolved = -4;  // anything else (a board that does not convert)
+// The long-mate solver's table in KB for a memory setting in MB (tesuu): in
+// 64 bits, and 0 (the solver's least) for a setting of 0 or less; the solver
+// clamps it to the machine (KTsumeClampTableKB).
+std::uint64_t TsumeEngineTableKB(int mb);
 
 // Interface thread.
 int StopThinking();

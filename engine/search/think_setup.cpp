@@ -7,6 +7,8 @@
 #include "engine/search/search_key.h"
 #include "engine/search/search_shared.h"
 #include "engine/search/senkei.h"
+#include "engine/search/think.h"
+#include "engine/search/time_control.h"
 #include "engine/tsume/ntsume.h"
 
 int MaxSearchDepthForLevel(int level) {
@@ -16,33 +18,38 @@ int MaxSearchDepthForLevel(int level) {
     return 8;
 }
 
-int ThinkMaxSearchDepth(const Kyokumen& pos, int level) {
-    const int depth = MaxSearchDepthForLevel(level);
-    if (depth != 8) return depth;
-    const int no_strategy[2] = {0, 0};
-    if (GetShinkoudo(pos, no_strategy) != 0) return depth;
+int HandicapSearchDepth(const Kyokumen& pos, int depth, int srate_value) {
+    if (depth != 8 || srate_value != 0) return depth;
     for (int i = 2; i <= 21; ++i)
         if (pos.koma[i].x == KomaNotInPlay) return 7;
     return depth;
 }
 
+int ThinkMaxSearchDepth(const Kyokumen& pos, int level) {
+    const int depth = MaxSearchDepthForLevel(level);
+    if (depth != 8) return depth;
+    const int no_strategy[2] = {0, 0};
+    return HandicapSearchDepth(pos, depth, GetShinkoudo(pos, no_strategy));
+}
+
 void StartSearchGame(int level, std::uint32_t seed) {
     SearchResetAll();
     SetRandomSeed(seed);
-    InitHashKeyTables();
-    NTsumeResetAll();
-    ClearSashiteIndexMap();
-    ClearHistoryTable();
-    DrawValue = DrawValueForLevel(level);
+    InitComputerGame(level);
+}
+
+void PrepareTsumeBudget(int limit) {
+    NTsumeHashClear();
+    NTsumeClearMateCache();
+    // The solve compares its budget unsigned: a spent limit must give 0.
+    const int tsume = limit <= 0 ? 0 : limit / 10;
+    nMAX_TIME_PLY_TSUME = tsume < ThinkTsumeTimeMax ? tsume : ThinkTsumeTimeMax;
+    nMAX_NODE_PLY_TSUME = NTsumeDefaultMoves;
 }
 
 TimeBudget PrepareThinkBudget(int limit) {
     const TimeBudget budget{limit, 0, ThinkExtendTime, 1};
-    NTsumeHashClear();
-    NTsumeClearMateCache();
-    const int tsume = limit / 10;
-    nMAX_TIME_PLY_TSUME = tsume < ThinkTsumeTimeMax ? tsume : ThinkTsumeTimeMax;
-    nMAX_NODE_PLY_TSUME = NTsumeDefaultMoves;
-    SearchTimeLimit = limit;
+    PrepareTsumeBudget(limit);
+    SetTimeLimit(limit);
     return budget;
 }

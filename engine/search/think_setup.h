@@ -22,12 +22,21 @@ int MaxSearchDepthForLevel(int level);
 // (game stage 0 and a rook, bishop, gold, silver, knight or lance slot not in
 // play).
 int ThinkMaxSearchDepth(const Kyokumen& pos, int level);
+// The same for a depth and the position's game stage: 8 becomes 7 at stage
+// 0 when a rook, bishop, gold, silver, knight or lance slot is not in play.
+int HandicapSearchDepth(const Kyokumen& pos, int depth, int srate_value);
 
-// A new game at the level: the random generator seeded, the key tables
-// refilled, the in-game mate search readied, the game history cleared, the
-// strategy state of a new game (every strategy allowed), the level's draw
-// value.  The search's own state is reset first (SearchResetAll).
+// A new game at the level: the random generator seeded, then what the
+// engine's new game sets (InitComputerGame: the key tables refilled, the
+// in-game mate search readied, the game history cleared, the strategy state
+// of a new game, the level's draw value).  The search's own state is reset
+// first (SearchResetAll).
 void StartSearchGame(int level, std::uint32_t seed);
+
+// The quick mate search's tables cleared and its budget set for a think of
+// limit 0.01 s: a tenth of it, at most ThinkTsumeTimeMax, none when the
+// limit is spent (0 or less), and NTsumeDefaultMoves moves.
+void PrepareTsumeBudget(int limit);
 
 // The think's time budget for a limit in 0.01 s: no extension, narrow-only
 // windows, SearchTimeLimit set, and the quick mate search's tables cleared

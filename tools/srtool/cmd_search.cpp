@@ -15,8 +15,6 @@
 // pv ends before a pass.  A malformed line prints "error <reason>" and the
 // exit status is then 1.  With --verbose one line per completed depth goes
 // to standard error.
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -34,24 +32,13 @@
 #include "tools/refshogi/refshogi.h"
 #include "tools/srtool/command.h"
 #include "tools/srtool/usi_line.h"
+#include "tools/srtool/install_dir.h"
 
 namespace {
 
 const char Usage[] =
     "search [--time CS] [--depth D] [--level L] [--seed N] [--verbose]   (one SFEN [moves ...] a line on stdin;\n"
     "                                prints 'bestmove <usi> value <v> depth <d> nodes <n> time <cs> pv <usi...>')";
-
-// The evaluation tables beside the program: <dir of srtool>/data/r7_0.sdb.
-std::string SdbBesideProgram() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "data/r7_0.sdb";
-    buf[n] = 0;
-    std::string dir(buf);
-    const size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-    return dir + "/data/r7_0.sdb";
-}
 
 // A position line: the start position and the moves played from it.
 struct Game {
@@ -138,7 +125,7 @@ int RunSearch(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string sdb = SdbBesideProgram();
+    const std::string sdb = srtool::SdbBesideProgram();
 
     int status = 0;
     std::string line;
