@@ -123,6 +123,18 @@ TEST(UsiRequest, HistoryNewestFirstWalksBackToTheStart) {
     EXPECT_EQ(history[0].valid, 0);
 }
 
+// The strategy goes back with the next request only when the computer's
+// move is the one before the opponent's last move.
+TEST(UsiRequest, PreviousStrategy) {
+    const UsiGame g = Game("startpos moves 7g7f 3c3d");
+    EXPECT_EQ(UsiPreviousSenkei(g, 0, "7g7f", 9), 9);
+    EXPECT_EQ(UsiPreviousSenkei(g, 0, "2g2f", 9), 0);  // another game
+    EXPECT_EQ(UsiPreviousSenkei(g, 1, "3c3d", 9), 0);  // the last move is not the computer's
+    EXPECT_EQ(UsiPreviousSenkei(Game("startpos moves 7g7f"), 0, "7g7f", 9), 0);
+    EXPECT_EQ(UsiPreviousSenkei(Game("startpos moves 7g7f 3c3d 2g2f 8c8d"), 0, "7g7f", 9), 0);
+    EXPECT_EQ(UsiPreviousSenkei(g, -1, "", 9), 0);
+}
+
 TEST(UsiGo, ClocksAsTheProgramsOwn) {
     struct Case {
         const char* words;

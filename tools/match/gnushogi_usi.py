@@ -111,6 +111,10 @@ def main():
                 if gnu:
                     gnu.close()
                 gnu = GnuShogi()
+                # A time control longer than any game: with its default of
+                # 40 moves, GNU Shogi spends seconds on the first move of
+                # each new control whatever its clock says.
+                gnu.send("level 500 10")
                 gnu.send("time %d" % clock_cs)
                 gnu.send("otime %d" % clock_cs)
                 gnu.send("force")

@@ -18,6 +18,10 @@ byoyomi plus --margin ms) lose the game and are counted as such.  A game
 also ends by mate (no legal reply), resignation, fourfold repetition (a draw,
 or a loss for the side that checked throughout) and at --max-plies (a draw).
 
+With --peer-margin a peer answering later than --margin but within
+--peer-margin plays on, and the late answers are counted (GNU Shogi cannot
+be held to a time a move exactly: its adapter only sets its clock).
+
 Each game is saved as CSA (<out>/<peer>/game-NNN.csa) with a JSON beside it
 (moves, times, our scores and nodes by move); <out>/summary.txt holds the
 score against each peer, the fault counts and our average nodes per second
@@ -171,6 +175,7 @@ def play(job):
     moves, csa, times, scores, nodes, think_ms = [], [], [], [], [], []
     keys = {}
     checks = []
+    late = []  # answers later than the byoyomi plus --margin
     key = ref.ask("sfen").rsplit(" ", 1)[0]
     keys[key] = 1
     history_keys = [key]
@@ -194,9 +199,13 @@ def play(job):
         w = line.split()
         move = w[1] if len(w) > 1 else ""
         if elapsed > byoyomi_s + args.margin / 1000.0:
-            winner, reason, fault_side = 1 - side, "time", side
-            log.append("# time loss: %.3f s for %s" % (elapsed, move))
-            break
+            margin = args.margin if names[side] == "ours" or args.peer_margin is None else args.peer_margin
+            late.append({"ply": len(moves) + 1, "side": names[side], "seconds": round(elapsed, 3)})
+            if elapsed > byoyomi_s + margin / 1000.0:
+                winner, reason, fault_side = 1 - side, "time", side
+                log.append("# time loss: %.3f s for %s" % (elapsed, move))
+                break
+            log.append("# late: %.3f s for %s" % (elapsed, move))
         info = parse_info(seen) if names[side] == "ours" else None
         if move == "resign":
             winner, reason = 1 - side, "resign"
@@ -266,7 +275,7 @@ def play(job):
     record = {"index": idx, "peer": peer, "black": shown[0], "white": shown[1], "ours_side": ours,
               "outcome": outcome, "reason": reason, "winner": winner,
               "fault": None if fault_side is None else ("ours" if fault_side == ours else "peer"),
-              "moves": moves, "times": times, "scores": scores, "nodes": nodes, "think_ms": think_ms}
+              "moves": moves, "times": times, "late": late, "scores": scores, "nodes": nodes, "think_ms": think_ms}
     with open(base + ".json", "w") as f:
         json.dump(record, f)
     if reason in ("crash", "time", "illegal") or args.keep_logs:
@@ -294,6 +303,11 @@ def summarise(records, peers):
         for r in rs:
             reasons[r["reason"]] = reasons.get(r["reason"], 0) + 1
         out.append("  endings: " + ", ".join("%s %d" % kv for kv in sorted(reasons.items())))
+        for who in ("ours", "peer"):
+            late = [m for r in rs for m in r.get("late", []) if (m["side"] == "ours") == (who == "ours")]
+            if late:
+                out.append("  %s late answers (not forfeited): %d, the longest %.1f s" %
+                           (who, len(late), max(m["seconds"] for m in late)))
         out.append("  plies: average %.1f" % (sum(len(r["moves"]) for r in rs) / len(rs)))
         n = sum(x for r in rs for x in r["nodes"] if x)
         t = sum(x for r in rs for x in r["think_ms"] if x)
@@ -314,6 +328,9 @@ def main():
     ap.add_argument("--byoyomi", type=int, default=1000, help="ms a move")
     ap.add_argument("--margin", type=int, default=999,
                     help="ms over the byoyomi before a time loss (999: whole seconds rounded down, as a CSA server counts)")
+    ap.add_argument("--peer-margin", type=int, default=None,
+                    help="ms over the byoyomi before a peer loses on time (default --margin); later answers "
+                    "within it are counted as late")
     ap.add_argument("--hard-timeout", type=float, default=10.0, help="s over the byoyomi before giving up")
     ap.add_argument("--max-plies", type=int, default=320)
     ap.add_argument("--parallel", type=int, default=6)

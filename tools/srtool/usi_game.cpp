@@ -61,6 +61,11 @@ bool ParseUsiPosition(const std::vector<std::string>& words, UsiGame* game, std:
     return true;
 }
 
+int UsiPreviousSenkei(const UsiGame& game, int ply, const std::string& move, int senkei) {
+    const int n = static_cast<int>(game.usi_moves.size());
+    return n >= 2 && ply == n - 2 && game.usi_moves[n - 2] == move ? senkei : 0;
+}
+
 int UsiMoveCount(const UsiGame& game) { return game.start_move_number + static_cast<int>(game.moves.size()); }
 
 void BuildUsiThinkRequest(const UsiGame& game, const UsiClock& clock, int level, int senkei, bool think_ahead,

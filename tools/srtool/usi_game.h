@@ -40,6 +40,11 @@ struct UsiClock {
 void BuildUsiThinkRequest(const UsiGame& game, const UsiClock& clock, int level, int senkei, bool think_ahead,
                           std::vector<GuiMove>* history, EngineRequest* r);
 
+// The strategy a request hands back: the one the computer reported with its
+// previous move (played at ply, 0-based, as move) when that move is the
+// game's move before the last one, else 0.
+int UsiPreviousSenkei(const UsiGame& game, int ply, const std::string& move, int senkei);
+
 // The move count of the game's current position as the request carries it.
 int UsiMoveCount(const UsiGame& game);
 

@@ -1,5 +1,7 @@
 #include "tools/srtool/usi_think.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/board/sfen.h"
@@ -16,6 +18,8 @@ constexpr size_t ThinkStackBytes = 0x800000;
 // The interface's wait step while a request is in its requested or
 // preparing phase.
 constexpr unsigned PhaseWaitMs = 20;
+
+void WaitAPhaseStep() { std::this_thread::sleep_for(std::chrono::milliseconds(PhaseWaitMs)); }
 
 int Phase() { return EngineState.load() & EnginePhaseMask; }
 int Kind() { return EngineState.load() & EngineKindMask; }
@@ -219,10 +223,10 @@ void UsiThinker::Stop() {
         // As the interface stops a think: wait while it is requested; in its
         // preparing phase stop it once before the main search sets its limit
         // and once after.
-        while (Phase() == EnginePhaseRequested && Kind() == EngineKindThink) platform::SleepMs(PhaseWaitMs);
+        while (Phase() == EnginePhaseRequested && Kind() == EngineKindThink) WaitAPhaseStep();
         if (Phase() == EnginePhasePreparing && Kind() == EngineKindThink) {
             calls_.stop_thinking();
-            while (Phase() == EnginePhasePreparing && Kind() == EngineKindThink) platform::SleepMs(PhaseWaitMs);
+            while (Phase() == EnginePhasePreparing && Kind() == EngineKindThink) WaitAPhaseStep();
         }
         std::lock_guard<platform::CriticalSection> lock(EngineStateLock());
         if (Kind() == EngineKindThink) calls_.stop_thinking();
@@ -253,7 +257,7 @@ void UsiThinker::PonderHit(const UsiClock& clock, int tesuu) {
             continue;
         }
         if ((state & EngineKindMask) != EngineKindPonder) break;  // finished without a move waiting
-        platform::SleepMs(PhaseWaitMs);                           // requested or preparing
+        WaitAPhaseStep();                                         // requested or preparing
     }
     Release();
 }
