@@ -111,16 +111,33 @@ private:
 
 const std::regex InfoLine("^info depth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ time [0-9]+ nps [0-9]+ pv( [^ ]+)*$");
 
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> w;
+    for (size_t i = 0; i < text.size();) {
+        const size_t j = std::min(text.find(' ', i), text.size());
+        if (j > i) w.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return w;
+}
+
+// Plays the USI move on p when it is legal there.
+bool PlayUsi(refshogi::Position* p, const std::string& usi) {
+    std::vector<refshogi::Move> legal;
+    p->LegalMoves(&legal);
+    for (const refshogi::Move& m : legal)
+        if (refshogi::Position::Usi(m) == usi) {
+            p->Make(m);
+            return true;
+        }
+    return false;
+}
+
 // The move of a bestmove line is legal in the position (refshogi).
 bool LegalIn(const std::string& position, const std::string& move) {
     refshogi::Position p;
     std::string error;
-    std::vector<std::string> w;
-    for (size_t i = 0; i < position.size();) {
-        const size_t j = std::min(position.find(' ', i), position.size());
-        w.push_back(position.substr(i, j - i));
-        i = j + 1;
-    }
+    const std::vector<std::string> w = Split(position);
     size_t k = 0;
     std::string sfen = "startpos";
     if (w[0] == "sfen") {
@@ -130,20 +147,10 @@ bool LegalIn(const std::string& position, const std::string& move) {
         k = 1;
     }
     if (!p.SetSfen(sfen, &error)) return false;
-    auto play = [&p](const std::string& u) {
-        std::vector<refshogi::Move> legal;
-        p.LegalMoves(&legal);
-        for (const refshogi::Move& m : legal)
-            if (refshogi::Position::Usi(m) == u) {
-                p.Make(m);
-                return true;
-            }
-        return false;
-    };
     if (k < w.size() && w[k] == "moves")
         for (size_t i = k + 1; i < w.size(); ++i)
-            if (!play(w[i])) return false;
-    return play(move);
+            if (!PlayUsi(&p, w[i])) return false;
+    return PlayUsi(&p, move);
 }
 
 std::string BestMove(const std::string& line) {
@@ -161,10 +168,9 @@ TEST(UsiSession, HandshakeOptionsAndQuit) {
     UsiProcess p;
     p.Send("usi");
     const std::vector<std::string> lines = p.Until("usiok", 10000);
-    const std::vector<std::string> expected = {
-        "id name srtool usi", "id author the srtool developers",
-        "option name Level type spin default 6 min 0 max 6", "option name BookSize type spin default 3 min 0 max 3",
-        "usiok"};
+    const std::vector<std::string> expected = {"id name srtool usi", "id author the srtool developers",
+                                               "option name Level type spin default 6 min 0 max 6",
+                                               "option name BookSize type spin default 3 min 0 max 3", "usiok"};
     EXPECT_EQ(lines, expected);
     p.Ready();
     p.Send("setoption name Level value 0");
@@ -237,8 +243,7 @@ TEST(UsiSession, GoAnswersWithinItsTime) {
         const long long ms = MsSince(start);
         EXPECT_LT(ms, c.limit_ms + 500) << c.go;
         ASSERT_GE(lines.size(), 2u) << c.go;
-        for (size_t i = 0; i + 1 < lines.size(); ++i)
-            EXPECT_TRUE(std::regex_match(lines[i], InfoLine)) << lines[i];
+        for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], InfoLine)) << lines[i];
         EXPECT_TRUE(std::regex_match(lines.back(), std::regex("^bestmove [^ ]+( ponder [^ ]+)?$"))) << lines.back();
         EXPECT_TRUE(LegalIn(c.position, BestMove(lines.back()))) << c.position << ": " << lines.back();
     }
@@ -311,25 +316,9 @@ TEST(UsiSession, GoMate) {
         refshogi::Position r;
         std::string error;
         ASSERT_TRUE(r.SetSfen(mate3.substr(5), &error));
-        std::vector<std::string> moves;
-        for (size_t i = 10; i < line.size();) {
-            const size_t j = std::min(line.find(' ', i), line.size());
-            moves.push_back(line.substr(i, j - i));
-            i = j + 1;
-        }
+        const std::vector<std::string> moves = Split(line.substr(10));
         EXPECT_EQ(moves.size() % 2, 1u);
-        for (const std::string& u : moves) {
-            std::vector<refshogi::Move> legal;
-            r.LegalMoves(&legal);
-            bool found = false;
-            for (const refshogi::Move& m : legal)
-                if (refshogi::Position::Usi(m) == u) {
-                    r.Make(m);
-                    found = true;
-                    break;
-                }
-            ASSERT_TRUE(found) << u << " in " << line;
-        }
+        for (const std::string& u : moves) ASSERT_TRUE(PlayUsi(&r, u)) << u << " in " << line;
         std::vector<refshogi::Move> legal;
         r.LegalMoves(&legal);
         EXPECT_TRUE(legal.empty()) << line;

@@ -278,7 +278,7 @@ TEST_F(UsiThink, MateAnswers) {
         const char* line;
     };
     const Case cases[] = {
-        {3, "checkmate G*5b 5a5b G*4a"}, {0, "checkmate nomate"},  {-2, "checkmate nomate"},
+        {3, "checkmate G*5b 5a5b G*4a"}, {0, "checkmate nomate"},   {-2, "checkmate nomate"},
         {-1, "checkmate timeout"},       {-3, "checkmate timeout"}, {-4, "checkmate timeout"},
     };
     for (const Case& c : cases) {

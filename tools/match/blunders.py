@@ -3,7 +3,7 @@
 
     tools/match/blunders.py results/match [--peer gnushogi] [--drop 300] [--judge 2000]
 
-For each game we lost, every one of our moves after which our own score fell
+For each game we lost (--outcome), every one of our moves after which our own score fell
 by at least --drop centipawns by our next move (the score our search gave
 with that move, against the one it gave a move later).  With --judge MS,
 /usr/games/gpsusi searches the position before our move and the one after it
@@ -49,6 +49,8 @@ def main():
     ap.add_argument("--drop", type=int, default=300)
     ap.add_argument("--judge", type=int, default=0, help="ms for gpsusi to judge each blunder (0: no judge)")
     ap.add_argument("--refcheck", default="build/bin/refcheck")
+    ap.add_argument("--top", type=int, default=0, help="only the N largest drops over all the games (0: all)")
+    ap.add_argument("--outcome", default="loss", help="the games to look at: loss, win, draw or all")
     args = ap.parse_args()
     judge = None
     if args.judge:
@@ -58,33 +60,39 @@ def main():
         judge.wait_for("usiok", 20)
         judge.send("isready")
         judge.wait_for("readyok", 60)
-    count = 0
+    found = []
     for path in sorted(glob.glob(os.path.join(args.folder, args.peer, "game-*.json"))):
         g = json.load(open(path))
-        if g["outcome"] != "loss":
+        if args.outcome != "all" and g["outcome"] != args.outcome:
             continue
         ours = g["ours_side"]
         moves, scores = g["moves"], g["scores"]
         ply_list = [i for i in range(len(moves)) if i % 2 == ours]
-        print("== %s: lost by %s in %d plies" % (os.path.basename(path), g["reason"], len(moves)))
         for a, b in zip(ply_list, ply_list[1:]):
-            if scores[a] is None or scores[b] is None or scores[a] - scores[b] < args.drop:
+            # A score of a move without a search (0 at depth 0 in older
+            # records) says nothing.
+            if not scores[a] or not scores[b] or scores[a] - scores[b] < args.drop:
                 continue
-            count += 1
-            ref = Referee(args.refcheck)
-            for m in moves[:a]:
-                ref.ask("move " + m)
-            sfen = ref.ask("sfen")
-            ref.close()
-            print("ply %d  sfen %s" % (a + 1, sfen))
-            print("  ours %s  score %d -> %d at ply %d (after %s)" % (moves[a], scores[a], scores[b], b + 1,
-                                                                        " ".join(moves[a + 1:b + 1])))
-            if judge:
-                best, before = judge_score(judge, moves[:a], args.judge)
-                _, after = judge_score(judge, moves[:a + 1], args.judge)
-                if before is not None and after is not None:
-                    print("  judge: best %s, score %d before, %d after our move (a loss of %d)" %
-                          (best, before, -after, before + after))
+            found.append((scores[a] - scores[b], os.path.basename(path), g, a, b))
+    if args.top:
+        found = sorted(found, key=lambda f: -f[0])[:args.top]
+    for drop, name, g, a, b in found:
+        moves, scores = g["moves"], g["scores"]
+        ref = Referee(args.refcheck)
+        for m in moves[:a]:
+            ref.ask("move " + m)
+        sfen = ref.ask("sfen")
+        ref.close()
+        print("%s (%s by %s) ply %d  position sfen %s" % (name, g["outcome"], g["reason"], a + 1, sfen))
+        print("  ours %s  score %d -> %d at ply %d (after %s)" % (moves[a], scores[a], scores[b], b + 1,
+                                                                    " ".join(moves[a + 1:b + 1])))
+        if judge:
+            best, before = judge_score(judge, moves[:a], args.judge)
+            _, after = judge_score(judge, moves[:a + 1], args.judge)
+            if before is not None and after is not None:
+                print("  judge: best %s, score %d before, %d after our move (a loss of %d)" %
+                      (best, before, -after, before + after))
+    count = len(found)
     if judge:
         judge.close()
     print("%d blunders" % count)

@@ -135,6 +135,8 @@ def parse_info(lines):
                 d["cp"] = int(w[w.index("cp") + 1])
             except (ValueError, IndexError):
                 pass
+        if d.get("depth") == 0:
+            d.pop("cp", None)  # no search behind it (a book move, a mate found first): no score
         last = d
     return last
 

@@ -98,8 +98,7 @@ bool SetOption(const std::vector<std::string>& w, Options* o, std::string* error
 void NewEngineGame(const Options& o) {
     EngineGameInitParams p;
     p.sdb_path = srtool::SdbBesideProgram();
-    if (o.book_size > 0)
-        p.book_path = srtool::InstallDir() + "data/r7n" + std::to_string(o.book_size) + "000.jdb";
+    if (o.book_size > 0) p.book_path = srtool::InstallDir() + "data/r7n" + std::to_string(o.book_size) + "000.jdb";
     if (EngineGameInit(p) & 1) WriteLine("info string the book is too large for memory: playing without it");
 }
 
@@ -110,8 +109,8 @@ int RunUsi(int argc, char**) {
     }
     SeparateEngineOutput();
     EngineInit(EngineInitParams{});
-    UsiEngineCalls calls{computer_chuban,  TsumeEngine,        StopThinking, StopTsume, ContinuePondering,
-                         UsiReportBegins, UsiReportEnds};
+    UsiEngineCalls calls{computer_chuban,   TsumeEngine,     StopThinking, StopTsume,
+                         ContinuePondering, UsiReportBegins, UsiReportEnds};
     Options options;
     UsiGame game;
     std::string unused;
