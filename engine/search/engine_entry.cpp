@@ -115,6 +115,7 @@ int computer_chuban(EngineRequest* r) {
     if (RepeatedPosition) EngineLog("同じ局面！\n");
     const Sashite* last_move = LinkNewestMoves(&c);
     srate = GetShinkoudo(c.pos, c.strategy);
+    EngineClock.srate = srate;
 
     ThinkResult t;
     const int result = ThinkMove(&c.pos, last_move, &t, r->yosoku != 0);
@@ -152,6 +153,7 @@ int Taisen(EngineRequest* r) {
     int strategy[2];
     ChubanStrategies(*r, strategy);
     srate = GetShinkoudo(k, strategy);
+    EngineClock.srate = srate;
     Sashite m{};
     const int result = TaisenSearch(&k, &m, limitd);
     EngineLog("sashite:(%d,%d):%d -> (%d,%d):%d ::%d\n", m.from_x, m.from_y, m.my_koma, m.to_x, m.to_y, m.promote,

@@ -48,6 +48,11 @@ int EngineExit();
 // Ends the game (EngineGameExit): the caller starts a new one.
 int MeasureMachineSpeed();
 
+// The think (a move or a hint), or with yosoku non-zero the think ahead.  The
+// caller sets EngineState as the computer interface does before the call:
+// 9 for a think, 10 for a think ahead (a think ahead found in any other
+// phase ends as ChubanInterrupted without a search).  A request whose board
+// image or history does not fit answers ChubanNoMove and writes nothing.
 int computer_chuban(EngineRequest* r);
 // The defender's reply in a mate-problem battle: 0 a move in reply, -2 none.
 int Taisen(EngineRequest* r);

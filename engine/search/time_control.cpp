@@ -61,8 +61,9 @@ int MaxTimePly(int mochi, int byou, int tesuu, int srate_value) {
 int GetMaxTimePly() {
     if (UnlimitedTime.load()) return TimeLimitNone;
     const int mochi = EngineClock.mochi.load(), byou = EngineClock.byou.load(), tesuu = EngineClock.tesuu.load();
-    EngineLog("GetMaxTimePly:(mochi:%d byou:%d tesuu:%d srate:%d)\n", mochi, byou, tesuu, srate);
-    const int t = MaxTimePly(mochi, byou, tesuu, srate);
+    const int stage = EngineClock.srate.load();
+    EngineLog("GetMaxTimePly:(mochi:%d byou:%d tesuu:%d srate:%d)\n", mochi, byou, tesuu, stage);
+    const int t = MaxTimePly(mochi, byou, tesuu, stage);
     EngineLog("使用可能時間計算結果:%d\n", t);
     return t;
 }

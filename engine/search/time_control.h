@@ -22,6 +22,7 @@ struct EngineClockGlobals {
     std::atomic<int> byou{0};                  // byoyomi, 0.01 s
     std::atomic<int> periods{0};               // 60-second periods (kept, not used)
     std::atomic<int> tesuu{0};                 // move number
+    std::atomic<int> srate{0};                 // game stage 0..45 of the position (evaluate.h)
 };
 extern EngineClockGlobals EngineClock;
 
@@ -39,8 +40,9 @@ constexpr int TimeLimitNone = 1000000;
 // a base value by move number, stage and main time left (below), taken when
 // it is below mochi (or byou when that is larger), else what is left.
 int MaxTimePly(int mochi, int byou, int tesuu, int srate_value);
-// MaxTimePly of EngineClock and srate, logged; TimeLimitNone when
-// UnlimitedTime is set.
+// MaxTimePly of EngineClock, logged; TimeLimitNone when UnlimitedTime is
+// set.  Reads only EngineClock, so that the interface thread may call it
+// while the search (which sets the evaluation's own srate) runs.
 int GetMaxTimePly();
 // budget: limit GetMaxTimePly, no extension, extensions of 60; narrow_only
 // is the caller's.  Returns the limit.

@@ -184,6 +184,7 @@ TEST_F(EngineChuban, StrategiesOfTheGameForTheStageMeasure) {
         srate = -1;
         ASSERT_EQ(computer_chuban(&g.request), ChubanWin) << c.sfen;
         EXPECT_EQ(srate, c.srate) << c.sfen << " senkei " << c.senkei;
+        EXPECT_EQ(EngineClock.srate.load(), c.srate) << "the time control's copy";
         int strategy[2] = {-1, -1};
         ChubanStrategies(g.request, strategy);
         EXPECT_EQ(strategy[g.request.teban ^ 1], 0);
@@ -196,7 +197,7 @@ TEST_F(EngineChuban, StrategiesOfTheGameForTheStageMeasure) {
 // engine's clocks, depth and game history).
 TEST_F(EngineChuban, RequestsThatDoNotFit) {
     srtest::StartEngineGame();
-    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, EndInside, NoHistory, NegativeCount, OffBoard };
+    enum Fault { TwoKings, TenPawns, WrongPiece, WrongCapture, EndInside, NoHistory, NegativeCount, OffBoard, BadSide };
     const struct {
         const char* name;
         Fault fault;
@@ -208,6 +209,7 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         {"end of history inside the count", EndInside},
         {"history pointer missing", NoHistory},
         {"negative count", NegativeCount},
+        {"side to move 2", BadSide},
         {"history square off the board", OffBoard},
     };
     for (const auto& c : cases) {
@@ -223,6 +225,7 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
         case NoHistory: r.kifu = nullptr; break;
         case NegativeCount: r.kifu_count = -1; break;
         case OffBoard: g.history[3].to_x = 12; break;
+        case BadSide: r.teban = 2; break;
         }
         r.senkei = 4;
         r.yosoku = 0;
@@ -247,6 +250,45 @@ TEST_F(EngineChuban, RequestsThatDoNotFit) {
     BuildRequest("startpos", {"7g7f", "3c3d", "8h2b+", "3a2b"}, &g);
     EXPECT_EQ(computer_chuban(&g.request), ChubanMove);
     EXPECT_NE(srtest::ReplyUsi(g), "");
+}
+
+// The newest two moves go through the move check and to the think: the
+// opponent's last move, linked to the move before it.  A history of one
+// move hands on only that one.
+TEST_F(EngineChuban, NewestMovesOfTheHistory) {
+    const struct {
+        std::vector<std::string> moves;
+        int count;
+        const char* last;
+        const char* before;
+    } cases[] = {
+        {{}, 0, nullptr, nullptr},
+        {{"7g7f"}, 1, "7g7f", nullptr},
+        {{"7g7f", "3c3d"}, 2, "3c3d", "7g7f"},
+        {{"7g7f", "3c3d", "8h2b+"}, 2, "8h2b+", "3c3d"},
+    };
+    for (const auto& c : cases) {
+        RequestGame g;
+        BuildRequest("startpos", c.moves, &g);
+        ChubanPosition read;
+        ASSERT_EQ(ReadChubanRequest(g.request, &read), 0);
+        EXPECT_EQ(read.newest_count, c.count);
+        EXPECT_EQ(KyokumenToSfen(read.pos), KyokumenToSfen(g.position));
+        const Sashite* last = LinkNewestMoves(&read);
+        if (!c.last) {
+            EXPECT_EQ(last, nullptr);
+            continue;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(SashiteToUsi(*last), c.last);
+        if (!c.before) {
+            EXPECT_EQ(last->prev, nullptr);
+            continue;
+        }
+        ASSERT_NE(last->prev, nullptr);
+        EXPECT_EQ(SashiteToUsi(*last->prev), c.before);
+        EXPECT_EQ(last->prev->next, last);
+    }
 }
 
 // Every position of the game is counted; the position to think on seen

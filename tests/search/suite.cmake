@@ -12,3 +12,8 @@ add_test(NAME srtool_search_bad_option COMMAND srtool search --depth deep)
 set_tests_properties(srtool_search_bad_option PROPERTIES WILL_FAIL TRUE)
 # The search runs on the computer thread's stack in one test (platform/thread.h).
 target_link_libraries(search_tests PRIVATE platform)
+# srtool bench: the speed measurement's one line.
+add_test(NAME srtool_bench COMMAND srtool bench)
+set_tests_properties(srtool_bench PROPERTIES PASS_REGULAR_EXPRESSION "^bench: [1-9][0-9]*0 ms, [1-9][0-9]* nodes, [0-9]+ nps\n$")
+add_test(NAME srtool_bench_bad_argument COMMAND srtool bench --fast)
+set_tests_properties(srtool_bench_bad_argument PROPERTIES WILL_FAIL TRUE)

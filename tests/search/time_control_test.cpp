@@ -68,7 +68,7 @@ TEST(TimeControl, TheBudgetReadsTheEngineClocks) {
     EngineClock.mochi = 150000;
     EngineClock.byou = 0;
     EngineClock.tesuu = 30;
-    srate = 5;
+    EngineClock.srate = 5;
     TimeBudget b{-1, -1, -1, 7};
     EXPECT_EQ(InitTimeBudget(&b), 2560);
     EXPECT_EQ(b.limit, 2560);
@@ -93,39 +93,33 @@ TEST(TimeControl, WhatIsLeftOfASpentBudgetStops) {
     for (const auto& c : cases) EXPECT_EQ(RemainingLimit(c.limit, c.elapsed), c.left) << c.limit << " " << c.elapsed;
 }
 
-// 20 s after the think ahead's main search started, a new thinking time of
-// 10 s: the search may run 30 s from its start.
-TEST(TimeControl, ThinkAheadHitGivesTheWholeTimeFromNow) {
-    platform::ScopedFakeClock clock(5000000);
-    MainSearchStartTime = clock.NowMs();
-    SetTimeLimit(TimeLimitNone);
-    clock.Advance(20000);
-    EngineRequest r{};
-    srate = 3;
-    EXPECT_EQ(ContinuePondering(&r, 0, 1000, 2, 41), 1);
-    EXPECT_EQ(SearchTimeLimit.load(), 3000);
-    EXPECT_EQ(EngineClock.mochi.load(), 0);
-    EXPECT_EQ(EngineClock.byou.load(), 1000);
-    EXPECT_EQ(EngineClock.periods.load(), 2);
-    EXPECT_EQ(EngineClock.tesuu.load(), 41);
-    // With main time: move 120, 3000 left -> 260, plus the 20 s.
-    EXPECT_EQ(ContinuePondering(&r, 3000, 0, 0, 120), 1);
-    EXPECT_EQ(SearchTimeLimit.load(), 2260);
-    SearchResetAll();
-}
-
-// A clock that is already spent (main time below zero, no byoyomi) stops the
-// search: the time the think ahead ran must not become thinking time.
-TEST(TimeControl, ThinkAheadHitWithASpentClockStops) {
-    platform::ScopedFakeClock clock(777);
-    MainSearchStartTime = clock.NowMs();
-    SetTimeLimit(TimeLimitNone);
-    clock.Advance(20000);
-    EngineRequest r{};
-    ContinuePondering(&r, -30, 0, 0, 120);
-    EXPECT_EQ(SearchTimeLimit.load(), 0);
-    ContinuePondering(&r, 0, 0, 0, 120);
-    EXPECT_EQ(SearchTimeLimit.load(), 0);
+// The think-ahead hit 20 s after the think ahead's main search started: the
+// new thinking time counted from now (10 s -> 3000); a clock that is already
+// spent (main time below zero, no byoyomi) stops the search, the time the
+// think ahead ran must not become thinking time.
+TEST(TimeControl, ThinkAheadHit) {
+    const struct {
+        int mochi, byou, tesuu, limit;
+    } cases[] = {
+        {0, 1000, 41, 3000},
+        {3000, 0, 120, 2260},  // move 120, 3000 left: 260
+        {-30, 0, 120, 0},
+        {0, 0, 120, 0},
+    };
+    for (const auto& c : cases) {
+        platform::ScopedFakeClock clock(5000000);
+        MainSearchStartTime = clock.NowMs();
+        SetTimeLimit(TimeLimitNone);
+        clock.Advance(20000);
+        EngineRequest r{};
+        EngineClock.srate = 3;
+        EXPECT_EQ(ContinuePondering(&r, c.mochi, c.byou, 2, c.tesuu), 1);
+        EXPECT_EQ(SearchTimeLimit.load(), c.limit) << c.mochi << " " << c.byou;
+        EXPECT_EQ(EngineClock.mochi.load(), c.mochi);
+        EXPECT_EQ(EngineClock.byou.load(), c.byou);
+        EXPECT_EQ(EngineClock.periods.load(), 2);
+        EXPECT_EQ(EngineClock.tesuu.load(), c.tesuu);
+    }
     SearchResetAll();
 }
 
