@@ -202,11 +202,11 @@ def play(job):
         move = w[1] if len(w) > 1 else ""
         if elapsed > byoyomi_s + args.margin / 1000.0:
             margin = args.margin if names[side] == "ours" or args.peer_margin is None else args.peer_margin
-            late.append({"ply": len(moves) + 1, "side": names[side], "seconds": round(elapsed, 3)})
             if elapsed > byoyomi_s + margin / 1000.0:
                 winner, reason, fault_side = 1 - side, "time", side
                 log.append("# time loss: %.3f s for %s" % (elapsed, move))
                 break
+            late.append({"ply": len(moves) + 1, "side": names[side], "seconds": round(elapsed, 3)})
             log.append("# late: %.3f s for %s" % (elapsed, move))
         info = parse_info(seen) if names[side] == "ours" else None
         if move == "resign":
