@@ -31,6 +31,7 @@
 #include "engine/search/think_setup.h"
 #include "tools/refshogi/refshogi.h"
 #include "tools/srtool/command.h"
+#include "tools/srtool/usi_line.h"
 #include "tools/srtool/install_dir.h"
 
 namespace {
@@ -74,36 +75,15 @@ bool ReadGame(const std::string& line, Game* game, std::string* error) {
     game->moves.reserve(words.size());
     for (size_t i = n + 1; i < words.size(); ++i) {
         const std::string& usi = words[i];
-        std::vector<refshogi::Move> legal;
-        ref.LegalMoves(&legal);
-        const refshogi::Move* found = nullptr;
-        for (const refshogi::Move& m : legal)
-            if (refshogi::Position::Usi(m) == usi) found = &m;
         Sashite s{};
-        if (!found || !UsiToSashite(game->pos, usi.c_str(), &s)) {
+        if (!PlayCheckedUsiMove(&ref, &game->pos, usi, &s)) {
             *error = "move " + std::to_string(i - n) + " '" + usi + "' is not legal";
             return false;
         }
-        ref.Make(*found);
-        DoSashite(&game->pos, s, 0);
         game->moves.push_back(s);
         AddHistoryKey(game->pos);
     }
     return true;
-}
-
-// The line as USI moves from pos, up to its first pass.
-std::string LineText(const Kyokumen& start, int length, const PackedMove* line) {
-    Kyokumen k = start;
-    std::string text;
-    for (int i = 0; i < length && i < SearchLineSize; ++i) {
-        if (line[i] == PackedMovePass) break;
-        Sashite s{};
-        UnpackSashite(k, line[i], &s);
-        text += " " + SashiteToUsi(s);
-        DoSashite(&k, s, 0);
-    }
-    return text;
 }
 
 // The verbose report of each completed depth.
@@ -114,7 +94,7 @@ void ReportDepth(int depth, int value, int line_length, const PackedMove* line) 
     CompletedDepth = depth;
     if (!VerboseRoot) return;
     std::fprintf(stderr, "depth %d value %d nodes %d time %u pv%s\n", depth, value, SearchNodeCount,
-                 (SearchClockMs() - SearchStartTime) / 10u, LineText(*VerboseRoot, line_length, line).c_str());
+                 (SearchClockMs() - SearchStartTime) / 10u, PackedLineText(*VerboseRoot, line_length, line).c_str());
 }
 
 int RunSearch(int argc, char** argv) {
@@ -194,7 +174,7 @@ int RunSearch(int argc, char** argv) {
             status = 1;
             continue;
         }
-        const std::string text = LineText(game.pos, length, pv);
+        const std::string text = PackedLineText(game.pos, length, pv);
         std::printf("bestmove %s value %d depth %d nodes %d time %u pv%s\n",
                     text.empty() ? "resign" : text.substr(1, text.find(' ', 1) - 1).c_str(), value, CompletedDepth,
                     SearchNodeCount, used, text.c_str());

@@ -31,14 +31,6 @@ bool RegisterCommand(const char* name, const char* usage, CommandFn run) {
     return true;
 }
 
-bool ParseInt(const char* text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || end == text || *end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 }  // namespace srtool
 
 int main(int argc, char** argv) {
