@@ -3,8 +3,8 @@
 #   scripts/test.sh               normal build in build/
 #   scripts/test.sh --sanitize    AddressSanitizer + UBSan build in build-asan/
 #   scripts/test.sh --tsan        ThreadSanitizer build in build-tsan/: only the
-#                                 test suites, without the data folders, and
-#                                 only the tests named *ThreadTest
+#                                 app and search suites with the engine's data
+#                                 files, and only the tests named *ThreadTest
 # SR_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +22,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 elif [ "${1:-}" = "--tsan" ]; then
   build=build-tsan
-  extra=(-DSR_TSAN=ON -DSR_BUILD_DATA=OFF)
-  targets=(--target app_tests search_tests)
+  extra=(-DSR_TSAN=ON -DSR_BUILD_DATA=ON)
+  targets=(--target app_tests search_tests sdb_data opening_books)
   select=(-R ThreadTest --no-tests=error)
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 fi

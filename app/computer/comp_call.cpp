@@ -300,10 +300,24 @@ int CompCall::MeasureSpeed(platform::WindowHandle window, const std::string& ins
     return 1;
 }
 
+// The reply is read under the lock it was written under: the post that
+// announced it orders the two as well, but through Qt's queue, which the
+// thread sanitizer cannot see.
 KifuMove* CompCall::GetSashite() const {
+    std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
     auto* m = new KifuMove;
     m->Set(reply_[0], reply_[1], reply_[2], reply_[3], 0, 0, reply_[6], reply_[7]);
     return m;
+}
+
+int CompCall::GetSenkei() const {
+    std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
+    return reply_senkei_;
+}
+
+int CompCall::GetYosoku() const {
+    std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
+    return reply_yosoku_;
 }
 
 int CompCall::Taisen(platform::WindowHandle window, const Banmen& position, int tesuu) {

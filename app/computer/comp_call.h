@@ -116,8 +116,8 @@ public:
     KifuMove* GetSashite() const;
     // The strategy and the predicted reply (yosoku encoding, 0 none) the
     // engine reported with the last answer: the record keeps them with the move.
-    int GetSenkei() const { return reply_senkei_; }
-    int GetYosoku() const { return reply_yosoku_; }
+    int GetSenkei() const;
+    int GetYosoku() const;
 
     // Requests no command of the program issues (mate problems and battles).
     // The defender's reply to a mate-problem move, answered by WM_COMPUTER_MOVE.

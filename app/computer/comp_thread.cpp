@@ -72,7 +72,10 @@ void CompThread::ThreadProc(CompCall& call) {
             const int result = engine.Taisen(&call.request_);
             const uint32_t spent = platform::TickCount() - start;
             if (spent < MinimumThinkMs) platform::SleepMs(MinimumThinkMs - spent);
-            TakeReply(call, result);
+            {
+                std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
+                TakeReply(call, result);
+            }
             PostAnswer(call, c.window, WM_COMPUTER_MOVE, 0);
             break;
         }
@@ -142,12 +145,12 @@ void CompThread::Think(CompCall& call, const CompCall::Command& c) {
     if (spent < MinimumThinkMs) platform::SleepMs(MinimumThinkMs - spent);
     if (result == ChubanInterrupted) return;
     if (result == ChubanNoData) Notify(call, NoticeEngineData);
-    TakeReply(call, result);
     bool failed = false;
     {
         std::lock_guard<platform::CriticalSection> hold(EngineStateLock());
         const int s = EngineState.load();
         if (s == EngineThinkSearching || s == EngineThinkRequested) {
+            TakeReply(call, result);
             const platform::WindowHandle w = call.requester_.load();
             failed = !PostMessage_Repeat(w, WM_COMPUTER_MOVE, 0, 0) && platform::IsWindow(w);
             EngineState.store(EngineIdle);

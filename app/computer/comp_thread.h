@@ -25,7 +25,8 @@ private:
     static void ThinkAhead(CompCall& call, const CompCall::Command& c);
     static void TsumeAnswer(CompCall& call, const CompCall::Command& c);
     static void FillRequest(CompCall& call, const CompCall::ThinkRequest& t);
-    // The reply move of a think's result into the call's reply bytes.
+    // The reply move of a think's result into the call's reply bytes, under
+    // the EngineState lock (the interface reads them under it).
     static void TakeReply(CompCall& call, int result);
     static void PostAnswer(CompCall& call, platform::WindowHandle window, uint32_t message, uintptr_t wparam);
 };

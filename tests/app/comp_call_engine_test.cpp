@@ -34,6 +34,13 @@ protected:
         if (!platform::PumpUntil([&] { return window_.Count(WM_COMPUTER_MOVE) > n; }, timeout_ms)) return -1;
         return NowMs() - since;
     }
+    // Asks for a move at level 0 with a second a move; the ms until the
+    // answer came, -1 when none did.
+    int64_t AskMove(const Game& g) {
+        const int64_t start = NowMs();
+        call_->Chuban(window_.Handle(), g.position, g.record, 0, 100, 0, g.record.count(), 0);
+        return Answer(start);
+    }
     // Plays the computer's answer on the game, keeping its strategy and
     // predicted reply with the move as the view does.
     bool PlayAnswer(Game& g) {
@@ -63,8 +70,7 @@ protected:
     // Thinks at level 0 until the computer's move comes with a predicted reply.
     bool ThinkUntilPredicted(Game& g) {
         for (int i = 0; i < 6; ++i) {
-            call_->Chuban(window_.Handle(), g.position, g.record, 0, 100, 0, g.record.count(), 0);
-            if (Answer(NowMs()) < 0 || !PlayAnswer(g)) return false;
+            if (AskMove(g) < 0 || !PlayAnswer(g)) return false;
             if (g.record.tail()->predicted != 0) return true;
             // The user answers with a quiet move of an edge pawn.
             if (!g.Play(1, 1, 1, 2) && !g.Play(9, 1, 9, 2) && !g.Play(8, 1, 9, 3)) return false;
@@ -78,20 +84,14 @@ protected:
 
 TEST_F(CompCallEngineTest, AFreshThinkAnswersNoSoonerThanTheMinimum) {
     Start(0);
-    Game g;  // the start: the book answers at once, the thread waits out the minimum
-    const int64_t start = NowMs();
-    call_->Chuban(window_.Handle(), g.position, g.record, 0, 100, 0, 1, 0);
-    const int64_t took = Answer(start);
-    ASSERT_GE(took, 0);
-    EXPECT_GE(took, int64_t(MinimumThinkMs));
-    EXPECT_TRUE(PlayAnswer(g));
-    Game h = OutOfBook();
-    const int64_t start2 = NowMs();
-    call_->Chuban(window_.Handle(), h.position, h.record, 0, 100, 0, 5, 0);
-    const int64_t took2 = Answer(start2);
-    ASSERT_GE(took2, 0);
-    EXPECT_GE(took2, int64_t(MinimumThinkMs));
-    EXPECT_TRUE(PlayAnswer(h));
+    // The start, where the book answers at once and the thread waits out the
+    // minimum, and a position the search must think on.
+    for (Game g : {Game(), OutOfBook()}) {
+        const int64_t took = AskMove(g);
+        ASSERT_GE(took, 0);
+        EXPECT_GE(took, int64_t(MinimumThinkMs));
+        EXPECT_TRUE(PlayAnswer(g));
+    }
     EXPECT_EQ(EngineState.load(), EngineIdle);
 }
 
@@ -105,9 +105,7 @@ TEST_F(CompCallEngineTest, AThinkAheadHitAnswersSoonerThanTheMinimum) {
     ASSERT_TRUE(EngineState.load() == EnginePonderSearching || EngineState.load() == EngineResultWaiting)
         << EngineState.load();
     ASSERT_TRUE(PlayPredicted(g));
-    const int64_t start = NowMs();
-    call_->Chuban(window_.Handle(), g.position, g.record, 0, 100, 0, g.record.count(), 0);
-    const int64_t took = Answer(start);
+    const int64_t took = AskMove(g);
     ASSERT_GE(took, 0);
     EXPECT_LT(took, int64_t(MinimumThinkMs));
     EXPECT_TRUE(PlayAnswer(g));

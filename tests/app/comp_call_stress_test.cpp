@@ -77,6 +77,10 @@ TEST_F(CompCallStressThreadTest, EveryAnsweredRequestIsAnsweredOnceAndNoStoppedO
             << what << " in cycle " << cycle << ": state " << EngineState.load();
         platform::PumpEvents(1);
         ASSERT_EQ(window.Count(WM_COMPUTER_MOVE), moves) << what << " in cycle " << cycle;
+        // The view reads the answer when it comes.
+        std::unique_ptr<KifuMove> m(call->GetSashite());
+        ASSERT_TRUE(m->type == NodeMove || m->type == NodeWin || m->type == NodeToryo) << int(m->type);
+        if (moves > 0 && m->type == NodeMove) ASSERT_GE(m->from_file, 1) << cycle;
         ASSERT_EQ(window.Count(WM_COMPUTER_SPEED), speeds) << what << " in cycle " << cycle;
     };
     auto bounded = [&](auto f) { EXPECT_LT(Timed(f), CallBoundMs); };

@@ -25,6 +25,15 @@ using fake_engine::Think;
 // No call of the interface may take longer than this.
 constexpr int64_t CallBoundMs = 2000;
 
+// The clocks, level and history a think was given.
+void ExpectRequest(const fake_engine::Seen& s, std::vector<int> clocks, const std::vector<GuiMove>& history) {
+    EXPECT_EQ((std::vector<int>{s.mochi, s.byou, s.periods, s.tesuu, s.level}), clocks);
+    ASSERT_EQ(s.kifu_count, static_cast<int>(history.size()));
+    for (size_t k = 0; k < history.size(); ++k)
+        EXPECT_EQ(0, std::memcmp(&s.kifu[k], &history[k], sizeof(GuiMove))) << "record " << k;
+    EXPECT_EQ(s.kifu[history.size()].valid, 0);
+}
+
 class CompCallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { platform::EnsureApplication(); }
@@ -130,19 +139,12 @@ TEST_F(CompCallTest, AThinkGetsTheBoardTheClocksAndTheHistoryNewestFirst) {
     ASSERT_EQ(seen.size(), 1u);
     const auto& s = seen[0];
     EXPECT_EQ(s.yosoku_in, 0);
-    EXPECT_EQ(s.mochi, 6000);
-    EXPECT_EQ(s.byou, 3000);
-    EXPECT_EQ(s.periods, 2);
-    EXPECT_EQ(s.tesuu, 4);
-    EXPECT_EQ(s.level, 3);
     EXPECT_EQ(s.teban, 1);
     EXPECT_EQ(0, std::memcmp(s.ban, g.position.board(), GuiBanSize));
     // The strategy of the move before the last (both are moves).
     EXPECT_EQ(s.senkei, 5);
-    ASSERT_EQ(s.kifu_count, 3);
-    const GuiMove want[] = {{2, 7, 2, 6, 1, 0, 0, 1}, {3, 3, 3, 4, 0x11, 0, 0, 1}, {7, 7, 7, 6, 1, 0, 0, 1}};
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(0, std::memcmp(&s.kifu[k], &want[k], sizeof(GuiMove))) << k;
-    EXPECT_EQ(s.kifu[3].valid, 0);
+    ExpectRequest(s, {6000, 3000, 2, 4, 3},
+                  {{2, 7, 2, 6, 1, 0, 0, 1}, {3, 3, 3, 4, 0x11, 0, 0, 1}, {7, 7, 7, 6, 1, 0, 0, 1}});
 
     // A record with only its head: one terminator, count 0, no strategy.
     Game empty;
@@ -395,15 +397,7 @@ TEST_F(CompCallTest, AThinkAheadGetsThePositionAfterThePredictedReply) {
     EXPECT_EQ(s.teban, 0);
     EXPECT_EQ(s.yosoku_in, 1);
     EXPECT_EQ(s.senkei, 2);  // the last node's strategy
-    EXPECT_EQ(s.mochi, 7000);
-    EXPECT_EQ(s.byou, 1500);
-    EXPECT_EQ(s.periods, 1);
-    EXPECT_EQ(s.tesuu, 9);
-    EXPECT_EQ(s.level, 4);
-    ASSERT_EQ(s.kifu_count, 2);
-    const GuiMove want[] = {{3, 3, 3, 4, 0x11, 0, 0, 1}, {7, 7, 7, 6, 1, 0, 0, 1}};
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(0, std::memcmp(&s.kifu[k], &want[k], sizeof(GuiMove))) << k;
-    EXPECT_EQ(s.kifu[2].valid, 0);
+    ExpectRequest(s, {7000, 1500, 1, 9, 4}, {{3, 3, 3, 4, 0x11, 0, 0, 1}, {7, 7, 7, 6, 1, 0, 0, 1}});
     EXPECT_EQ(receiver_.Count(WM_COMPUTER_MOVE), 1);
     EXPECT_EQ(Call().GameExit(), 1);  // drops the waiting result
     EXPECT_EQ(EngineState.load(), EngineIdle);
