@@ -80,7 +80,9 @@ TEST_F(CompCallStressThreadTest, EveryAnsweredRequestIsAnsweredOnceAndNoStoppedO
         // The view reads the answer when it comes.
         std::unique_ptr<KifuMove> m(call->GetSashite());
         ASSERT_TRUE(m->type == NodeMove || m->type == NodeWin || m->type == NodeToryo) << int(m->type);
-        if (moves > 0 && m->type == NodeMove) ASSERT_GE(m->from_file, 1) << cycle;
+        if (moves > 0 && m->type == NodeMove) {
+            ASSERT_GE(m->from_file, 1) << cycle;
+        }
         ASSERT_EQ(window.Count(WM_COMPUTER_SPEED), speeds) << what << " in cycle " << cycle;
     };
     auto bounded = [&](auto f) { EXPECT_LT(Timed(f), CallBoundMs); };
