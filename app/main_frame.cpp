@@ -48,10 +48,14 @@ CMainFrame::CMainFrame(platform::Profile& profile, Hooks hooks) : profile_(profi
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::OnCreate() {
-    // The board view's place: an empty widget until the view is built.
-    auto* view_place = new QWidget(this);
-    view_place->setObjectName(QStringLiteral("BoardViewPlaceholder"));
-    setCentralWidget(view_place);
+    // The board's place: the board picture the application hands in, else an
+    // empty widget.
+    QWidget* board = hooks_.make_board ? hooks_.make_board(this) : nullptr;
+    if (!board) {
+        board = new QWidget(this);
+        board->setObjectName(QStringLiteral("BoardViewPlaceholder"));
+    }
+    setCentralWidget(board);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();

@@ -26,6 +26,7 @@ public:
         std::function<bool(int)> handles;              // whether command(id) does something
         std::function<void(const std::string&)> drop;  // a file dropped on the window
         std::function<void(int)> open_recent;          // recent file 0 .. 3
+        std::function<QWidget*(QWidget*)> make_board;  // the centre widget, null: an empty one
     };
 
     // Status bar panes after the message pane.

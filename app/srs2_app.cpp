@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/board_picture.h"
 #include "app/commands.h"
 #include "app/computer/comp_call.h"
 #include "app/dialogs/about_dialog.h"
@@ -179,6 +180,9 @@ bool CSRS2App::CreateFrame() {
     hooks.open_recent = [this](int index) {
         const auto& files = recent_files_.Files();
         if (index >= 0 && index < static_cast<int>(files.size())) OpenRecord(files[static_cast<size_t>(index)]);
+    };
+    hooks.make_board = [this](QWidget* parent) -> QWidget* {
+        return new CBoardPicture(designs_, install_folder_, game_, parent);
     };
     frame_ = std::make_unique<CMainFrame>(*profile_, std::move(hooks));
     if (!frame_->OnCreate()) {

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "app/computer/comp_call.h"
 #include "app/dialogs/speed_dialog.h"
 #include "app/main_frame.h"
+#include "app/board_picture.h"
 #include "app/srs2_app.h"
 #include "app/startup_messages.h"
 #include "platform/dialogs.h"
@@ -457,3 +459,45 @@ TEST_F(AppStartupTest, AFileDroppedOnTheWindowOpensAsARecord) {
 }
 
 }  // namespace
+
+// The frame's centre shows the game's position in the design's pictures: a
+// pawn moved on the game's board moves in the picture, and nothing else
+// changes.
+TEST_F(AppStartupTest, TheFrameShowsTheGamesPositionInTheDesignsPictures) {
+    fs::copy(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CSRS2App app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    auto* board = dynamic_cast<CBoardPicture*>(app.Frame()->centralWidget());
+    ASSERT_NE(board, nullptr);
+    board->resize(640, 400);
+    const QImage start = board->grab().toImage();
+    EXPECT_EQ(board->LastMessage(), "");
+    ASSERT_FALSE(start.isNull());
+
+    Banmen& pos = app.Game().position();
+    ASSERT_EQ(pos.square(7, 7), 1);  // sente's pawn on 7g
+    pos.square(7, 7) = 0;
+    pos.square(7, 6) = 1;
+    const QImage moved = board->grab().toImage();
+    ASSERT_EQ(moved.size(), start.size());
+    int changed = 0, top = moved.height(), bottom = 0;
+    for (int y = 0; y < moved.height(); ++y)
+        for (int x = 0; x < moved.width(); ++x)
+            if (moved.pixel(x, y) != start.pixel(x, y)) {
+                ++changed;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(changed, 50) << "the pawn did not move in the picture";
+    // Only two squares changed: the changed rows span at most two squares.
+    EXPECT_LT(bottom - top, moved.height() / 4);
+
+    // Without the pictures the centre stays empty and says why.
+    pos.square(7, 6) = 0;
+    fs::remove_all(fs::path(install_) / "bitmaps");
+    CBoardPicture bare(app.Designs(), install_, app.Game());
+    bare.resize(640, 400);
+    bare.grab();
+    EXPECT_NE(bare.LastMessage(), "");
+}

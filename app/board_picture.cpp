@@ -1,0 +1,49 @@
+#include "app/board_picture.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "app/design_data.h"
+#include "platform/image.h"
+#include "records/game_data.h"
+
+CBoardPicture::CBoardPicture(DesignSet& designs, std::string install_folder, GameData& game, QWidget* parent)
+    : QWidget(parent), designs_(designs), install_folder_(std::move(install_folder)), game_(game) {
+    setObjectName(QStringLiteral("BoardPicture"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool CBoardPicture::Compose() {
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return false;
+    int size_index = 0;
+    DesignData* design = ViewPictures::ChooseLayout(designs_, game_.board_design, w, h, size_index);
+    if (!design) {
+        message_ = "no screen design";
+        return false;
+    }
+    if (loaded_design_ != game_.board_design || loaded_set_ != game_.piece_set || loaded_size_ != size_index) {
+        loaded_design_ = loaded_set_ = loaded_size_ = -1;
+        if (!pictures_.Load(install_folder_, designs_, *design, game_.piece_set, size_index, message_)) return false;
+        loaded_design_ = game_.board_design;
+        loaded_set_ = game_.piece_set;
+        loaded_size_ = size_index;
+    }
+    if (back_.Create(w, h) != 1) {
+        message_ = "no memory for the board picture";
+        return false;
+    }
+    ComposeBoard(back_, pictures_, design->current, size_index, game_.position().board(), true);
+    message_.clear();
+    return true;
+}
+
+void CBoardPicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!Compose()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    platform::Canvas canvas(painter);
+    back_.Draw(canvas, 0, 0);
+}
