@@ -1,12 +1,13 @@
 // The long problems whose table states their shortest mate ("shortest=N" in
 // the source field): the short-mate solver without the single-evasion
 // extension, whose deepening meets the shortest mate first, finds a mate of
-// exactly N plies within a limit of N (so none within N - 2), and the long
-// solver proves each with a valid line no shorter.  A row marked
-// "normal-build" has its deepening run in the normal build only.
+// exactly N plies within a limit of N (so none within N - 2), with a valid
+// line.  (The long solver's answers on the same rows are checked with the
+// rest of the file; its line can be shorter than N where the defender it
+// extracts does not resist longest.)  A row marked "normal-build" has its
+// deepening run in the normal build only.
 #include <string>
 
-#include "tests/tsume/ktsume_test_util.h"
 #include "tests/tsume/ttsume_test_util.h"
 
 namespace {
@@ -40,10 +41,6 @@ TEST(LongMateShortest, StatedLengthIsTheShortest) {
             EXPECT_EQ(static_cast<int>(plain.usi.size()), shortest) << ttsumetest::Joined(plain.usi);
             EXPECT_TRUE(ttsumetest::ValidMateLine(pr.sfen, plain.usi)) << ttsumetest::Joined(plain.usi);
         }
-        const ktsumetest::Solved s = ktsumetest::Solve(pr.sfen);
-        ASSERT_EQ(s.result, KTsumeResultMate);
-        EXPECT_TRUE(ktsumetest::ValidMatingLine(pr.sfen, s.line)) << ktsumetest::LineText(s.line);
-        EXPECT_GE(static_cast<int>(s.line.size()), shortest) << ktsumetest::LineText(s.line);
     }
     EXPECT_GE(count, 1);
 }
