@@ -70,22 +70,11 @@ def placeable(letter, square, pieces):
     return True
 
 
-def left_over(pieces, hand):
-    left = dict(gen.Counts)
-    for letter in pieces.values():
-        kind = letter.lstrip('+').lower()
-        if kind in left:
-            left[kind] -= 1
-    for kind, n in hand.items():
-        left[kind] -= n
-    return left
-
-
 def mutate(pieces, hand, rng):
     pieces, hand = dict(pieces), dict(hand)
     empty = [(f, r) for f in range(1, 10) for r in range(1, 10) if (f, r) not in pieces]
     movable = [sq for sq, p in pieces.items() if p.lower() != 'k'] or list(pieces)
-    left = left_over(pieces, hand)
+    left = gen.left_over(pieces, hand)
     step = rng.randrange(7)
     if step <= 1:  # a piece moved (kings too, now and then)
         src = rng.choice(list(pieces) if rng.random() < 0.15 else movable)
