@@ -10,29 +10,16 @@ namespace {
 #ifdef SR_SANITIZED
 constexpr int BruteLimit = 5;  // the checker is slow in these builds
 constexpr int TableTime = 30000;
+constexpr bool Sanitized = true;
 #else
 constexpr int BruteLimit = 9;
 constexpr int TableTime = 3000;
+constexpr bool Sanitized = false;
 #endif
 
-// Solves with the single-evasion extension off (as the battle defender's
-// solves run): the deepening then meets the shortest mate first.
-ttsumetest::Solved SolveWithoutExtension(const std::string& sfen) {
-    ttsumetest::FreshSolver();
-    TTsumeData.defender_mode = true;
-    TTsumeSetTimeLimit(TableTime);
-    Kyokumen k = tsumetest::Position(sfen);
-    static Sashite line[TTsumeLineSize];
-    int count = 0;
-    ttsumetest::Solved out;
-    out.result = TTsumeSolve(&k, &count, line, 29);
-    for (int i = 0; out.result == TTsumeMate && i < count; ++i) {
-        out.line.push_back(line[i]);
-        out.usi.push_back(SashiteToUsi(line[i]));
-    }
-    TTsumeResetAll();
-    return out;
-}
+// A row whose source says "normal-build" takes minutes in the sanitizer
+// builds: it runs in the normal build only.
+bool Skipped(const tsumetest::Problem& pr) { return Sanitized && pr.source.find("normal-build") != std::string::npos; }
 
 // The problem tables: the shortest mate (futile interpositions not
 // counted); a valid line; the longest defence where the checker can walk
@@ -43,7 +30,7 @@ TEST_P(ShortMateProblems, ShortestValidLongestDefence) {
     const bool own_table = std::string(GetParam()) == "ttsume/short_mate_problems.txt";
     int count = 0;
     for (const tsumetest::Problem& pr : tsumetest::LoadProblems(GetParam())) {
-        if (pr.length <= 0) continue;
+        if (pr.length <= 0 || Skipped(pr)) continue;
         ++count;
         SCOPED_TRACE(pr.sfen + " (" + pr.source + ", " + std::to_string(pr.length) + " plies)");
         // The in-game table counts futile interpositions; this solver does not.
@@ -57,7 +44,7 @@ TEST_P(ShortMateProblems, ShortestValidLongestDefence) {
                 ASSERT_EQ(shortest, pr.length) << "the table's length";
             }
         }
-        const ttsumetest::Solved plain = SolveWithoutExtension(pr.sfen);
+        const ttsumetest::Solved plain = ttsumetest::SolveWithoutExtension(pr.sfen, 29, TableTime);
         ASSERT_EQ(plain.result, TTsumeMate);
         // The checker counts every drop it can show futile; the solver tests
         // only the drops on squares the attacker covers more: on the

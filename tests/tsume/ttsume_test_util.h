@@ -52,6 +52,25 @@ inline Solved Solve(const std::string& sfen, int limitd = 29, int time_cs = 1000
     return out;
 }
 
+// Solves with the single-evasion extension off (as the battle defender's
+// solves run): the deepening then meets the shortest mate first.
+inline Solved SolveWithoutExtension(const std::string& sfen, int limitd, int time_cs) {
+    FreshSolver();
+    TTsumeData.defender_mode = true;
+    TTsumeSetTimeLimit(time_cs);
+    Kyokumen k = tsumetest::Position(sfen);
+    static Sashite line[TTsumeLineSize];
+    int count = 0;
+    Solved out;
+    out.result = TTsumeSolve(&k, &count, line, limitd);
+    for (int i = 0; out.result == TTsumeMate && i < count; ++i) {
+        out.line.push_back(line[i]);
+        out.usi.push_back(SashiteToUsi(line[i]));
+    }
+    TTsumeResetAll();
+    return out;
+}
+
 // A fresh solver set up on *k (sente attacking) for a direct call of the
 // attacker node at the root: its checks, their results cleared.
 inline Sashite* RootChecks(Kyokumen* k) {

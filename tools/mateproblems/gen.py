@@ -51,14 +51,24 @@ def board(pieces):
     return '/'.join(rows)
 
 
-def sfen(pieces):
-    """Sente to move, gote holding every piece left (kings excepted)."""
+def left_over(pieces, sente_hand):
+    """{kind: n} of the pieces neither on the board nor in sente's hand (gote's hand)."""
     left = dict(Counts)
     for piece in pieces.values():
         kind = piece.lstrip('+').lower()
         if kind in left:
             left[kind] -= 1
-    hand = ''.join((str(n) if n > 1 else '') + kind for kind, n in left.items() if n > 0)
+    for kind, n in sente_hand.items():
+        left[kind] -= n
+    return left
+
+
+def sfen(pieces, sente_hand=None):
+    """Sente to move with sente_hand ({kind: n}), gote holding every piece left (kings excepted)."""
+    sente_hand = sente_hand or {}
+    left = left_over(pieces, sente_hand)
+    hand = ''.join((str(n) if n > 1 else '') + kind.upper() for kind, n in sente_hand.items() if n > 0)
+    hand += ''.join((str(n) if n > 1 else '') + kind for kind, n in left.items() if n > 0)
     return '%s b %s 1' % (board(pieces), hand or '-')
 
 
