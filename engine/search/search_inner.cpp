@@ -9,6 +9,7 @@
 #include "engine/search/leaf_eval.h"
 #include "engine/search/mate_in_one.h"
 #include "engine/search/search_node_steps.h"
+#include "engine/search/skipped_evasions.h"
 #include "engine/search/stage_capture.h"
 #include "engine/search/stage_dispatch.h"
 #include "engine/search/stage_list.h"
@@ -234,6 +235,16 @@ int SearchInner(const SearchNode& node, RootEntry* list, int adjust, int extend,
         SearchPly = ply + 1;
         int r = SearchInner(child, child_list, child_adjust, extend, beta, alpha, &child_length, child_line, -1, -1,
                             child_threats, &unused);
+        // Every generated evasion lost: O is mated only if the skipped ones lose too.
+        if (gives_check && r == BestValue(s)) {
+            ExchangeKey = key;  // as the evasions were generated
+            int skipped_count = 0;
+            if (RootEntry* skipped = SkippedEvasionList(*pos, entries, buf, StageCapture, &skipped_count)) {
+                child_length = 0;
+                r = SearchInner(child, skipped, child_adjust, extend, beta, alpha, &child_length, child_line, -1, -1,
+                                child_threats, &unused);
+            }
+        }
         SearchPly = ply;
         if (r == NoValueMark) return NoValueMark;
         // 15: O may stand pat.

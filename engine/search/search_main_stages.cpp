@@ -6,6 +6,7 @@
 #include "engine/search/exchange_key.h"
 #include "engine/search/leaf_eval.h"
 #include "engine/search/search_root_probes.h"
+#include "engine/search/skipped_evasions.h"
 #include "engine/search/stage_dispatch.h"
 #include "engine/search/stage_list.h"
 
@@ -84,6 +85,38 @@ void SearchChildStages(MainChild* cp) {
         child_threats[o] = ThreatRecord{&threat_pos, &threat_move, ply};
     }
 
+    // O's search of one reply list, a ply deeper.
+    auto search_list = [&](RootEntry* head, int call_alpha, int* child_length) {
+        SearchPly = ply + 1;
+        int v;
+        if (ply + 1 >= NodeDepth(c.adjust, c.extend) || ply + 1 >= SearchLineSize - 1)
+            v = SearchInner(*c.child, head, c.adjust, c.extend, call_alpha, c.alpha, child_length, child_line,
+                            c.parent_futility, c.futility, child_threats, &sc.escape_futile);
+        else
+            v = SearchMain(*c.child, head, c.adjust, c.extend, call_alpha, c.alpha, child_length, child_line,
+                           c.parent_futility, c.futility, child_threats);
+        SearchPly = ply;
+        return v;
+    };
+
+    // The list's value v for O: the stop, or a new best with its line.
+    auto take_value = [&](int v, int list_code, int child_length) {
+        ExchangeKey = c.exchange_key;
+        if (v == NoValueMark) {
+            c.stopped = 1;
+            return false;
+        }
+        if (IsBetterFor(o, v, c.best)) {
+            c.best = v;
+            c.best_stage = list_code;
+            c.line_length = child_length;
+            std::memcpy(c.line, child_line, sizeof child_line);
+            if (IsBetterFor(o, v, child_alpha)) child_alpha = v;
+            ReplyStageSlot[ply - 1] = list_code;
+        }
+        return true;
+    };
+
     const int* seq = StageSequence(c.entry->stage);
     for (int i = 0; i < StageSequenceLength && seq[i] != StageEnd; ++i) {
         const int code = seq[i];
@@ -113,14 +146,7 @@ void SearchChildStages(MainChild* cp) {
                 child_alpha != BestValue(s))
                 call_alpha = child_alpha + PassStageAlphaShift * sgn(s);
             ReplyStageSlot[ply] = ReplyStageNone;
-            SearchPly = ply + 1;
-            if (ply + 1 >= NodeDepth(c.adjust, c.extend) || ply + 1 >= SearchLineSize - 1)
-                v = SearchInner(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length, child_line,
-                                c.parent_futility, c.futility, child_threats, &sc.escape_futile);
-            else
-                v = SearchMain(*c.child, list.head, c.adjust, c.extend, call_alpha, c.alpha, &child_length, child_line,
-                               c.parent_futility, c.futility, child_threats);
-            SearchPly = ply;
+            v = search_list(list.head, call_alpha, &child_length);
         }
 
         if (code == StagePass) {
@@ -134,20 +160,8 @@ void SearchChildStages(MainChild* cp) {
             if (child_length == ply + 1) sc.reply_found = 1;
         }
 
-        ExchangeKey = c.exchange_key;
-        if (v == NoValueMark) {
-            c.stopped = 1;
-            return;
-        }
         // The escape stage's pawn push counts as the attack stage here.
-        if (IsBetterFor(o, v, c.best)) {
-            c.best = v;
-            c.best_stage = list.code;
-            c.line_length = child_length;
-            std::memcpy(c.line, child_line, sizeof child_line);
-            if (IsBetterFor(o, v, child_alpha)) child_alpha = v;
-            ReplyStageSlot[ply - 1] = list.code;
-        }
+        if (!take_value(v, list.code, child_length)) return;
         if (!IsBetterFor(s, c.best, c.alpha)) {
             // m is refuted.
             if (m.from_x == SashitePassX) c.refuted_pass = 1;
@@ -166,6 +180,15 @@ void SearchChildStages(MainChild* cp) {
             tried.Add(PackSashite(twin));
         }
     }
+    // Every generated evasion lost: O is mated only if the skipped ones lose too.
+    if (!c.gives_check || c.best != BestValue(s)) return;
+    int skipped_count = 0;
+    RootEntry* skipped = SkippedEvasionList(*pos, entries, buf, StageCapture, &skipped_count);
+    if (!skipped) return;
+    int child_length = 0;
+    c.appended += skipped_count;
+    const int v = search_list(skipped, child_alpha, &child_length);
+    take_value(v, StageCapture, child_length);
 }
 
 int ChildFutilityFlag(const Kyokumen& pos, int s, int stage, int beta, int* child_static, int* leaf_added) {

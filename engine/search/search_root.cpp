@@ -5,6 +5,7 @@
 
 #include "engine/board/debug.h"
 #include "engine/board/domove.h"
+#include "engine/board/escape.h"
 #include "engine/board/in_check.h"
 #include "engine/board/movegen.h"
 #include "engine/search/exchange_key.h"
@@ -16,14 +17,19 @@
 #include "engine/search/search_evasion.h"
 #include "engine/search/search_hash.h"
 #include "engine/search/search_shared.h"
+#include "engine/search/skipped_evasions.h"
 #include "engine/search/tesuji.h"
 
 namespace {
 
-// The root moves of the side to move, illegal moves removed.
+// The root moves of the side to move, illegal moves removed.  In check,
+// a single evasion of the search's generator is played without a search,
+// so then the evasions it skips are listed too.
 Sashite* RootMoves(Kyokumen* pos, int in_check, int* count, Sashite* buf) {
     Sashite* head = in_check ? GenSearchEscapeSashite(*pos, count, buf) : GenAllSashite(*pos, count, buf);
-    return RemoveIllegalRootMoves(pos, head, count);
+    head = RemoveIllegalRootMoves(pos, head, count);
+    if (in_check && *count <= 1) head = RemoveIllegalRootMoves(pos, GenOuteEscapeSashite(*pos, count, buf), count);
+    return head;
 }
 
 // Cuts a move list after the first n moves.
@@ -133,6 +139,11 @@ int SearchRoot(Kyokumen* pos, int max_depth, const Sashite* last_move, int* line
     if (count == 1) return PlayWithoutSearch(*moves, line_length, line);
     if (in_check) {
         moves = RemoveTsumedMoves(pos, moves, &count);
+        if (count == 0) {
+            // The evasions the search's generator skipped may still hold.
+            moves = GenSkippedEvasions(*pos, &count, buf);
+            moves = RemoveTsumedMoves(pos, RemoveIllegalRootMoves(pos, moves, &count), &count);
+        }
         PassMateThreat = 0;
         if (count == 0) {
             DebugPrint("・ほんとは詰みだけど粘る\n");
