@@ -138,8 +138,8 @@ TEST_F(SkippedEvasions, AnUndefendedInterpositionRefutesTheClaimedMate) {
 // Mates whose checks allow interpositions that all lose keep their value.
 TEST_F(SkippedEvasions, AMateThroughFutileInterpositionsIsStillFound) {
     if (!TablesBuilt()) GTEST_SKIP() << "data/r7_0.sdb not generated";
-    for (const char* sfen : {"6k1B/5g3/6+S2/9/9/9/9/9/K8 b R2Nrb3g3s2n4l18p 1",
-                             "5kp2/2G3l2/3R5/9/9/9/9/9/4K4 b Gr2b2g4s4n3l17p 1"}) {
+    for (const char* sfen :
+         {"6k1B/5g3/6+S2/9/9/9/9/9/K8 b R2Nrb3g3s2n4l18p 1", "5kp2/2G3l2/3R5/9/9/9/9/9/4K4 b Gr2b2g4s4n3l17p 1"}) {
         Kyokumen k = FromSfen(sfen);
         const Answer a = Search(&k, 4);
         ASSERT_FALSE(a.line.empty()) << sfen;
