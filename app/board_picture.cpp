@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/design_data.h"
 #include "platform/image.h"
@@ -14,6 +15,7 @@ CBoardPicture::CBoardPicture(DesignSet& designs, std::string install_folder, Gam
 }
 
 bool CBoardPicture::Compose() {
+    composed_width_ = -1;
     const int w = width(), h = height();
     if (w <= 0 || h <= 0) return false;
     int size_index = 0;
@@ -33,14 +35,24 @@ bool CBoardPicture::Compose() {
         message_ = "no memory for the board picture";
         return false;
     }
-    ComposeBoard(back_, pictures_, design->current, size_index, game_.position().board(), true);
+    const std::uint8_t* board = game_.position().board();
+    ComposeBoard(back_, pictures_, design->current, size_index, board, true);
+    std::copy(board, board + GuiBoardBytes, composed_board_.begin());
+    composed_width_ = w;
+    composed_height_ = h;
     message_.clear();
     return true;
 }
 
+bool CBoardPicture::UpToDate() const {
+    const std::uint8_t* board = game_.position().board();
+    return composed_width_ == width() && composed_height_ == height() && loaded_design_ == game_.board_design &&
+           loaded_set_ == game_.piece_set && std::equal(board, board + GuiBoardBytes, composed_board_.begin());
+}
+
 void CBoardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!Compose()) {
+    if (!UpToDate() && !Compose()) {
         painter.fillRect(rect(), palette().window());
         return;
     }

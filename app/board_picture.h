@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,9 @@
 
 class DesignSet;
 class GameData;
+
+// The board image bytes the picture reads (cell = rank * 16 + file).
+constexpr int GuiBoardBytes = 176;
 
 class CBoardPicture : public QWidget {
 public:
@@ -28,6 +33,8 @@ private:
     // Composes the back buffer for the current size; false when the design
     // or its pictures are missing.
     bool Compose();
+    // Whether the back buffer already shows this size, design and position.
+    bool UpToDate() const;
 
     DesignSet& designs_;
     std::string install_folder_;
@@ -35,5 +42,8 @@ private:
     ViewPictures pictures_;
     CDib back_;
     int loaded_design_ = -1, loaded_set_ = -1, loaded_size_ = -1;
+    // What the back buffer shows (width -1: nothing yet).
+    int composed_width_ = -1, composed_height_ = 0;
+    std::array<std::uint8_t, GuiBoardBytes> composed_board_{};
     std::string message_;
 };

@@ -130,7 +130,8 @@ bool CSRS2App::StartComputer() {
     } catch (const std::bad_alloc&) {
         comp_call_.reset();
     }
-    return comp_call_ != nullptr;
+    // A computer whose thread did not start would never answer.
+    return comp_call_ != nullptr && comp_call_->Running();
 }
 
 void CSRS2App::RequestSpeedMeasurement(platform::WindowHandle reply_to) {
@@ -219,6 +220,7 @@ bool CSRS2App::OpenRecord(const std::string& path) {
     if (frame_) {
         frame_->SetDocumentTitle(path);
         frame_->SetRecentFiles(recent_files_.Files());
+        if (QWidget* board = frame_->centralWidget()) board->update();
     }
     return true;
 }

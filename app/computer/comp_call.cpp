@@ -89,8 +89,10 @@ void CompCall::StartThread() {
 
 CompCall::~CompCall() {
     if (thread_.Started()) {
-        Stop();
+        // The mate solvers first: a think queued behind a solve would
+        // otherwise wait for the solve to end on its own.
         StopTsume();
+        Stop();
         Command c;
         c.code = CompExit;
         IssueAndWait(c);

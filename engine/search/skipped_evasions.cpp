@@ -3,15 +3,6 @@
 #include "engine/board/escape.h"
 #include "engine/search/stage_dispatch.h"
 
-namespace {
-
-bool SameMove(const Sashite& a, const Sashite& b) {
-    return a.from_x == b.from_x && a.from_y == b.from_y && a.to_x == b.to_x && a.to_y == b.to_y &&
-           a.my_koma == b.my_koma && a.promote == b.promote;
-}
-
-}  // namespace
-
 Sashite* GenSkippedEvasions(const Kyokumen& pos, int* count, Sashite* buf) {
     Sashite listed[SashiteBufferSize];
     int listed_count = 0;
@@ -21,7 +12,7 @@ Sashite* GenSkippedEvasions(const Kyokumen& pos, int* count, Sashite* buf) {
     int n = 0;
     for (int i = 0; i < all; ++i) {
         bool seen = false;
-        for (int j = 0; j < listed_count && !seen; ++j) seen = SameMove(buf[i], listed[j]);
+        for (int j = 0; j < listed_count && !seen; ++j) seen = SameSashite(buf[i], listed[j]);
         if (!seen) buf[n++] = buf[i];
     }
     *count = n;

@@ -8,6 +8,7 @@
 #include "engine/search/evaluate.h"
 #include "engine/search/search_shared.h"
 #include "engine/search/think.h"
+#include "engine/search/think_setup.h"
 #include "engine/tsume/ttsume.h"
 #include "platform/clock.h"
 
@@ -71,7 +72,7 @@ int GetMaxTimePly() {
 int InitTimeBudget(TimeBudget* budget) {
     budget->limit = GetMaxTimePly();
     budget->extend_count = 0;
-    budget->extend_time = 60;
+    budget->extend_time = ThinkExtendTime;
     return budget->limit;
 }
 

@@ -2,6 +2,7 @@
 // GoogleTest, so that the fuzz targets share it with the test suites.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/board/board.h"
@@ -22,6 +23,22 @@ inline std::vector<Sashite> LegalMoves(Kyokumen* k) {
         UndoSashite(k, buf[i], 0);
     }
     return out;
+}
+
+// Plays the legal move whose USI text is usi ("pass" only when the side to
+// move is not in check); false, with k unchanged, when there is none.
+inline bool PlayUsi(Kyokumen* k, const std::string& usi) {
+    if (usi == "pass") {
+        if (IsOute(*k, k->teban)) return false;
+        DoSashite(k, MakePassSashite(k->teban), 0);
+        return true;
+    }
+    for (const Sashite& m : LegalMoves(k))
+        if (SashiteToUsi(m) == usi) {
+            DoSashite(k, m, 0);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace srtest

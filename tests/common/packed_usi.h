@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/board/board.h"
 #include "engine/search/convert.h"
@@ -21,6 +22,13 @@ inline std::string PackedUsi(PackedMove p) {
     m.his_koma = KomaCode(PackedHisKoma(p));
     m.promote = std::uint8_t(PackedPromote(p));
     return SashiteToUsi(m);
+}
+
+// The USI texts of a search line of length moves, up to its first pass.
+inline std::vector<std::string> PackedLineUsi(const PackedMove* line, int length) {
+    std::vector<std::string> out;
+    for (int i = 0; i < length && line[i] != PackedMovePass; ++i) out.push_back(PackedUsi(line[i]));
+    return out;
 }
 
 }  // namespace srtest

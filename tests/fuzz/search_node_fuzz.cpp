@@ -57,19 +57,7 @@ void Fail(const Kyokumen& k, const std::string& what) {
 void CheckLine(Kyokumen k, const PackedMove* line, int length) {
     for (int i = 0; i < length; ++i) {
         const std::string usi = srtest::PackedUsi(line[i]);
-        if (usi == "pass") {
-            if (IsOute(k, k.teban)) Fail(k, "a pass in check in the line");
-            DoSashite(&k, MakePassSashite(k.teban), 0);
-            continue;
-        }
-        bool found = false;
-        for (const Sashite& m : srtest::LegalMoves(&k))
-            if (SashiteToUsi(m) == usi) {
-                DoSashite(&k, m, 0);
-                found = true;
-                break;
-            }
-        if (!found) Fail(k, "line move " + std::to_string(i) + " " + usi + " is not legal");
+        if (!srtest::PlayUsi(&k, usi)) Fail(k, "line move " + std::to_string(i) + " " + usi + " is not legal");
     }
 }
 

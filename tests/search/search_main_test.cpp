@@ -38,20 +38,9 @@ private:
 // pass only when the side is not in check).
 Kyokumen PlayLine(Kyokumen k, const std::vector<std::string>& line) {
     for (const std::string& usi : line) {
-        if (usi == "pass") {
-            EXPECT_FALSE(IsOute(k, k.teban)) << "a pass in check";
-            DoSashite(&k, MakePassSashite(k.teban), 0);
-            continue;
-        }
-        bool found = false;
-        for (const Sashite& m : srtest::LegalMoves(&k))
-            if (SashiteToUsi(m) == usi) {
-                DoSashite(&k, m, 0);
-                found = true;
-                break;
-            }
-        EXPECT_TRUE(found) << usi << " is not legal in " << KyokumenToSfen(k);
-        if (!found) break;
+        const bool played = srtest::PlayUsi(&k, usi);
+        EXPECT_TRUE(played) << usi << " is not legal (or a pass in check) in " << KyokumenToSfen(k);
+        if (!played) break;
     }
     return k;
 }

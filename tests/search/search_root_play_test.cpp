@@ -3,6 +3,7 @@
 // fake clock: the same answer and node count on every run, the position
 // restored on every return (a stop included), a legal move on several hundred
 // varied positions, short mates, captures and escapes, and the stop rules.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/packed_usi.h"
 #include "engine/board/board.h"
 #include "engine/search/sdb.h"
 #include "engine/search/search_key.h"
@@ -116,14 +118,7 @@ protected:
         SearchKey key_after;
         MakeSearchKey(*k, &key_after);
         EXPECT_TRUE(key_after == key_before);
-        Kyokumen w = *k;
-        for (int i = 0; i < a.length && i < SearchLineSize; ++i) {
-            if (line[i] == PackedMovePass) break;
-            Sashite s{};
-            UnpackSashite(w, line[i], &s);
-            a.line.push_back(SashiteToUsi(s));
-            DoSashite(&w, s, 0);
-        }
+        a.line = srtest::PackedLineUsi(line, std::min(a.length, SearchLineSize));
         return a;
     }
     Answer Search(const std::string& sfen, int max_depth, int limit = 300) {

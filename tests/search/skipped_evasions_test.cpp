@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/packed_usi.h"
 #include "engine/board/board.h"
 #include "engine/search/sdb.h"
 #include "engine/search/search_evasion.h"
@@ -79,14 +80,7 @@ protected:
                              &budget, &error);
         EXPECT_EQ(error, 0);
         a.nodes = SearchNodeCount;
-        Kyokumen w = *k;
-        for (int i = 0; i < length && i < SearchLineSize; ++i) {
-            if (line[i] == PackedMovePass) break;
-            Sashite s{};
-            UnpackSashite(w, line[i], &s);
-            a.line.push_back(SashiteToUsi(s));
-            DoSashite(&w, s, 0);
-        }
+        a.line = srtest::PackedLineUsi(line, std::min(length, SearchLineSize));
         return a;
     }
 

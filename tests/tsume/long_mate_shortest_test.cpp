@@ -32,10 +32,10 @@ TEST(LongMateShortest, StatedLengthIsTheShortest) {
     for (const tsumetest::Problem& pr : tsumetest::LoadProblems("ktsume/long_mates.txt")) {
         const int shortest = StatedShortest(pr.source);
         if (shortest == 0) continue;
-        ++count;
         SCOPED_TRACE(pr.sfen + " (" + pr.source + ")");
         // The deepening of a "normal-build" row takes minutes in the sanitizer builds.
         if (!Sanitized || pr.source.find("normal-build") == std::string::npos) {
+            ++count;  // rows actually solved: every build solves some
             const ttsumetest::Solved plain = ttsumetest::SolveWithoutExtension(pr.sfen, shortest, ShortTime);
             ASSERT_EQ(plain.result, TTsumeMate);
             EXPECT_EQ(static_cast<int>(plain.usi.size()), shortest) << ttsumetest::Joined(plain.usi);
