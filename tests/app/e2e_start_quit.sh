@@ -28,6 +28,13 @@ suirei=$1 artefacts=$2 home=$3
 title='翠嶺将棋２Olva段位戦記'
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The virtual server may still be coming up when the session starts.
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the virtual display $DISPLAY does not answer"
+
 "$suirei" > "$home/first.log" 2>&1 &
 first=$!
 
