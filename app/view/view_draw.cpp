@@ -1,0 +1,14 @@
+#include "app/view/srs2_view.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+#include "app/main_frame.h"
+#include "app/srs2_app.h"
+#include "app/srs2_doc.h"
+
+void CSRS2View::paintEvent(QPaintEvent*) {}
+void CSRS2View::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
