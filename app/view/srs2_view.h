@@ -21,13 +21,18 @@
 #include <memory>
 #include <string>
 
+#include "app/dib.h"
+#include "app/view_pictures.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "records/kifu_move.h"
 
 class CSRS2App;
 class CSRS2Doc;
 class CMainFrame;
 class GameData;
+struct DesignData;
+class QDialog;
 
 class CSRS2View : public QWidget, public platform::Window {
 public:
@@ -82,15 +87,54 @@ private:
 
 public:
     // ==== Drawing (view_draw.cpp, view_clocks.cpp) ====
+    // One square (file and rank 1..9) or stand slot (file 11 sente, 12
+    // gote; rank = kind 1..7) into the back buffer; flush copies it to the
+    // window.
+    void DrawSquare(int file, int rank, bool flush, bool highlight);
+    void DrawBoard();
+    void DrawPieces();
+    // mask: 0 sente's clock, 1 gote's, 2 both.
+    void DrawClocks(int mask);
+    void DrawPlayerNames();
+    void ShowTebanStatus();
+    // Copies the whole back buffer to the window.
+    void FlushBackBuffer();
+    // The back buffer (null before the first layout), for tests and input.
+    const CDib* BackBuffer() const { return m_pBackBuffer.get(); }
+    int SizeIndex() const { return m_nSizeIndex; }
+    bool NormalOrientation() const { return m_bNormalOrientation != 0; }
 
 private:
     // ==== Drawing: members ====
+    int m_bSetupDone = 0;
+    int m_bNormalOrientation = 1;
+    int m_nSizeIndex = -1;
+    DesignData* m_pDesign = nullptr;
+    int m_nBlindLevel = 0;
+    StandRect m_rcStand[16] = {};
+    ViewPictures m_pictures;
+    std::unique_ptr<CDib> m_pBackBuffer;
 
 public:
     // ==== Game (view_game.cpp) ====
+    // The one road of every move and result; the caller holds the busy flag.
+    // 1 when the game goes on, 0 when the move was refused or the game ended.
+    int ApplyMove(const KifuMove& move, int strategy, int predicted);
+    void OnTurnChanged();
+    // Applies a time-up for the side to move (the clock calls it).
+    void OnTimeUp();
+    // Writes the GameMode word (and the mode's name in pane 1); 0 for a low
+    // value outside 0..3.
+    int SetMode(int mode);
+    // The busy flag: set under the busy lock when it was clear.
+    bool TrySetBusy();
+    void ClearBusy();
+    bool IsBusy() const { return m_bBusy != 0; }
 
 private:
     // ==== Game: members ====
+    platform::CriticalSection m_csBusy;
+    int m_bBusy = 0;
 
 public:
     // ==== Input (view_input.cpp) ====
@@ -100,12 +144,30 @@ private:
 
 public:
     // ==== Clocks and notices (view_timer.cpp) ====
+    // Timer commands 0..11 (0 start, 1 resume, 2 stop the clock; 3, 4
+    // forward and backward replay, 5 stop it); 0 done, -1 refused.
+    int ControlTimer(int command);
+    // Runs the notice box modally: buttons "成(&Y)\n不成(&N)", time limit in
+    // ms (0 none), x and y -1 for the default place or a point marked with
+    // 0x10000 for a box centred there.  The pressed button's index, or -1
+    // (refused while one is open, or closed by the view).
+    int ShowNotice(const std::string& caption, const std::string& text, const std::string& buttons, int time_limit_ms,
+                   int x, int y);
+    int ShowNoticeCentred(const std::string& caption, const std::string& text, const std::string& buttons);
+    // The open notice box, or null.
+    QDialog* NoticeBox() const { return m_pNoticeBox; }
 
 private:
     // ==== Clocks and notices: members ====
+    QDialog* m_pNoticeBox = nullptr;
 
 public:
     // ==== Game start and end (view_game_start.cpp) ====
+    void OnGameNormal();
+    void OnGameDojo();
+    // Ends the game with the result type (4 resignation, 5 time-up, ...);
+    // returns 0.
+    int EndGame(int type);
 
 private:
     // ==== Game start and end: members ====

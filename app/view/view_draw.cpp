@@ -12,3 +12,11 @@
 
 void CSRS2View::paintEvent(QPaintEvent*) {}
 void CSRS2View::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+// Interim: the drawing is built in this file.
+void CSRS2View::DrawSquare(int, int, bool, bool) {}
+void CSRS2View::DrawBoard() {}
+void CSRS2View::DrawPieces() {}
+void CSRS2View::DrawPlayerNames() {}
+void CSRS2View::ShowTebanStatus() {}
+void CSRS2View::FlushBackBuffer() { update(); }

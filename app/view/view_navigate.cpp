@@ -1,0 +1,1 @@
+#include "app/view/srs2_view.h"
