@@ -33,6 +33,7 @@ class CMainFrame;
 class GameData;
 struct DesignData;
 class QDialog;
+class CKifuWindow;
 
 class CSRS2View : public QWidget, public platform::Window {
 public:
@@ -87,6 +88,9 @@ private:
 
 public:
     // ==== Drawing (view_draw.cpp, view_clocks.cpp) ====
+    // Commands 32786 and 32831.
+    void OnReverseBoard();
+    void OnWindowArrange();
     // One square (file and rank 1..9) or stand slot (file 11 sente, 12
     // gote; rank = kind 1..7) into the back buffer; flush copies it to the
     // window.
@@ -174,7 +178,25 @@ private:
 
 public:
     // ==== Record navigation (view_navigate.cpp) ====
+    // -3 start, -1 back, 1 forward, 3 end: 0 when the current move changed.
+    int StepRecord(int step);
+    // One 50 ms tick of the replay timer (the view's timer calls it).
+    void OnReplayTick();
+    // Refills the move-list window from the record and selects the current
+    // line (the document's hint bit 1).
+    void RefillKifuWindow();
+    // Moves the move-list window to its place in the layout; 0 without one.
+    int PlaceKifuWindow();
+    void OnKifuWindow();
+    void OnKifuFirst();
+    void OnKifuRewind();
+    void OnKifuPrev();
+    void OnKifuStop();
+    void OnKifuNext();
+    void OnKifuForward();
+    void OnKifuLast();
 
 private:
     // ==== Record navigation: members ====
+    CKifuWindow* m_pKifuWindow = nullptr;
 };

@@ -20,3 +20,6 @@ void CSRS2View::DrawPieces() {}
 void CSRS2View::DrawPlayerNames() {}
 void CSRS2View::ShowTebanStatus() {}
 void CSRS2View::FlushBackBuffer() { update(); }
+void CSRS2View::OnUpdate(int) { update(); }
+void CSRS2View::OnReverseBoard() {}
+void CSRS2View::OnWindowArrange() {}

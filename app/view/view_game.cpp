@@ -10,8 +10,6 @@
 #include "app/srs2_app.h"
 #include "app/srs2_doc.h"
 
-void CSRS2View::OnUpdate(int) { update(); }
-
 bool CSRS2View::HandlesCommand(int) const { return false; }
 bool CSRS2View::IsCommandEnabled(int) { return false; }
 bool CSRS2View::IsCommandChecked(int) { return false; }
