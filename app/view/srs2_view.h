@@ -195,8 +195,42 @@ public:
     void OnKifuNext();
     void OnKifuForward();
     void OnKifuLast();
+    // The navigation commands (command::KifuWindow, KifuFirst..KifuLast):
+    // whether id is one of them, its state, and the command itself (false
+    // for another id).
+    static bool IsNavigateCommand(int id);
+    bool IsNavigateCommandEnabled(int id);
+    bool IsNavigateCommandChecked(int id);
+    bool OnNavigateCommand(int id);
+    // Record viewing, board edit, or a mate problem while the computer does
+    // not think: the record may be stepped (and a move-list line chosen).
+    bool CanStepRecord();
+
+    // The replay's state: direction 1 forward, -1 backward, 0 none; the
+    // countdown in 50 ms ticks to the next step.  ControlTimer 3 and 4 call
+    // BeginReplay when they start the replay timer (the first step comes at
+    // the next tick); the replay ends by itself at the end (or the start).
+    void BeginReplay(int direction);
+    int ReplayDirection() const { return m_nReplayDirection; }
+    int ReplayCountdown() const { return m_nReplayCountdown; }
+
+    // Creates the move-list window when there is none: owned by the view,
+    // shown without taking the focus, filled, placed.  The first paint calls
+    // it.
+    CKifuWindow* CreateKifuWindow();
+    CKifuWindow* KifuWindow() const { return m_pKifuWindow; }
+    bool KifuWindowVisible() const;
+    // The move-list window's answer to the user's choice of a line.
+    static int KifuSelectCallback(CSRS2View* view, int status, int line);
+    // The window's place on the screen: the view's top-left corner there
+    // plus the current layout's fields 29, 30, its size fields 31, 32.
+    static QRect KifuWindowRect(const DesignLayout& current, QPoint view_origin);
 
 private:
     // ==== Record navigation: members ====
-    CKifuWindow* m_pKifuWindow = nullptr;
+    // After a step: the current line selected, pieces and side to move drawn.
+    void ShowCurrentMove();
+    CKifuWindow* m_pKifuWindow = nullptr;  // a child of the view, deleted with it
+    int m_nReplayDirection = 0;
+    int m_nReplayCountdown = 0;
 };
