@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QListWidget>
+#include <QPixmap>
 #include <filesystem>
 
 #include "app/commands.h"
@@ -54,9 +55,9 @@ TEST_F(ViewNavigate, StepRecordMovesByItsStepAndSaysWhetherTheMoveChanged) {
         int from, step, result, to;
     };
     const Case cases[] = {
-        {3, 1, 0, 4},    {3, -1, 0, 2},  {3, -3, 0, 0},  {3, 3, 0, 6},   {0, 3, 0, 6},  {6, -3, 0, 0},
-        {6, 1, -1, 6},   {0, -1, -1, 0}, {0, -3, -1, 0}, {6, 3, -1, 6},  {6, -1, 0, 5}, {0, 1, 0, 1},
-        {3, 0, -1, 3},   {3, 2, -1, 3},  {3, -2, -1, 3}, {3, 4, -1, 3},  {3, -4, -1, 3},
+        {3, 1, 0, 4},  {3, -1, 0, 2},  {3, -3, 0, 0},  {3, 3, 0, 6},  {0, 3, 0, 6},   {6, -3, 0, 0},
+        {6, 1, -1, 6}, {0, -1, -1, 0}, {0, -3, -1, 0}, {6, 3, -1, 6}, {6, -1, 0, 5},  {0, 1, 0, 1},
+        {3, 0, -1, 3}, {3, 2, -1, 3},  {3, -2, -1, 3}, {3, 4, -1, 3}, {3, -4, -1, 3},
     };
     for (const Case& c : cases) {
         GoTo(c.from);
@@ -123,9 +124,8 @@ TEST_F(ViewNavigate, TheReplayStepsAtTheSetSpeedAndEndsAtTheEnd) {
         std::vector<int> steps;
     };
     const Case cases[] = {
-        {50, {1, 2, 3, 4, 5, 6}},           {200, {1, 5, 9, 13, 17, 21}},
-        {500, {1, 11, 21, 31, 41, 51}},     {1000, {1, 21, 41, 61, 81, 101}},
-        {2000, {1, 41, 81, 121, 161, 201}}, {0, {1, 2, 3, 4, 5, 6}},
+        {50, {1, 2, 3, 4, 5, 6}},         {200, {1, 5, 9, 13, 17, 21}},       {500, {1, 11, 21, 31, 41, 51}},
+        {1000, {1, 21, 41, 61, 81, 101}}, {2000, {1, 41, 81, 121, 161, 201}}, {0, {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases) {
         GoTo(0);
@@ -285,6 +285,14 @@ TEST_F(ViewNavigate, TheMoveListFollowsTheRecord) {
     game().record().WriteText(*window);  // a refill by the record alone
     view().RefillKifuWindow();
     EXPECT_EQ(window->LineCount(), 8);
+
+    // A picture to look at: the list with the current move selected.
+    view().StepRecord(-1);
+    window->resize(200, 220);
+    platform::PumpEvents(20);
+    const std::filesystem::path artefacts = std::filesystem::path(SR_BIN_DIR).parent_path() / "tests" / "artefacts";
+    std::filesystem::create_directories(artefacts);
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((artefacts / "kifu_window.png").string())));
 }
 
 // In record viewing, board edit, a suspended game and a mate problem while
@@ -299,8 +307,8 @@ TEST_F(ViewNavigate, AClickOnALineJumpsThereOutsideAGame) {
         bool jumps;
     };
     const Case cases[] = {
-        {ModeViewing, true}, {ModeEdit, true},       {ModeViewing | 0x40, true},  {ModeTsume, true},
-        {ModeGame, false},   {ModeGame | 0x40, false}, {ModeTsume | 0x10, false}, {ModeGame | 0x10, false},
+        {ModeViewing, true}, {ModeEdit, true},         {ModeViewing | 0x40, true}, {ModeTsume, true},
+        {ModeGame, false},   {ModeGame | 0x40, false}, {ModeTsume | 0x10, false},  {ModeGame | 0x10, false},
     };
     for (const Case& c : cases) {
         game().mode = c.mode;
@@ -352,7 +360,7 @@ TEST_F(ViewNavigate, TheStepCommandsAreEnabledWithMovesOutsideAGame) {
         bool enabled;
     };
     const Case cases[] = {
-        {ModeViewing, true},      {ModeEdit, true},   {ModeTsume, true},        {ModeViewing | 0x40, true},
+        {ModeViewing, true},       {ModeEdit, true},  {ModeTsume, true},        {ModeViewing | 0x40, true},
         {ModeTsume | 0x10, false}, {ModeGame, false}, {ModeGame | 0x40, false},
     };
     for (const Case& c : cases) {
