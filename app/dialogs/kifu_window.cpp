@@ -24,6 +24,7 @@ std::string_view CutUtf8(std::string_view utf8, std::size_t max_bytes) {
 CKifuWindow::CKifuWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("棋譜"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);  // its close box only hides it
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("list1066"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -23,7 +23,7 @@ namespace nav_test {
 
 // Six moves of an even game; their lines in the move list.
 inline const std::vector<std::string> OpeningMoves = {"7g7f", "3c3d", "2g2f", "8c8d", "2f2e", "8d8e"};
-inline const std::vector<std::string> OpeningLines = {"=== 棋譜 ===",  "1手：▲７六歩", "2手：△３四歩", "3手：▲２六歩",
+inline const std::vector<std::string> OpeningLines = {"=== 棋譜 ===", "1手：▲７六歩", "2手：△３四歩", "3手：▲２六歩",
                                                       "4手：△８四歩", "5手：▲２五歩", "6手：△８五歩"};
 
 struct ViewWorld {
@@ -71,8 +71,7 @@ inline void ClickLine(CKifuWindow& window, int line) {
     const QPointF global = list->viewport()->mapToGlobal(QPointF(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &release);
 }
 
