@@ -38,6 +38,15 @@ protected:
         }
         return "";
     }
+    // Starts a table case afresh: the record, the save dialog's and the
+    // notice's answers; returns the path the save dialog answers.
+    std::string StartCase(const PromptCase& c) {
+        TearDown();
+        SetUp();
+        MakeRecord(c.modified);
+        notice_answers_ = {c.button};
+        return ScriptSave(c.save);
+    }
     void ExpectSaveOutcome(SaveAnswer save, const std::string& path) {
         EXPECT_EQ(dialogs_.file_requests.size(), save == SaveAnswer::None ? 0u : 1u);
         if (save == SaveAnswer::Fails) {
@@ -71,12 +80,8 @@ TEST_F(DocPrompts, ClearKifuClearsOnlyWhenAgreedOrSaved) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        MakeRecord(c.modified);
+        const std::string path = StartCase(c);
         const std::string before = doctest::RecordSummary(game_);
-        const std::string path = ScriptSave(c.save);
-        notice_answers_ = {c.button};
 
         EXPECT_EQ(doc_->ConfirmClearKifu(), c.goes_on);
 
@@ -133,12 +138,8 @@ TEST_F(DocPrompts, SaveKifuGoesOnOnlyWhenSavedOrDeclined) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        MakeRecord(c.modified);
+        const std::string path = StartCase(c);
         const std::string before = doctest::RecordSummary(game_);
-        const std::string path = ScriptSave(c.save);
-        notice_answers_ = {c.button};
 
         EXPECT_EQ(doc_->ConfirmSaveKifu(), c.goes_on);
 
