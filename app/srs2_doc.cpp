@@ -256,7 +256,12 @@ void CSRS2Doc::ForgetPathName() {
 
 void CSRS2Doc::ClearRecord() {
     // An empty record at the current position: index 0, the head current.
-    game_.ReplaceGame(std::make_unique<KifuList>(), std::make_unique<Banmen>(game_.position()));
+    // The record and position objects stay the same, so a caller that holds
+    // them keeps them.
+    const Banmen current = game_.position();
+    game_.GoToStart();
+    game_.record().Clear();
+    game_.position() = current;
 }
 
 void CSRS2Doc::OnFileNew() {

@@ -82,8 +82,13 @@ TEST_F(DocPrompts, ClearKifuClearsOnlyWhenAgreedOrSaved) {
         SCOPED_TRACE(c.what);
         const std::string path = StartCase(c);
         const std::string before = doctest::RecordSummary(game_);
+        const Banmen* position = &game_.position();
+        const KifuList* record = &game_.record();
 
         EXPECT_EQ(doc_->ConfirmClearKifu(), c.goes_on);
+        // A caller holding the position or the record keeps them.
+        EXPECT_EQ(&game_.position(), position);
+        EXPECT_EQ(&game_.record(), record);
 
         ASSERT_EQ(notices_.size(), 1u);
         EXPECT_EQ(notices_[0].caption, "盤面変更");
