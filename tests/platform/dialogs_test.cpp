@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/dialogs.h"
@@ -141,16 +143,23 @@ TEST(Dialogs, QtMessageBoxFromAWorkerThreadIsShownOnTheUiThread) {
     EXPECT_EQ(w.text, QString::fromUtf8("from the thread"));
 }
 
-// Runs action once the modal widget is a T and ready() holds.
+// Runs action once a T is shown as a window and ready() holds.  The window
+// must have been seen on the poll before: a dialog's exec shows it before
+// its own event loop runs, and a dialog closed in between would never leave
+// that loop.
 template <typename T>
-void WhenModal(std::function<bool()> ready, std::function<void(T*)> action) {
-    QTimer::singleShot(10, [ready, action] {
-        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible() || !ready()) {
-            WhenModal<T>(ready, action);
+void WhenModal(std::function<bool()> ready, std::function<void(T*)> action, T* seen = nullptr) {
+    QTimer::singleShot(10, [ready, action, seen] {
+        T* shown = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<T*>(widget);
+            if (candidate && candidate->isVisible()) shown = candidate;
+        }
+        if (!shown || shown != seen || !ready()) {
+            WhenModal<T>(ready, action, shown);
             return;
         }
-        action(widget);
+        action(shown);
     });
 }
 
@@ -183,8 +192,20 @@ protected:
         char buf[] = "/tmp/dialogs_test.XXXXXX";
         ASSERT_NE(mkdtemp(buf), nullptr);
         dir_ = std::string(buf) + "/";
+        // Qt's file dialog keeps its history in the user's settings: keep
+        // each test's to itself.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        saved_config_ = config ? std::optional<std::string>(config) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (dir_ + "config").c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override {
+        if (saved_config_) {
+            ::setenv("XDG_CONFIG_HOME", saved_config_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
     std::string Touch(const std::string& name, int mode = 0644) {
         const std::string path = dir_ + name;
         if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
@@ -192,6 +213,7 @@ protected:
         return path;
     }
     std::string dir_;
+    std::optional<std::string> saved_config_;
 };
 
 TEST_F(QtFileDialogs, SaveProposesTheNameInTheFolderAndAddsTheDefaultExtension) {
