@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/dialogs.h"
+#include "tests/common/modal_driver.h"
 #include "platform/qt_app.h"
 #include "platform/window.h"
 
@@ -143,48 +144,6 @@ TEST(Dialogs, QtMessageBoxFromAWorkerThreadIsShownOnTheUiThread) {
     EXPECT_EQ(w.text, QString::fromUtf8("from the thread"));
 }
 
-// Runs action once a T is shown as a window and ready() holds.  The window
-// must have been seen on the poll before: a dialog's exec shows it before
-// its own event loop runs, and a dialog closed in between would never leave
-// that loop.
-template <typename T>
-void WhenModal(std::function<bool()> ready, std::function<void(T*)> action, T* seen = nullptr) {
-    QTimer::singleShot(10, [ready, action, seen] {
-        T* shown = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* candidate = qobject_cast<T*>(widget);
-            if (candidate && candidate->isVisible()) shown = candidate;
-        }
-        if (!shown || shown != seen || !ready()) {
-            WhenModal<T>(ready, action, shown);
-            return;
-        }
-        action(shown);
-    });
-}
-
-// Presses the button of the next message box and keeps its text.
-void AnswerBox(QMessageBox::StandardButton button, QString* text) {
-    WhenModal<QMessageBox>([] { return true; },
-                           [button, text](QMessageBox* box) {
-                               if (text) *text = box->text();
-                               if (QAbstractButton* b = box->button(button)) {
-                                   b->click();
-                               } else {
-                                   box->reject();
-                               }
-                           });
-}
-
-// QFileDialog's own accept (the checks of its options) through QDialog's public face.
-void Accept(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
-
-void TypeName(QFileDialog* dialog, const QString& name) {
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(name);
-}
-
 class QtFileDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,16 +153,10 @@ protected:
         dir_ = std::string(buf) + "/";
         // Qt's file dialog keeps its history in the user's settings: keep
         // each test's to itself.
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        saved_config_ = config ? std::optional<std::string>(config) : std::nullopt;
-        ::setenv("XDG_CONFIG_HOME", (dir_ + "config").c_str(), 1);
+        config_.emplace(dir_ + "config");
     }
     void TearDown() override {
-        if (saved_config_) {
-            ::setenv("XDG_CONFIG_HOME", saved_config_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
+        config_.reset();
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     std::string Touch(const std::string& name, int mode = 0644) {
@@ -213,7 +166,7 @@ protected:
         return path;
     }
     std::string dir_;
-    std::optional<std::string> saved_config_;
+    std::optional<ScopedConfigHome> config_;
 };
 
 TEST_F(QtFileDialogs, SaveProposesTheNameInTheFolderAndAddsTheDefaultExtension) {
