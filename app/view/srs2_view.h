@@ -299,13 +299,6 @@ public:
     void OnKifuNext();
     void OnKifuForward();
     void OnKifuLast();
-    // The navigation commands (command::KifuWindow, KifuFirst..KifuLast):
-    // whether id is one of them, its state, and the command itself (false
-    // for another id).
-    static bool IsNavigateCommand(int id);
-    bool IsNavigateCommandEnabled(int id);
-    bool IsNavigateCommandChecked(int id);
-    bool OnNavigateCommand(int id);
     // Record viewing, board edit, or a mate problem while the computer does
     // not think: the record may be stepped (and a move-list line chosen).
     bool CanStepRecord();

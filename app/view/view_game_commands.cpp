@@ -22,7 +22,7 @@ using namespace view_game;
 
 namespace {
 
-CommandState StateOf(GameData& game, bool kifu_window, bool reversed) {
+CommandState StateOf(GameData& game, bool kifu_window, bool kifu_window_shown, bool reversed) {
     CommandState s;
     const int side = game.position().side() & 1;
     s.mode = game.mode;
@@ -31,6 +31,7 @@ CommandState StateOf(GameData& game, bool kifu_window, bool reversed) {
     s.moves = game.record().count() - 1;
     s.takeback_allowed = game.takeback_allowed != 0;
     s.kifu_window = kifu_window;
+    s.kifu_window_shown = kifu_window_shown;
     s.reversed = reversed;
     return s;
 }
@@ -41,12 +42,13 @@ bool CSRS2View::HandlesCommand(int id) const { return FindViewCommandRule(id) !=
 
 bool CSRS2View::IsCommandEnabled(int id) {
     const ViewCommandRule* rule = FindViewCommandRule(id);
-    return rule && rule->enabled(StateOf(Game(), m_pKifuWindow != nullptr, !NormalOrientation()));
+    return rule && rule->enabled(StateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
 }
 
 bool CSRS2View::IsCommandChecked(int id) {
     const ViewCommandRule* rule = FindViewCommandRule(id);
-    return rule && rule->checked && rule->checked(StateOf(Game(), m_pKifuWindow != nullptr, !NormalOrientation()));
+    return rule && rule->checked &&
+           rule->checked(StateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
 }
 
 void CSRS2View::OnCommand(int id) {

@@ -140,28 +140,3 @@ void CSRS2View::OnKifuStop() { ControlTimer(5); }
 void CSRS2View::OnKifuNext() { StepRecord(1); }
 void CSRS2View::OnKifuForward() { ControlTimer(3); }
 void CSRS2View::OnKifuLast() { StepRecord(3); }
-
-bool CSRS2View::IsNavigateCommand(int id) {
-    return id == command::KifuWindow || (id >= command::KifuFirst && id <= command::KifuLast);
-}
-
-bool CSRS2View::IsNavigateCommandEnabled(int id) {
-    if (id == command::KifuWindow) return true;
-    return IsNavigateCommand(id) && Game().record().count() > 1 && CanStepRecord();
-}
-
-bool CSRS2View::IsNavigateCommandChecked(int id) { return id == command::KifuWindow && KifuWindowVisible(); }
-
-bool CSRS2View::OnNavigateCommand(int id) {
-    switch (id) {
-    case command::KifuWindow: OnKifuWindow(); return true;
-    case command::KifuFirst: OnKifuFirst(); return true;
-    case command::KifuRewind: OnKifuRewind(); return true;
-    case command::KifuPrev: OnKifuPrev(); return true;
-    case command::KifuStop: OnKifuStop(); return true;
-    case command::KifuNext: OnKifuNext(); return true;
-    case command::KifuForward: OnKifuForward(); return true;
-    case command::KifuLast: OnKifuLast(); return true;
-    default: return false;
-    }
-}

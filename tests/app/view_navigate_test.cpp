@@ -336,20 +336,19 @@ TEST_F(ViewNavigate, TheCallbackPassesAStatusOnAndIgnoresTheCurrentLine) {
 }
 
 TEST_F(ViewNavigate, TheWindowCommandShowsAndHidesTheList) {
-    EXPECT_TRUE(view().IsNavigateCommandEnabled(command::KifuWindow));
-    EXPECT_FALSE(view().IsNavigateCommandChecked(command::KifuWindow));
-    EXPECT_TRUE(view().OnNavigateCommand(command::KifuWindow));  // made and shown
+    EXPECT_TRUE(view().IsCommandEnabled(command::KifuWindow));
+    EXPECT_FALSE(view().IsCommandChecked(command::KifuWindow));
+    view().OnCommand(command::KifuWindow);  // made and shown
     ASSERT_NE(view().KifuWindow(), nullptr);
     EXPECT_TRUE(view().KifuWindow()->isVisible());
-    EXPECT_TRUE(view().IsNavigateCommandChecked(command::KifuWindow));
+    EXPECT_TRUE(view().IsCommandChecked(command::KifuWindow));
     view().OnKifuWindow();
     EXPECT_FALSE(view().KifuWindow()->isVisible());
-    EXPECT_FALSE(view().IsNavigateCommandChecked(command::KifuWindow));
+    EXPECT_FALSE(view().IsCommandChecked(command::KifuWindow));
     view().OnKifuWindow();
     EXPECT_TRUE(view().KifuWindow()->isVisible());
     view().KifuWindow()->close();  // the close box hides it
-    EXPECT_FALSE(view().IsNavigateCommandChecked(command::KifuWindow));
-    EXPECT_FALSE(view().OnNavigateCommand(command::ReverseBoard));
+    EXPECT_FALSE(view().IsCommandChecked(command::KifuWindow));
 }
 
 // 32793..32799 with at least one move and the record viewable; the window
@@ -366,15 +365,14 @@ TEST_F(ViewNavigate, TheStepCommandsAreEnabledWithMovesOutsideAGame) {
     for (const Case& c : cases) {
         game().mode = c.mode;
         for (int id = command::KifuFirst; id <= command::KifuLast; ++id) {
-            EXPECT_EQ(view().IsNavigateCommandEnabled(id), c.enabled) << c.mode << " " << id;
+            EXPECT_EQ(view().IsCommandEnabled(id), c.enabled) << c.mode << " " << id;
         }
     }
     game().mode = ModeViewing;
     while (game().record().count() > 1) world.doc.TakeBack();
-    EXPECT_FALSE(view().IsNavigateCommandEnabled(command::KifuNext));
-    EXPECT_TRUE(view().IsNavigateCommandEnabled(command::KifuWindow));
-    EXPECT_TRUE(CSRS2View::IsNavigateCommand(command::KifuStop));
-    EXPECT_FALSE(CSRS2View::IsNavigateCommand(command::GameMatta));
+    EXPECT_FALSE(view().IsCommandEnabled(command::KifuNext));
+    EXPECT_TRUE(view().IsCommandEnabled(command::KifuWindow));
+    EXPECT_TRUE(view().HandlesCommand(command::KifuStop));
 }
 
 TEST(KifuWindowPlace, TheLayoutGivesTheWindowsPlaceFromTheViewsCorner) {
