@@ -20,6 +20,7 @@ struct ProblemFile {
     const char* label;
     const char* name;
     int min_length;  // the shortest line a problem of the file may give
+    int min_count;   // the rows that must be solved in every build
 };
 
 void PrintTo(const ProblemFile& f, std::ostream* os) { *os << f.name; }
@@ -39,15 +40,18 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
         EXPECT_GE(static_cast<int>(s.line.size()), GetParam().min_length);
         EXPECT_EQ(KTsumeLineLength(), static_cast<int>(s.line.size()));
     }
-    EXPECT_GE(count, 10);
+    EXPECT_GE(count, GetParam().min_count);
 }
 
 // mate_problems.txt: 1 to 11 plies (a line that ends before a futile
 // interposition may be shorter than the checker's count); long_mates.txt:
-// lines of 25 to 47 plies.
+// lines of 25 to 61 plies; game_mates.txt: mates found in the match games
+// kept under data/games (tools/mateproblems/game_mates.py), lines of 15
+// plies and more.
 INSTANTIATE_TEST_SUITE_P(Files, KTsumeProblems,
-                         ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1},
-                                           ProblemFile{"LongMates", "ktsume/long_mates.txt", 25}),
+                         ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1, 10},
+                                           ProblemFile{"LongMates", "ktsume/long_mates.txt", 25, 10},
+                                           ProblemFile{"GameMates", "ktsume/game_mates.txt", 15, 3}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KTsumeSolve, FutileInterpositionCut) {
