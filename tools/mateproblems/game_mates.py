@@ -17,6 +17,10 @@ attacks, as in the tables.
 import argparse
 import os
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import gen  # noqa: E402
 
 Letters = {'FU': 'P', 'KY': 'L', 'KE': 'N', 'GI': 'S', 'KI': 'G', 'KA': 'B', 'HI': 'R', 'OU': 'K',
            'TO': '+P', 'NY': '+L', 'NK': '+N', 'NG': '+S', 'UM': '+B', 'RY': '+R'}
@@ -41,26 +45,15 @@ def start_board():
 
 
 def sfen(board, hands, side, ply):
-    rows = []
-    for rank in range(1, 10):
-        row, empty = '', 0
-        for file in range(9, 0, -1):
-            piece = board.get((file, rank))
-            if piece is None:
-                empty += 1
-                continue
-            if empty:
-                row, empty = row + str(empty), 0
-            letter = Letters[piece[1]]
-            row += letter if piece[0] == '+' else letter.lower()
-        rows.append(row + (str(empty) if empty else ''))
+    letters = {square: Letters[code] if owner == '+' else Letters[code].lower()
+               for square, (owner, code) in board.items()}
     hand = ''
     for owner in '+-':
         for kind in HandOrder:
             n = hands[owner].get(kind, 0)
             if n:
                 hand += (str(n) if n > 1 else '') + (kind if owner == '+' else kind.lower())
-    return '%s %s %s %d' % ('/'.join(rows), 'b' if side == '+' else 'w', hand or '-', ply)
+    return '%s %s %s %d' % (gen.board(letters), 'b' if side == '+' else 'w', hand or '-', ply)
 
 
 def turned(board, hands):
