@@ -20,6 +20,8 @@ struct ProblemFile {
     const char* label;
     const char* name;
     int min_length;  // the shortest line a problem of the file may give
+    int min_count;   // the rows that must be solved in every build
+    bool stated;     // the length column is the line this solver extracts
 };
 
 void PrintTo(const ProblemFile& f, std::ostream* os) { *os << f.name; }
@@ -37,17 +39,21 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
         ASSERT_EQ(s.result, KTsumeResultMate);
         EXPECT_TRUE(ktsumetest::ValidMatingLine(pr.sfen, s.line)) << ktsumetest::LineText(s.line);
         EXPECT_GE(static_cast<int>(s.line.size()), GetParam().min_length);
+        if (GetParam().stated) EXPECT_EQ(static_cast<int>(s.line.size()), pr.length);
         EXPECT_EQ(KTsumeLineLength(), static_cast<int>(s.line.size()));
     }
-    EXPECT_GE(count, 10);
+    EXPECT_GE(count, GetParam().min_count);
 }
 
 // mate_problems.txt: 1 to 11 plies (a line that ends before a futile
 // interposition may be shorter than the checker's count); long_mates.txt:
-// lines of 25 to 47 plies.
+// lines of 25 to 61 plies; game_mates.txt: mates found in the match games
+// kept under data/games (tools/mateproblems/game_mates.py), lines of 15
+// plies and more.  The last two state the line this solver extracts.
 INSTANTIATE_TEST_SUITE_P(Files, KTsumeProblems,
-                         ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1},
-                                           ProblemFile{"LongMates", "ktsume/long_mates.txt", 25}),
+                         ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1, 10, false},
+                                           ProblemFile{"LongMates", "ktsume/long_mates.txt", 25, 10, true},
+                                           ProblemFile{"GameMates", "ktsume/game_mates.txt", 15, 3, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KTsumeSolve, FutileInterpositionCut) {

@@ -1,11 +1,14 @@
 // The long problems whose table states their shortest mate ("shortest=N" in
 // the source field): the short-mate solver without the single-evasion
-// extension, whose deepening meets the shortest mate first, finds a mate of
-// exactly N plies within a limit of N (so none within N - 2), with a valid
-// line.  (The long solver's answers on the same rows are checked with the
-// rest of the file; its line can be shorter than N where the defender it
-// extracts does not resist longest.)  A row marked "normal-build" has its
-// deepening run in the normal build only.
+// extension, deepening from one ply, meets a mate within a limit of N and
+// refines it to a line of exactly N plies, a valid one.  Its table hands
+// back a proved mate whatever depth is left, so the limit bounds no length:
+// for several rows the deepening already stops at N - 2 or N - 4 with the
+// same refined line of N (see the table's note).  The long solver's answers
+// on the same rows are checked with the rest of the file (its line, the
+// length column, can be shorter than N where the defender it extracts does
+// not resist longest).  A row marked "normal-build" has its deepening run in
+// the normal build only.
 #include <string>
 
 #include "tests/tsume/ttsume_test_util.h"

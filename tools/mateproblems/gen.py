@@ -12,7 +12,7 @@ problem tables).  Sente attacks; gote holds every piece not on the board.
         `go mate` (/usr/games/gpsusi, when installed; its lines count futile
         interpositions and are not always shortest).
 
-Families (N the number of checks):
+Families (N the number of checks; for the saw, the starting square):
   goldwalk N  (1..6)  the king on the top edge, gote's own nothing below it; a
       rook on 9b holds the second rank (a lance on 9c guards it) and a gold on
       the second rank steps sideways with check, each step guarded by the rook
@@ -25,6 +25,16 @@ Families (N the number of checks):
 In both the attacker holds nothing in hand and gote's drops cannot answer an
 adjacent check, so no shorter mate exists than the one the walk gives (the
 solvers confirm it for every N).
+  saw N       (4..9)  a horse saw: gote's king on 2a, its own tokin on 1b (pinned
+      by a dragon on 1c whenever the king stands on 1a, free to take on 2b when
+      it stands on 2a), a lance on 3i holding 3a and 3b.  The horse starts on
+      the long diagonal at N-N and checks every move, stepping one square at a
+      time between the diagonal through 1a and the one through 2a while the
+      king shuttles between the two corner squares; each diagonal step costs
+      four plies.  On 3c it steps to 3b, the king goes to 1a and the horse
+      mates on 2b: 4N - 9 plies.  Every interposition on either diagonal is
+      taken by the horse with the same mate or a shorter one.  The board
+      bounds the family at 27 plies (N = 9).
 """
 import subprocess
 import sys
@@ -81,7 +91,12 @@ def ladder(n):
     return sfen({(1, 9): 'L', (1, n + 2): 'P', (1, n): 'k', (2, 9): 'R', (5, 9): 'K'})
 
 
-Families = {'goldwalk': (goldwalk, range(1, 7)), 'ladder': (ladder, range(1, 7))}
+def saw(n):
+    return sfen({(2, 1): 'k', (1, 2): '+p', (1, 3): '+R', (3, 9): 'L', (n, n): '+B', (5, 9): 'K'})
+
+
+Families = {'goldwalk': (goldwalk, range(1, 7)), 'ladder': (ladder, range(1, 7)), 'saw': (saw, range(4, 10))}
+Plies = {'goldwalk': lambda n: 2 * n - 1, 'ladder': lambda n: 2 * n - 1, 'saw': lambda n: 4 * n - 9}
 
 
 def problems(args):
@@ -89,7 +104,7 @@ def problems(args):
     for name in names:
         make, default = Families[name]
         for n in ([int(a) for a in args[1:]] or default):
-            yield make(n), 2 * n - 1, '%s %d' % (name, n)
+            yield make(n), Plies[name](n), '%s %d' % (name, n)
 
 
 def srtool_mate(srtool, solver, position):
