@@ -234,6 +234,10 @@ void CMainFrame::SavePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (hooks_.close && !hooks_.close()) {
+        event->ignore();
+        return;
+    }
     SavePlacement();
     QMainWindow::closeEvent(event);
 }

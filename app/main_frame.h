@@ -31,6 +31,7 @@ public:
         std::function<QWidget*(QWidget*)> make_board;  // the centre widget, null: an empty one
         std::function<bool(int)> enabled;              // empty: every handled command is enabled
         std::function<bool(int)> checked;              // empty: none is checked
+        std::function<bool()> close;                   // false keeps the window open
     };
     static constexpr int CommandStateMs = 200;
 

@@ -179,13 +179,17 @@ bool CSRS2App::CreateFrame() {
     CMainFrame::Hooks hooks;
     hooks.command = [this](int id) { OnCommand(id); };
     hooks.handles = [this](int id) { return HandlesCommand(id); };
-    hooks.enabled = [this](int id) { return !view_ || !view_->HandlesCommand(id) || view_->IsCommandEnabled(id); };
-    hooks.checked = [this](int id) { return view_ && view_->HandlesCommand(id) && view_->IsCommandChecked(id); };
-    hooks.drop = [this](const std::string& path) { OpenRecord(path); };
-    hooks.open_recent = [this](int index) {
-        const auto& files = recent_files_.Files();
-        if (index >= 0 && index < static_cast<int>(files.size())) OpenRecord(files[static_cast<size_t>(index)]);
+    hooks.enabled = [this](int id) {
+        if (doc_->GivesEnablingRule(id)) return doc_->IsCommandEnabled(id);
+        return !view_ || !view_->HandlesCommand(id) || view_->IsCommandEnabled(id);
     };
+    hooks.checked = [this](int id) {
+        if (doc_->HandlesCommand(id)) return doc_->IsCommandChecked(id);
+        return view_ && view_->HandlesCommand(id) && view_->IsCommandChecked(id);
+    };
+    hooks.drop = [this](const std::string& path) { OpenRecord(path); };
+    hooks.open_recent = [this](int index) { doc_->OnCommand(command::FileMruFirst + index); };
+    hooks.close = [this] { return doc_->SaveModified(); };
     // The frame makes its centre while it builds itself (parent is the frame).
     hooks.make_board = [this](QWidget* parent) -> QWidget* {
         view_ = new CSRS2View(*this, *doc_, dynamic_cast<CMainFrame*>(parent), parent);
@@ -197,8 +201,30 @@ bool CSRS2App::CreateFrame() {
         frame_.reset();
         return false;
     }
+    LinkDocument();
     frame_->SetRecentFiles(recent_files_.Files());
     return true;
+}
+
+void CSRS2App::LinkDocument() {
+    doc_->SetRecordFolder(install_folder_ + "user/");
+    CSRS2Doc::Links links;
+    links.notice = [this](const std::string& caption, const std::string& text, const std::string& buttons) {
+        return view_ ? view_->ShowNoticeCentred(caption, text, buttons) : -1;
+    };
+    links.dialog_parent = frame_.get();
+    links.last_format = &last_record_format;
+    links.recent_files = &recent_files_;
+    links.recent_files_changed = [this] {
+        if (frame_) frame_->SetRecentFiles(recent_files_.Files());
+    };
+    links.title_changed = [this] {
+        if (frame_) frame_->SetDocumentTitle(doc_->PathName());
+    };
+    links.show_start_menu = [this] {
+        if (view_) view_->PostMessage(CSRS2View::WM_SHOW_START_MENU);
+    };
+    doc_->SetLinks(std::move(links));
 }
 
 bool CSRS2App::ProcessCommandLine() {
@@ -209,54 +235,21 @@ bool CSRS2App::ProcessCommandLine() {
     return true;
 }
 
-bool CSRS2App::OpenRecord(const std::string& path) {
-    const int kind = game_.mode & 0xf;
-    if (!(kind == ModeViewing || kind == ModeEdit || game_.mode == ModeTsume)) {
-        Message(startup_message::OpenOnlyWhenViewing);
-        return false;
-    }
-    int format = 0;
-    if (!game_.Load(path.c_str(), &format)) {
-        Message(startup_message::RecordFormatRefused);
-        return false;
-    }
-    if (format >= 0 && format < StoredRecordFormats) last_record_format = format;
-    game_.mode &= ~0x40;  // a suspended game is given up
-    game_.SetFileName(path.c_str());
-    recent_files_.Add(path);
-    if (frame_) {
-        frame_->SetDocumentTitle(path);
-        frame_->SetRecentFiles(recent_files_.Files());
-        if (QWidget* board = frame_->centralWidget()) board->update();
-    }
-    return true;
-}
+bool CSRS2App::OpenRecord(const std::string& path) { return doc_->OpenRecord(path); }
 
 bool CSRS2App::HandlesCommand(int id) const {
     switch (id) {
-    case command::FileOpen:
     case command::AppExit:
     case command::AppAbout:
     case command::HelpManual:
     case command::PublisherWeb:
     case command::DeveloperWeb: return true;
-    default: return view_ && view_->HandlesCommand(id);
+    default: return doc_->HandlesCommand(id) || (view_ && view_->HandlesCommand(id));
     }
 }
 
 bool CSRS2App::OnCommand(int id) {
     switch (id) {
-    case command::FileOpen: {
-        platform::FileDialogRequest request;
-        request.title = "棋譜を開く";
-        request.filter = last_record_format != 0 ? "ＣＳＡ形式(*.csa)|*.csa|柿木形式(*.kif)|*.kif|"
-                                                 : "柿木形式(*.kif)|*.kif|ＣＳＡ形式(*.csa)|*.csa|";
-        request.filter += "翠嶺将棋(Ver1)形式(*.srs)|*.srs|全ての棋譜形式(*.*)|*.*||";
-        request.initial_path = install_folder_ + "user/";
-        std::string path;
-        if (platform::Dialogs().AskFileName(frame_.get(), request, path)) OpenRecord(path);
-        return true;
-    }
     case command::AppExit:
         if (frame_) frame_->close();
         return true;
@@ -265,7 +258,12 @@ bool CSRS2App::OnCommand(int id) {
     case command::PublisherWeb: OnPublisherWeb(); return true;
     case command::DeveloperWeb: OnDeveloperWeb(); return true;
     default:
-        // The game's and the board's commands are the view's.
+        // The record's commands are the document's, the game's and the
+        // board's the view's.
+        if (doc_->HandlesCommand(id)) {
+            doc_->OnCommand(id);
+            return true;
+        }
         if (!view_ || !view_->HandlesCommand(id)) return false;
         view_->OnCommand(id);
         return true;

@@ -143,6 +143,8 @@ private:
     void StartVoicePlayer();
     bool ProcessCommandLine();
     bool CreateFrame();
+    // Joins the document to the frame, the view and the profile's lists.
+    void LinkDocument();
     void Message(const std::string& text);
 
     StartupOptions options_;

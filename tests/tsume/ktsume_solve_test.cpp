@@ -39,7 +39,9 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
         ASSERT_EQ(s.result, KTsumeResultMate);
         EXPECT_TRUE(ktsumetest::ValidMatingLine(pr.sfen, s.line)) << ktsumetest::LineText(s.line);
         EXPECT_GE(static_cast<int>(s.line.size()), GetParam().min_length);
-        if (GetParam().stated) EXPECT_EQ(static_cast<int>(s.line.size()), pr.length);
+        if (GetParam().stated) {
+            EXPECT_EQ(static_cast<int>(s.line.size()), pr.length);
+        }
         EXPECT_EQ(KTsumeLineLength(), static_cast<int>(s.line.size()));
     }
     EXPECT_GE(count, GetParam().min_count);
