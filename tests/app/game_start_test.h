@@ -1,0 +1,183 @@
+// A started application (temporary install folder and profile, the scripted
+// engine, a recording wave device) with a board view on its game, for the
+// tests of game start and end.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/computer/comp_call.h"
+#include "app/dialogs/speed_dialog.h"
+#include "app/srs2_app.h"
+#include "app/srs2_doc.h"
+#include "app/view/srs2_view.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/profile.h"
+#include "platform/qt_app.h"
+#include "platform/wave.h"
+#include "platform/window.h"
+#include "tests/app/fake_engine.h"
+#include "tests/app/wave_builder.h"
+
+namespace game_start_test {
+
+namespace fs = std::filesystem;
+
+inline std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// Runs action on the next modal dialog of type T as soon as it is shown
+// (polled every 10 ms for up to five seconds).
+template <class T>
+void OnNextModal(std::function<void(T&)> action) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+        if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(*dialog);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog of the expected kind appeared";
+        }
+    });
+    timer->start(10);
+}
+
+class GameStartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        install_ = test_wave::MakeVoiceFolder("gs_install_" + TestName());
+        fs::create_directories(fs::path(install_) / "data");
+        for (const char* f : {"configV5.dat", "training.dat"})
+            fs::copy_file(fs::path(SR_BIN_DIR) / "data" / f, fs::path(install_) / "data" / f,
+                          fs::copy_options::overwrite_existing);
+        config_ = (fs::path(testing::TempDir()) / ("gs_config_" + TestName())).string();
+        fs::remove_all(config_);
+        fs::create_directories(config_);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_));
+        dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
+        fake_engine::FakeEngine::Get().Reset();
+        previous_clock_ = platform::SetClock(&clock_);
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        platform::SetClock(previous_clock_);
+        dialogs_.reset();
+        fs::remove_all(install_);
+        fs::remove_all(config_);
+    }
+
+    StartupOptions Options() {
+        StartupOptions o;
+        o.instance_name = "suirei-gs-" + std::to_string(getpid()) + "-" + TestName();
+        o.install_folder = install_;
+        o.physical_memory_mb = [] { return int64_t{1024}; };
+        o.free_disk_mb = [] { return int64_t{1000}; };
+        o.make_wave_out = [this] {
+            auto device = std::make_unique<platform::RecordingWaveOut>();
+            wave_ = device.get();
+            return device;
+        };
+        o.make_computer = [] { return std::make_unique<CompCall>(fake_engine::FakeEngine::Entries()); };
+        o.measure_speed = [](platform::WindowHandle w) {
+            platform::PostMessage(w, CSpeedDialog::WM_SPEEDMEASURED, 1234);
+        };
+        o.show_window = false;
+        return o;
+    }
+
+    // A new run of the program on the same profile.
+    void Start() {
+        app_ = std::make_unique<CSRS2App>();
+        ASSERT_TRUE(app_->InitInstance(Options()));
+        doc_ = std::make_unique<CSRS2Doc>(app_->Game());
+        view_ = std::make_unique<CSRS2View>(*app_, *doc_, nullptr);
+        Game().user_name = "テスト太郎";
+        scripted_.shown.clear();
+    }
+    // The end of the run: the settings go to the profile.
+    void Stop() {
+        view_.reset();
+        doc_.reset();
+        if (app_) app_->Shutdown();
+        app_.reset();
+        wave_ = nullptr;
+    }
+
+    GameData& Game() { return app_->Game(); }
+    CSRS2View& View() { return *view_; }
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const auto& s : scripted_.shown) out.push_back(s.text);
+        return out;
+    }
+
+    // Waits until the voices are said; returns them one list per spoken item
+    // and forgets them.
+    std::vector<std::vector<int>> SpokenItems() {
+        CVoicePlayer* voices = app_->VoicePlayer();
+        EXPECT_NE(voices, nullptr);
+        if (!voices) return {};
+        EXPECT_TRUE(platform::PumpUntil([&] { return !voices->Busy(); }, 5000));
+        platform::PumpEvents();
+        std::vector<std::vector<int>> out;
+        for (const auto& b : wave_->played) out.push_back(test_wave::Decode(b));
+        wave_->played.clear();
+        return out;
+    }
+    // The greeting phrases (0..14) among the spoken items.
+    std::vector<int> SpokenPhrases() {
+        std::vector<int> out;
+        for (const auto& item : SpokenItems())
+            if (item.size() == 1 && item[0] >= 176 && item[0] <= 190) out.push_back(item[0] - 176);
+        return out;
+    }
+
+    // Plays one legal move when the side to move is not side.
+    void MakeSideToMove(int side) {
+        if ((Game().position().side() & 1) == side) return;
+        KifuMove moves[MoveBufferSize];
+        const int n = Game().position().GenerateMoves(moves);
+        int i = 0;
+        while (i < n && !Game().position().IsLegalMove(moves[i], 1)) ++i;
+        ASSERT_LT(i, n);
+        doc_->AddMove(moves[i], 1, 0, 0);
+        ASSERT_EQ(Game().position().side() & 1, side);
+    }
+    // Appends the result node of type for the side to move, as the game's
+    // road does before it ends the game.
+    void AppendResult(int type) {
+        KifuMove m;
+        m.Set(0, 0, 0, 0, (Game().position().side() & 1) * 16 + 8, 0, 0, type);
+        doc_->AddMove(m, 0, 0, 0);
+    }
+    // The human side of a game against the computer.
+    int UserSide() { return Game().player[0] == 0 ? 0 : 1; }
+
+    std::string install_, config_;
+    platform::ScriptedDialogs scripted_;
+    std::unique_ptr<platform::ScopedDialogs> dialogs_;
+    platform::FakeClock clock_{123456};
+    platform::Clock* previous_clock_ = nullptr;
+    platform::RecordingWaveOut* wave_ = nullptr;
+    std::unique_ptr<CSRS2App> app_;
+    std::unique_ptr<CSRS2Doc> doc_;
+    std::unique_ptr<CSRS2View> view_;
+};
+
+}  // namespace game_start_test
