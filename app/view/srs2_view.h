@@ -18,7 +18,6 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -179,10 +178,6 @@ public:
     // result 1 the user won, 2 the user lost, 3 anything else.
     void CheckLevelUp(int result);
     void UpdateDojoRank(int result);
-    // The document's question before a new game erases the record; until the
-    // document has it, whoever owns the view hands it here (none: the record
-    // is erased without a question).
-    void SetConfirmSaveKifu(std::function<void()> confirm) { m_confirmSaveKifu = std::move(confirm); }
     // The level and the dojo the user chose last in this run (-1 none).
     int LastNormalLevel() const { return m_nLastLevel; }
     int LastDojo() const { return m_nLastDojo; }
@@ -194,7 +189,6 @@ private:
     void PlayEndGreetings(int type, int winner);
     int m_nLastLevel = -1;
     int m_nLastDojo = -1;
-    std::function<void()> m_confirmSaveKifu;
 
 public:
     // ==== Record navigation (view_navigate.cpp) ====

@@ -131,7 +131,8 @@ void CSRS2View::OnGameNormal() {
     const int level = dialog.Level() >= 0 ? dialog.Level() : preselected;
     m_nLastLevel = level;
 
-    if (m_confirmSaveKifu) m_confirmSaveKifu();
+    // The old record goes only when it was saved or the user chose not to.
+    if (!GetDocument()->ConfirmSaveKifu()) return;
     ControlTimer(5);  // a replay must not step the new game's position
     ClearRecordFor(Hirate);
 
@@ -174,19 +175,22 @@ void CSRS2View::OnGameDojo() {
     const int d = dialog.m_nDojo;
     m_nLastDojo = d;
 
-    if (g.dojo_rank[d] == -1) {
+    int rank = g.dojo_rank[d];
+    if (rank == -1) {
         CDojoFirstRankDialog first(this);
         first.m_strDojoName = QString::fromStdString(names[d]);
         first.m_nRank = FirstRankPreselected;
         if (first.DoModal() != platform::IDOK) return;
-        g.dojo_rank[d] = CDojoFirstRankDialog::RankOfChoice(first.m_nRank);
+        rank = CDojoFirstRankDialog::RankOfChoice(first.m_nRank);
     }
-    const int rank = g.dojo_rank[d];
     const TrainingRow* row = training.Row(d, rank);
     if (!row) return;
 
-    if (m_confirmSaveKifu) m_confirmSaveKifu();
+    // The old record goes only when it was saved or the user chose not to;
+    // a first rank is kept only for a game that starts.
+    if (!GetDocument()->ConfirmSaveKifu()) return;
     ControlTimer(5);  // a replay must not step the new game's position
+    g.dojo_rank[d] = rank;
     g.current_dojo = d;
     ClearRecordFor(row->handicap);
 

@@ -112,19 +112,62 @@ TEST_F(GameStartTest, ANormalGameDialogClosedStartsNothing) {
     EXPECT_EQ(View().LastNormalLevel(), -1);
 }
 
-TEST_F(GameStartTest, TheQuestionBeforeANewGameComesFirst) {
-    int asked = 0;
-    size_t moves_then = 0;
-    View().SetConfirmSaveKifu([&] {
-        ++asked;
-        moves_then = Game().record().count();
-    });
+// Before a new game erases a record with moves the document asks, in the
+// view's notice box, whether to save it; the game starts only when the
+// record was saved or the user chose not to save it.
+TEST_F(GameStartTest, ANewGameAsksToSaveTheOldRecordFirst) {
+    show_notices_ = true;
     MakeSideToMove(1);
+    auto answer_notice = [this](const std::string& label) {
+        WhenReady([this] { return View().NoticeBox() != nullptr; },
+                  [this, label] {
+                      for (QPushButton* b : View().NoticeBox()->findChildren<QPushButton*>())
+                          if (b->text().toStdString() == label) return b->click();
+                      ADD_FAILURE() << "no button " << label;
+                  });
+    };
+    const std::string prompt = "棋譜保存|現在の棋譜は消去されます。\n消去前に保存しますか。|保存(&S)\n保存しない(&N)";
+
+    // "Save", and the save dialog cancelled: no game, the record stays.
     AnswerNormalGame(0, 0);
+    answer_notice("保存(&S)");
     View().OnGameNormal();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(moves_then, 2u) << "asked while the old record was still there";
+    EXPECT_EQ(notices_, std::vector<std::string>{prompt});
+    ASSERT_EQ(scripted_.file_requests.size(), 1u);
+    EXPECT_EQ(Game().record().count(), 2);
+    EXPECT_EQ(Game().mode, ModeViewing);
+    EXPECT_TRUE(fake_engine::FakeEngine::Get().GameInits().empty());
+
+    // The same for a dojo challenge, also a first one: the dojo stays new.
+    AnswerDojo(2);
+    OnNextModal<CDojoFirstRankDialog>([](CDojoFirstRankDialog& d) { d.OkButton()->click(); });
+    answer_notice("保存(&S)");
+    View().OnGameDojo();
+    EXPECT_EQ(Game().record().count(), 2);
+    EXPECT_EQ(Game().dojo_rank[2], -1);
+    EXPECT_EQ(Game().mode, ModeViewing);
+
+    // "Save" into a file: the game starts on an empty record.
+    const std::string saved = install_ + "/user/old.kif";
+    std::filesystem::create_directories(install_ + "/user");
+    scripted_.file_answers = {saved};
+    AnswerNormalGame(0, 0);
+    answer_notice("保存(&S)");
+    View().OnGameNormal();
+    EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(Game().record().count(), 1);
+    EXPECT_EQ(Game().mode, ModeGame);
+
+    // "Do not save": the game starts.
+    MakeSideToMove(1);
+    AnswerNormalGame(0, 1);
+    answer_notice("保存しない(&N)");
+    notices_.clear();
+    View().OnGameNormal();
+    EXPECT_EQ(notices_, std::vector<std::string>{prompt});
+    EXPECT_EQ(Game().record().count(), 1);
+    EXPECT_EQ(Game().player[1], 0);
+    EXPECT_EQ(doc_->Title(), "無題");
 }
 
 class LevelUpTest : public GameStartTest {

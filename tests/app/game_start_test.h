@@ -35,24 +35,29 @@ namespace fs = std::filesystem;
 
 inline std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
-// Runs action on the next modal dialog of type T as soon as it is shown
-// (polled every 10 ms for up to five seconds).
-template <class T>
-void OnNextModal(std::function<void(T&)> action) {
+// Runs action once ready() holds, polled every 10 ms for up to five seconds
+// (from the event loop of whatever modal dialog runs meanwhile).
+inline void WhenReady(std::function<bool()> ready, std::function<void()> action) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(*dialog);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog of the expected kind appeared";
-        }
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, ready, action] {
+        const bool now = ready();
+        if (!now && ++*tries <= 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (now)
+            action();
+        else
+            ADD_FAILURE() << "what the test waited for did not come";
     });
     timer->start(10);
+}
+
+// Runs action on the next modal dialog of type T as soon as it is shown.
+template <class T>
+void OnNextModal(std::function<void(T&)> action) {
+    WhenReady([] { return dynamic_cast<T*>(QApplication::activeModalWidget()) != nullptr; },
+              [action] { action(*dynamic_cast<T*>(QApplication::activeModalWidget())); });
 }
 
 class GameStartTest : public testing::Test {
@@ -104,8 +109,15 @@ protected:
     void Start() {
         app_ = std::make_unique<CSRS2App>();
         ASSERT_TRUE(app_->InitInstance(Options()));
-        doc_ = std::make_unique<CSRS2Doc>(app_->Game());
+        doc_ = std::make_unique<CSRS2Doc>(app_->Game(), install_);
         view_ = std::make_unique<CSRS2View>(*app_, *doc_, nullptr);
+        CSRS2Doc::Links links;
+        links.notice = [this](const std::string& caption, const std::string& text, const std::string& buttons) {
+            notices_.push_back(caption + "|" + text + "|" + buttons);
+            return show_notices_ ? View().ShowNoticeCentred(caption, text, buttons) : notice_answer_;
+        };
+        links.dialog_parent = view_.get();
+        doc_->SetLinks(std::move(links));
         Game().user_name = "テスト太郎";
         scripted_.shown.clear();
     }
@@ -178,6 +190,11 @@ protected:
     std::unique_ptr<CSRS2App> app_;
     std::unique_ptr<CSRS2Doc> doc_;
     std::unique_ptr<CSRS2View> view_;
+    // The document's notices: each one's caption, text and buttons joined
+    // by "|"; shown in the view's notice box, or answered at once.
+    std::vector<std::string> notices_;
+    bool show_notices_ = false;
+    int notice_answer_ = 1;  // "保存しない(&N)"
 };
 
 }  // namespace game_start_test
