@@ -51,7 +51,7 @@ enum Phrase : int {
 // The runtime's generator scaled as the greetings and the side choice use it.
 int R() { return std::rand() / 1019; }
 
-void Message(QWidget* parent, const std::string& text, unsigned icon) {
+void Tell(QWidget* parent, const std::string& text, unsigned icon) {
     platform::Dialogs().MessageBox(parent, text, platform::AppTitle, platform::MB_OK | icon);
 }
 
@@ -200,12 +200,12 @@ void CSRS2View::OnGameDojo() {
 
     const int history = g.dojo_history[d];
     if ((history & 0xf) == TwoWins && rank < TopDojoRank)
-        Message(this,
-                std::string("昇") + (rank < FirstDanRank - 1 ? "級" : "段") + "のかかった一番です。頑張ってください。",
-                platform::MB_ICONINFORMATION);
+        Tell(this,
+             std::string("昇") + (rank < FirstDanRank - 1 ? "級" : "段") + "のかかった一番です。頑張ってください。",
+             platform::MB_ICONINFORMATION);
     else if ((history & 0xf) == TwoLosses && rank > 0)
-        Message(this, std::string("降") + (rank < FirstDanRank + 1 ? "級" : "段") + "のピンチです。頑張ってください。",
-                platform::MB_ICONINFORMATION);
+        Tell(this, std::string("降") + (rank < FirstDanRank + 1 ? "級" : "段") + "のピンチです。頑張ってください。",
+             platform::MB_ICONINFORMATION);
 
     const int computer = 1 - user;
     auto set_clock = [](ClockState& clock, int main_time, int byoyomi, int periods) {
@@ -237,7 +237,7 @@ void CSRS2View::StartGame(const std::string& book_name, int tsume_hash) {
     const Banmen& position = g.position();
     const bool mate_problem = position.code() == TsumeShogi && !HasSenteKing(position);
     if (!position.IsValidForPlay() || (mate_problem && !(g.mode & ModeMateBattle))) {
-        Message(this, "局面が不正です", platform::MB_ICONEXCLAMATION);
+        Tell(this, "局面が不正です", platform::MB_ICONEXCLAMATION);
         SetMode(ModeEdit);
         return;
     }
@@ -296,7 +296,7 @@ int CSRS2View::EndGame(int type) {
     SetMode(old_mode & ModeRecordFlag);
     const std::string text =
         std::string(result.text) + (winner >= 0 ? SideName(g, winner) + "の勝ちです。" : std::string("引き分けです。"));
-    Message(this, text, platform::MB_ICONINFORMATION);
+    Tell(this, text, platform::MB_ICONINFORMATION);
 
     if (against_computer) {
         const int outcome = winner < 0 ? DojoOther : g.player[winner] == 1 ? DojoLoss : DojoWin;
@@ -335,10 +335,10 @@ void CSRS2View::CheckLevelUp(int result) {
     GameData& g = Game();
     if (result != DojoWin || g.max_level >= TopLevel) return;
     g.max_level = g.max_level < TopLevel - 1 ? TopLevel - 1 : TopLevel;
-    Message(this,
-            "レベルアップ！\n規定の条件を満たしましたので、\n次回からレベル" + std::to_string(g.max_level) +
-                "を選択することができます",
-            platform::MB_ICONINFORMATION);
+    Tell(this,
+         "レベルアップ！\n規定の条件を満たしましたので、\n次回からレベル" + std::to_string(g.max_level) +
+             "を選択することができます",
+         platform::MB_ICONINFORMATION);
 }
 
 void CSRS2View::UpdateDojoRank(int result) {
@@ -351,12 +351,12 @@ void CSRS2View::UpdateDojoRank(int result) {
     if ((history & DojoHistoryMask) == ThreeWins && rank < TopDojoRank) {
         history = 0;
         ++rank;
-        Message(this, "３連勝です！\nあなたは、" + DojoRankName(rank) + " に昇" + DojoRankClass(rank) + "しました。",
-                platform::MB_ICONINFORMATION);
+        Tell(this, "３連勝です！\nあなたは、" + DojoRankName(rank) + " に昇" + DojoRankClass(rank) + "しました。",
+             platform::MB_ICONINFORMATION);
     } else if ((history & DojoHistoryMask) == ThreeLosses && rank > 0) {
         history = 0;
         --rank;
-        Message(this, "３連敗です。\nあなたは、" + DojoRankName(rank) + " に降" + DojoRankClass(rank) + "しました。",
-                platform::MB_ICONINFORMATION);
+        Tell(this, "３連敗です。\nあなたは、" + DojoRankName(rank) + " に降" + DojoRankClass(rank) + "しました。",
+             platform::MB_ICONINFORMATION);
     }
 }

@@ -56,7 +56,7 @@ TEST_F(GameStartTest, ANormalGameStartsAtTheChosenLevelAndSide) {
     std::vector<std::string> offered;
     int preselected = -2;
     AnswerNormalGame(2, 1, &offered, &preselected);
-    View().OnGameNormal();
+    StartNormalGame();
 
     EXPECT_EQ(offered,
               (std::vector<std::string>{"レベル０(初心者用)", "レベル１(弱)", "レベル２", "レベル３", "レベル４"}));
@@ -78,7 +78,8 @@ TEST_F(GameStartTest, ANormalGameStartsAtTheChosenLevelAndSide) {
     EXPECT_EQ(g.takeback_allowed, 1);
     EXPECT_EQ(g.game_start, 0);
     EXPECT_EQ(g.engine_strategy, 2);
-    EXPECT_EQ(g.mode, ModeGame) << "not the highest level: no level-up at stake";
+    EXPECT_EQ(g.mode & ~0x10, ModeGame) << "not the highest level: no level-up at stake";
+    EXPECT_EQ(g.mode & 0x10, 0x10) << "the first turn handed over: the computer, sente, thinks";
     const auto inits = fake_engine::FakeEngine::Get().GameInits();
     ASSERT_EQ(inits.size(), 1u);
     EXPECT_NE(inits[0].book_path.find("data/r7n3"), std::string::npos) << inits[0].book_path;
@@ -93,9 +94,9 @@ TEST_F(GameStartTest, ANormalGameStartsAtTheChosenLevelAndSide) {
     // The next game offers the level chosen last; sente asks no question.
     scripted_.shown.clear();
     AnswerNormalGame(4, 0, nullptr, &preselected);
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_EQ(preselected, 2);
-    EXPECT_EQ(g.mode, ModeGame | 0x2000) << "the highest selectable level: level-up at stake";
+    EXPECT_EQ(g.mode & ~0x10, ModeGame | 0x2000) << "the highest selectable level: level-up at stake";
     EXPECT_EQ(g.player[0], 0);
     EXPECT_EQ(g.level[1], 4);
     EXPECT_TRUE(Messages().empty());
@@ -105,7 +106,7 @@ TEST_F(GameStartTest, ANormalGameDialogClosedStartsNothing) {
     GameData& g = Game();
     MakeSideToMove(1);
     OnNextModal<CNormalGameDialog>([](CNormalGameDialog& d) { d.reject(); });
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_EQ(g.record().count(), 2);
     EXPECT_EQ(g.mode, ModeViewing);
     EXPECT_EQ(fake_engine::FakeEngine::Get().GameInits().size(), 0u);
@@ -131,7 +132,7 @@ TEST_F(GameStartTest, ANewGameAsksToSaveTheOldRecordFirst) {
     // "Save", and the save dialog cancelled: no game, the record stays.
     AnswerNormalGame(0, 0);
     answer_notice("保存(&S)");
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_EQ(notices_, std::vector<std::string>{prompt});
     ASSERT_EQ(scripted_.file_requests.size(), 1u);
     EXPECT_EQ(Game().record().count(), 2);
@@ -142,7 +143,7 @@ TEST_F(GameStartTest, ANewGameAsksToSaveTheOldRecordFirst) {
     AnswerDojo(2);
     OnNextModal<CDojoFirstRankDialog>([](CDojoFirstRankDialog& d) { d.OkButton()->click(); });
     answer_notice("保存(&S)");
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(Game().record().count(), 2);
     EXPECT_EQ(Game().dojo_rank[2], -1);
     EXPECT_EQ(Game().mode, ModeViewing);
@@ -153,17 +154,17 @@ TEST_F(GameStartTest, ANewGameAsksToSaveTheOldRecordFirst) {
     scripted_.file_answers = {saved};
     AnswerNormalGame(0, 0);
     answer_notice("保存(&S)");
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(Game().record().count(), 1);
-    EXPECT_EQ(Game().mode, ModeGame);
+    EXPECT_EQ(Game().mode & ~0x10, ModeGame);
 
     // "Do not save": the game starts.
     MakeSideToMove(1);
     AnswerNormalGame(0, 1);
     answer_notice("保存しない(&N)");
     notices_.clear();
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_EQ(notices_, std::vector<std::string>{prompt});
     EXPECT_EQ(Game().record().count(), 1);
     EXPECT_EQ(Game().player[1], 0);
@@ -176,7 +177,7 @@ protected:
     // when the user wins, else the user does.
     void PlayNormalGame(int level, bool user_wins) {
         AnswerNormalGame(level, 0);
-        View().OnGameNormal();
+        StartNormalGame();
         MakeSideToMove(user_wins ? 1 : 0);
         AppendResult(NodeToryo);
         View().EndGame(NodeToryo);
@@ -209,7 +210,7 @@ TEST_F(LevelUpTest, AWinAtTheHighestLevelUnlocksTheNextKeptAfterExit) {
     std::vector<std::string> offered;
     int preselected = -1;
     AnswerNormalGame(5, 0, &offered, &preselected);
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_EQ(offered.size(), 6u);
     EXPECT_EQ(offered.back(), "レベル５(強)");
     EXPECT_EQ(preselected, 5);
@@ -232,7 +233,7 @@ TEST_F(LevelUpTest, AWinAtTheHighestLevelUnlocksTheNextKeptAfterExit) {
 TEST_F(GameStartTest, ATakenBackGameAtTheHighestLevelUnlocksNothing) {
     Game().max_level = 4;
     AnswerNormalGame(4, 0);
-    View().OnGameNormal();
+    StartNormalGame();
     Game().mode &= ~0x2000;  // what a take-back does
     MakeSideToMove(1);
     AppendResult(NodeToryo);
@@ -408,7 +409,7 @@ TEST_F(GameStartTest, GameStartStopsTheReplay) {
     ASSERT_EQ(View().ControlTimer(3), 0);
     if (!View().HasTimer(ReplayTimer)) GTEST_SKIP() << "the view's replay timer is not in this build";
     AnswerNormalGame(0, 0);
-    View().OnGameNormal();
+    StartNormalGame();
     EXPECT_FALSE(View().HasTimer(ReplayTimer));
 }
 
@@ -420,7 +421,7 @@ TEST_F(GameStartTest, ADojoGameTakesClocksHandicapAndSideFromTheTrainingRow) {
     g.dojo_history[1] = 0b0110;
     std::string rank_text, results_text;
     AnswerDojo(1, &rank_text, &results_text);
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(rank_text, "二段");
     EXPECT_EQ(results_text, "○●");
     EXPECT_EQ(View().LastDojo(), 1);
@@ -454,7 +455,7 @@ TEST_F(GameStartTest, ADojoGameTakesClocksHandicapAndSideFromTheTrainingRow) {
     EXPECT_EQ(c.mode, row->computer_main ? 2 : 3);
     EXPECT_EQ(g.takeback_allowed, 0);
     EXPECT_EQ(g.engine_strategy, 0);
-    EXPECT_EQ(g.mode, ModeGame | 0x10000);
+    EXPECT_EQ(g.mode & ~0x10, ModeGame | 0x10000);
     const auto inits = fake_engine::FakeEngine::Get().GameInits();
     ASSERT_EQ(inits.size(), 1u);
     EXPECT_NE(inits[0].book_path.find("data/r7n2"), std::string::npos) << inits[0].book_path;
@@ -477,7 +478,7 @@ TEST_F(GameStartTest, ARowLeavingTheSideToChanceDrawsItFromTheClock) {
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         clock_.Set(seed);
         AnswerDojo(dojo);
-        View().OnGameDojo();
+        StartDojoGame();
         std::srand(seed);
         EXPECT_EQ(UserSide(), (std::rand() / 1019) & 1) << seed;
         sides.insert(UserSide());
@@ -497,19 +498,18 @@ TEST_F(GameStartTest, AFirstChallengeAsksForTheStartingRank) {
         d.RankList()->setCurrentIndex(0);  // ４級
         d.OkButton()->click();
     });
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(rank_text, "新規");
     EXPECT_EQ(name_text, app_->Training().DojoName(2));
     EXPECT_EQ(preselected, 4) << "初段";
     EXPECT_EQ(g.dojo_rank[2], 3);
     EXPECT_EQ(g.position().code(), app_->Training().Row(2, 3)->handicap);
-    EXPECT_EQ(g.mode, ModeGame | 0x10000);
+    EXPECT_EQ(g.mode & ~0x10, ModeGame | 0x10000);
 
     // Closing the first-rank dialog starts nothing and leaves the dojo new.
-    g.mode = ModeViewing;
     AnswerDojo(0);
     OnNextModal<CDojoFirstRankDialog>([](CDojoFirstRankDialog& d) { d.reject(); });
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(g.dojo_rank[0], -1);
     EXPECT_EQ(g.mode, ModeViewing);
     EXPECT_EQ(fake_engine::FakeEngine::Get().GameInits().size(), 1u);
@@ -520,7 +520,7 @@ TEST_F(GameStartTest, AFirstChallengeAsksForTheStartingRank) {
         d.RankList()->setCurrentIndex(-1);
         d.OkButton()->click();
     });
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(g.dojo_rank[0], 2);
 }
 
@@ -534,7 +534,7 @@ TEST_F(GameStartTest, ARecordClearedInTheDojoDialogStaysClearedWhenCancelled) {
         d.ClearButton()->click();
         d.reject();
     });
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(Messages(), std::vector<std::string>{app_->Training().DojoName(0) + "での成績を消去してよろしいですか"});
     EXPECT_EQ(g.dojo_rank[0], -1);
     EXPECT_EQ(g.dojo_history[0], 0);
@@ -549,8 +549,8 @@ TEST_F(GameStartTest, ThreeResignationsDemoteAndThreeWinsPromote) {
     auto play = [&](bool user_wins) {
         scripted_.shown.clear();
         AnswerDojo(0);
-        View().OnGameDojo();
-        EXPECT_EQ(Game().mode, ModeGame | 0x10000);
+        StartDojoGame();
+        EXPECT_EQ(Game().mode & ~0x10, ModeGame | 0x10000);
         const int user = UserSide();
         MakeSideToMove(user_wins ? 1 - user : user);
         AppendResult(NodeToryo);
@@ -583,7 +583,7 @@ TEST_F(GameStartTest, ThreeResignationsDemoteAndThreeWinsPromote) {
         results = d.ResultsLabel()->text().toStdString();
         d.reject();
     });
-    View().OnGameDojo();
+    StartDojoGame();
     EXPECT_EQ(results, "○○");
     EXPECT_EQ(play(true),
               (std::vector<std::string>{"昇段のかかった一番です。頑張ってください。", "投了です。あなたの勝ちです。",
@@ -601,7 +601,7 @@ TEST_F(GameStartTest, ADojoGameLostOnTime) {
     g.dojo_rank[1] = 0;
     g.dojo_history[1] = 0b0101;
     AnswerDojo(1);
-    View().OnGameDojo();
+    StartDojoGame();
     SpokenItems();
     MakeSideToMove(UserSide());
     AppendResult(NodeTimeUp);

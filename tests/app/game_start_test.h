@@ -76,6 +76,11 @@ protected:
         dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
         fake_engine::FakeEngine::Get().Reset();
         previous_clock_ = platform::SetClock(&clock_);
+        // The computer thinks until it is stopped: no answer comes in the
+        // middle of a test.
+        fake_engine::Think endless;
+        endless.search_ms = -1;
+        fake_engine::FakeEngine::Get().SetDefault(endless);
         Start();
     }
     void TearDown() override {
@@ -128,6 +133,26 @@ protected:
         if (app_) app_->Shutdown();
         app_.reset();
         wave_ = nullptr;
+    }
+
+    // The new-game commands as the user gives them: only when no game runs
+    // (one that does is ended first, its message left out), and the first
+    // turn handed over before the test goes on.
+    void StartNormalGame() {
+        EndRunningGame();
+        View().OnGameNormal();
+        platform::PumpEvents();
+    }
+    void StartDojoGame() {
+        EndRunningGame();
+        View().OnGameDojo();
+        platform::PumpEvents();
+    }
+    void EndRunningGame() {
+        if ((Game().mode & 0xf) != ModeGame) return;
+        const size_t shown = scripted_.shown.size();
+        View().EndGame(NodeChudan);
+        scripted_.shown.resize(shown);
     }
 
     GameData& Game() { return app_->Game(); }

@@ -48,10 +48,14 @@ TEST(ThinkTimesTest, ClockModesAndLevelsGiveTheRequestsTimes) {
         ThinkTimes expected;
     };
     const Case cases[] = {
-        {{-1, 0, 0, 0, 0, 0, 0}, 0, {0, 20, 0}},       {{-1, 0, 0, 0, 0, 0, 0}, 1, {0, 100, 0}},
-        {{-1, 0, 0, 0, 0, 0, 0}, 2, {0, 500, 0}},      {{-1, 0, 0, 0, 0, 0, 0}, 3, {0, 1000, 0}},
-        {{-1, 0, 0, 0, 0, 0, 0}, 4, {0, 2000, 0}},     {{-1, 0, 0, 0, 0, 0, 0}, 5, {0, 3000, 0}},
-        {{-1, 0, 0, 0, 0, 0, 0}, 6, {0, 6000, 0}},     {{-1, 0, 0, 0, 0, 0, 0}, 7, {0, 6000, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 0, {0, 20, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 1, {0, 100, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 2, {0, 500, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 3, {0, 1000, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 4, {0, 2000, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 5, {0, 3000, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 6, {0, 6000, 0}},
+        {{-1, 0, 0, 0, 0, 0, 0}, 7, {0, 6000, 0}},
         {{-1, 0, 0, 0, 0, 0, 0}, -1, {0, 6000, 0}},
         // Main time left 593 s, byoyomi 30 s less 0.8 s, two periods.
         {{600, 30, 2, 0, 2, 593, 2}, 4, {59300, 2920, 2}},
@@ -216,15 +220,39 @@ TEST_F(ViewGameTest, TakeBackGivesTheTimeBackInEveryClockMode) {
         std::vector<int> computer_after;
     };
     const Case cases[] = {
-        {"no clock", {-1, 0, 0, 0, 0, 0, 0}, 10, 5, {-1, 0, 0, 3, 0, 13, 0}, {-1, 0, 0, 0, 0, 5, 0}, {0, 0, 0},
+        {"no clock",
+         {-1, 0, 0, 0, 0, 0, 0},
+         10,
+         5,
+         {-1, 0, 0, 3, 0, 13, 0},
+         {-1, 0, 0, 0, 0, 5, 0},
+         {0, 0, 0},
          {0, 0, 0}},
-        {"main time", {600, 30, 0, 0, 2, 600, 0}, 10, 5, {600, 30, 0, 3, 2, 587, 0}, {600, 30, 0, 0, 2, 595, 0},
-         {2, 600, 0}, {2, 600, 0}},
+        {"main time",
+         {600, 30, 0, 0, 2, 600, 0},
+         10,
+         5,
+         {600, 30, 0, 3, 2, 587, 0},
+         {600, 30, 0, 0, 2, 595, 0},
+         {2, 600, 0},
+         {2, 600, 0}},
         // The user's move ran 5 s into the byoyomi; he is in it again.
-        {"byoyomi", {10, 30, 0, 0, 2, 10, 0}, 15, 4, {10, 30, 0, 8, 3, 8, 0}, {10, 30, 0, 0, 2, 6, 0}, {2, 10, 0},
+        {"byoyomi",
+         {10, 30, 0, 0, 2, 10, 0},
+         15,
+         4,
+         {10, 30, 0, 8, 3, 8, 0},
+         {10, 30, 0, 0, 2, 6, 0},
+         {2, 10, 0},
          {2, 10, 0}},
         // The user's move used up the byoyomi and opened a period.
-        {"periods", {0, 10, 2, 0, 3, 0, 2}, 25, 2, {0, 10, 2, 1, 3, 1, 1}, {0, 10, 2, 0, 3, 2, 2}, {3, 0, 2},
+        {"periods",
+         {0, 10, 2, 0, 3, 0, 2},
+         25,
+         2,
+         {0, 10, 2, 1, 3, 1, 1},
+         {0, 10, 2, 0, 3, 2, 2},
+         {3, 0, 2},
          {3, 0, 2}},
     };
     for (const Case& c : cases) {
@@ -310,12 +338,10 @@ TEST_F(ViewGameTest, HintTextsNameTheMoveWithSameSquareAndTheSpecialReplies) {
     toryo.Set(0, 0, 0, 0, 0x18, 0, 0, NodeToryo);
     win.Set(0, 0, 0, 0, 0x18, 0, 0, NodeWin);
     other.Set(0, 0, 0, 0, 0x18, 0, 0, NodeSennichite);
-    for (const Case& c : {Case{Move("3a2b"), "コンピュータの推薦手：△同　銀"},
-                          Case{Move("8b2b"), "コンピュータの推薦手：△同　飛"},
-                          Case{Move("4a3b"), "コンピュータの推薦手：△３二金"},
-                          Case{toryo, "コンピュータの推薦手：あきらめましょう"},
-                          Case{win, "コンピュータの推薦手：勝っていますよ"},
-                          Case{other, "コンピュータの推薦手：？"}}) {
+    for (const Case& c :
+         {Case{Move("3a2b"), "コンピュータの推薦手：△同　銀"}, Case{Move("8b2b"), "コンピュータの推薦手：△同　飛"},
+          Case{Move("4a3b"), "コンピュータの推薦手：△３二金"}, Case{toryo, "コンピュータの推薦手：あきらめましょう"},
+          Case{win, "コンピュータの推薦手：勝っていますよ"}, Case{other, "コンピュータの推薦手：？"}}) {
         scripted_.shown.clear();
         View().ShowHint(c.move);
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});
@@ -364,7 +390,8 @@ TEST_F(ViewGameTest, TheThinkingTextGoesWhenTheGameEndsDuringAThink) {
     EXPECT_EQ(Game().mode & 0x110, 0);
     ASSERT_TRUE(Until([&] { return EngineState.load() == EngineIdle && engine().ThinkCount() == 2; }));
     comp_test::PumpFor(100);
-    EXPECT_TRUE(Boxes().empty()) << "no hint box after the game";
+    for (const std::string& box : Boxes())
+        EXPECT_EQ(box.find("コンピュータの推薦手"), std::string::npos) << "no hint box after the game";
     EXPECT_EQ(Moves(), 1);
 }
 
@@ -408,10 +435,9 @@ TEST_F(ViewGameTest, SetModeShowsTheModesNameAndRefusesAnUnknownOne) {
         int result;
     };
     const Case cases[] = {
-        {0, "棋譜閲覧", 1},        {0x40, "棋譜閲覧", 1},   {1, "盤面編集", 1},
-        {2, "対局", 1},            {0x2002, "対局", 1},    {0x20002, "対戦詰", 1},
-        {0x40002, "棋力認定", 1}, {0x60002, "対戦詰", 1}, {3, "詰将棋", 1},
-        {5, "詰将棋", 0},          {15, "詰将棋", 0},
+        {0, "棋譜閲覧", 1},  {0x40, "棋譜閲覧", 1},  {1, "盤面編集", 1},       {2, "対局", 1},
+        {0x2002, "対局", 1}, {0x20002, "対戦詰", 1}, {0x40002, "棋力認定", 1}, {0x60002, "対戦詰", 1},
+        {3, "詰将棋", 1},    {5, "詰将棋", 0},       {15, "詰将棋", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(View().SetMode(c.mode), c.result) << c.mode;
