@@ -648,3 +648,74 @@ TEST_F(GameStartTest, TheDojoHistoryKeepsOnlyTheNewestGames) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace game_start_test;
+
+// Whole games on the game's road: the user's move, the computer's
+// resignation, the user's resignation, a time-up, each ending in EndGame.
+TEST_F(GameStartTest, GamesOnTheRoadEndWithTheirMessages) {
+    GameData& g = Game();
+    g.max_level = 4;
+    auto& engine = fake_engine::FakeEngine::Get();
+
+    // The user moves; the computer resigns; the highest level rises.
+    fake_engine::Think resign;
+    resign.result = ChubanNoMove;
+    engine.Script(resign);
+    AnswerNormalGame(4, 0);
+    StartNormalGame();
+    KifuMove moves[MoveBufferSize];
+    const int n = g.position().GenerateMoves(moves);
+    int i = 0;
+    while (i < n && !g.position().IsLegalMove(moves[i], 1)) ++i;
+    ASSERT_LT(i, n);
+    ASSERT_TRUE(View().TrySetBusy());
+    EXPECT_EQ(View().ApplyMove(moves[i], 0, 0), 1);
+    View().ClearBusy();
+    ASSERT_TRUE(platform::PumpUntil([&] { return (g.mode & 0xf) == ModeViewing; }, 10000));
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{
+                  "投了です。あなたの勝ちです。",
+                  "レベルアップ！\n規定の条件を満たしましたので、\n次回からレベル5を選択することができます"}));
+    EXPECT_EQ(g.max_level, 5);
+
+    // The user resigns at the highest level: nothing unlocked.
+    scripted_.shown.clear();
+    AnswerNormalGame(5, 0);
+    StartNormalGame();
+    View().OnGameResign();
+    EXPECT_EQ(g.record().tail()->move.type, NodeToryo);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"投了です。コンピュータの勝ちです。"});
+    EXPECT_EQ(g.max_level, 5);
+    EXPECT_EQ(g.mode, ModeViewing);
+
+    // A dojo game the user, to move first, loses on time.
+    int dojo = -1, rank = -1;
+    for (int d = 0; d < 3 && dojo < 0; ++d)
+        for (int r = 0; r < 14; ++r)
+            if (app_->Training().Row(d, r)->handicap == Hirate && app_->Training().Row(d, r)->user_side == 0) {
+                dojo = d;
+                rank = r;
+                break;
+            }
+    ASSERT_GE(dojo, 0) << "no even row with the user as sente";
+    g.dojo_rank[dojo] = rank;
+    g.dojo_history[dojo] = 0;
+    scripted_.shown.clear();
+    AnswerDojo(dojo);
+    StartDojoGame();
+    ASSERT_EQ(UserSide(), 0);
+    View().OnTimeUp();
+    EXPECT_EQ(g.record().tail()->move.type, NodeTimeUp);
+    std::vector<std::string> shown;
+    for (const std::string& m : Messages())
+        if (m != "人間側を手前に表示しますか") shown.push_back(m);
+    EXPECT_EQ(shown, std::vector<std::string>{"時間切れです。コンピュータの勝ちです。"});
+    EXPECT_EQ(g.dojo_history[dojo], DojoLoss);
+    EXPECT_EQ(g.mode, ModeViewing);
+}
+
+}  // namespace
