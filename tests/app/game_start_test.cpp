@@ -465,14 +465,8 @@ TEST_F(GameStartTest, ADojoGameTakesClocksHandicapAndSideFromTheTrainingRow) {
 TEST_F(GameStartTest, ARowLeavingTheSideToChanceDrawsItFromTheClock) {
     // A row of the current entry with the side at random.
     int dojo = -1, rank = -1;
-    for (int d = 0; d < 3 && dojo < 0; ++d)
-        for (int r = 0; r < 14; ++r)
-            if (app_->Training().Row(d, r)->user_side == 2) {
-                dojo = d;
-                rank = r;
-                break;
-            }
-    if (dojo < 0) GTEST_SKIP() << "no row of the current entry leaves the side to chance";
+    if (!FindRow([](const TrainingRow& row) { return row.user_side == 2; }, dojo, rank))
+        GTEST_SKIP() << "no row of the current entry leaves the side to chance";
     Game().dojo_rank[dojo] = rank;
     std::set<int> sides;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -694,14 +688,9 @@ TEST_F(GameStartTest, GamesOnTheRoadEndWithTheirMessages) {
 
     // A dojo game the user, to move first, loses on time.
     int dojo = -1, rank = -1;
-    for (int d = 0; d < 3 && dojo < 0; ++d)
-        for (int r = 0; r < 14; ++r)
-            if (app_->Training().Row(d, r)->handicap == Hirate && app_->Training().Row(d, r)->user_side == 0) {
-                dojo = d;
-                rank = r;
-                break;
-            }
-    ASSERT_GE(dojo, 0) << "no even row with the user as sente";
+    ASSERT_TRUE(
+        FindRow([](const TrainingRow& row) { return row.handicap == Hirate && row.user_side == 0; }, dojo, rank))
+        << "no even row with the user as sente";
     g.dojo_rank[dojo] = rank;
     g.dojo_history[dojo] = 0;
     scripted_.shown.clear();

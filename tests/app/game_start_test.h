@@ -203,6 +203,14 @@ protected:
         m.Set(0, 0, 0, 0, (Game().position().side() & 1) * 16 + 8, 0, 0, type);
         doc_->AddMove(m, 0, 0, 0);
     }
+    // The first dojo and rank whose row of the current training entry
+    // satisfies pred; false when none does.
+    bool FindRow(const std::function<bool(const TrainingRow&)>& pred, int& dojo, int& rank) {
+        for (dojo = 0; dojo < 3; ++dojo)
+            for (rank = 0; rank < 14; ++rank)
+                if (pred(*app_->Training().Row(dojo, rank))) return true;
+        return false;
+    }
     // The human side of a game against the computer.
     int UserSide() { return Game().player[0] == 0 ? 0 : 1; }
 
