@@ -273,12 +273,26 @@ public:
     // ==== Game start and end (view_game_start.cpp) ====
     void OnGameNormal();
     void OnGameDojo();
+    // Checks the position (an invalid one goes to board editing), starts the
+    // engine's game with the book ("r7n2") and hands over the first turn.
+    void StartGame(const std::string& book_name, int tsume_hash);
     // Ends the game with the result type (4 resignation, 5 time-up, ...);
     // returns 0.
     int EndGame(int type);
+    // result 1 the user won, 2 the user lost, 3 anything else.
+    void CheckLevelUp(int result);
+    void UpdateDojoRank(int result);
+    // The level and the dojo the user chose last in this run (-1 none).
+    int LastNormalLevel() const { return m_nLastLevel; }
+    int LastDojo() const { return m_nLastDojo; }
 
 private:
     // ==== Game start and end: members ====
+    // Empties the record and sets the start position of the handicap.
+    void ClearRecordFor(int handicap);
+    void PlayEndGreetings(int type, int winner);
+    int m_nLastLevel = -1;
+    int m_nLastDojo = -1;
 
 public:
     // ==== Record navigation (view_navigate.cpp) ====

@@ -390,7 +390,8 @@ TEST_F(ViewGameTest, TheThinkingTextGoesWhenTheGameEndsDuringAThink) {
     EXPECT_EQ(Game().mode & 0x110, 0);
     ASSERT_TRUE(Until([&] { return EngineState.load() == EngineIdle && engine().ThinkCount() == 2; }));
     comp_test::PumpFor(100);
-    EXPECT_TRUE(Boxes().empty()) << "no hint box after the game";
+    for (const std::string& box : Boxes())
+        EXPECT_EQ(box.find("コンピュータの推薦手"), std::string::npos) << "no hint box after the game";
     EXPECT_EQ(Moves(), 1);
 }
 
