@@ -77,10 +77,8 @@ CNoticeDialog::CNoticeDialog(std::string caption, std::string message, std::stri
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const char* template_labels[MaxButtons] = {"OK", "ｷｬﾝｾﾙ", ""};
     const QFontMetrics fm(font());
-    const int base_x = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                            26 +
-                        1) /
-                       2;
+    const int base_x =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
     button_size_ = QSize(MulDiv(ButtonWidthDlu, base_x, 4), MulDiv(ButtonHeightDlu, fm.height(), 8));
     for (int i = 0; i < MaxButtons; ++i) {
         buttons_[i] = new QPushButton(QString::fromUtf8(template_labels[i]), this);

@@ -168,13 +168,9 @@ public:
     // elapsed second) and the replay steps (50 ms); 3, 4 and 5 have no user.
     static constexpr uintptr_t ClockTimer = 1, ReplayTimer = 2;
     static constexpr uint32_t ClockPeriodMs = 100, ReplayPeriodMs = 50, ClockSecondMs = 1000;
-    // The one view timer that runs (0 none).
+    // The one view timer that runs (0 none).  The replay's direction and
+    // countdown are the record navigation's.
     uintptr_t RunningTimer() const { return m_nRunningTimer; }
-    // The replay's direction (1 forward, -1 backward) and its countdown of
-    // 50 ms ticks, which the replay tick counts down and sets again.
-    int ReplayDirection() const { return m_nReplayDirection; }
-    int ReplayCountdown() const { return m_nReplayCountdown; }
-    void SetReplayCountdown(int ticks) { m_nReplayCountdown = ticks; }
 
 private:
     // The clock timer's tick: one second for the side to move when due.
@@ -185,8 +181,6 @@ private:
     uintptr_t m_nRunningTimer = 0;
     uint32_t m_dwTickBase = 0;  // millisecond clock of the last counted second
     uint32_t m_dwStopTime = 0;  // when the clock was stopped
-    int m_nReplayDirection = 1;
-    int m_nReplayCountdown = 0;
     // The notice box's time limit.
     uint32_t m_dwNoticeStart = 0;
     int m_nNoticeLimitMs = 0;

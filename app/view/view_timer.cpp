@@ -43,8 +43,6 @@ int CSRS2View::ControlTimer(int command) {
     case 3:  // forward replay
     case 4:  // backward replay
         if (m_nRunningTimer) return -1;
-        m_nReplayDirection = command == 3 ? 1 : -1;
-        m_nReplayCountdown = 1;
         SetTimer(ReplayTimer, ReplayPeriodMs);
         m_nRunningTimer = ReplayTimer;
         return 0;

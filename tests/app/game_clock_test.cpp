@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "app/sound/voice_player.h"
 #include "platform/qt_app.h"
 #include "platform/wave.h"
-#include "tests/app/wave_builder.h"
+#include "tests/app/voice_folder.h"
 
 namespace {
 
@@ -41,18 +40,8 @@ std::string Text(const ClockState& c) {
 
 class GameClockTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        platform::EnsureApplication();
-        folder_ = new std::string(test_wave::MakeVoiceFolder("clock_voices"));
-    }
-    static void TearDownTestSuite() {
-        std::filesystem::remove_all(*folder_);
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static std::string* folder_;
+    static void SetUpTestSuite() { platform::EnsureApplication(); }
 };
-std::string* GameClockTest::folder_ = nullptr;
 
 // Each case runs the clock second by second until the time-up (or for the
 // seconds given) and checks the second of the time-up, the clock at the end
@@ -63,8 +52,8 @@ TEST_F(GameClockTest, CountsMainTimeByoyomiAndPeriodsWithTheirVoices) {
         ClockState start;
         int side;
         bool computer;
-        int seconds;   // run at most this many
-        int time_up;   // the second that timed out (0: none)
+        int seconds;  // run at most this many
+        int time_up;  // the second that timed out (0: none)
         ClockState end;
         std::map<int, Voices> voices;  // second -> voices played
     } cases[] = {
@@ -77,8 +66,18 @@ TEST_F(GameClockTest, CountsMainTimeByoyomiAndPeriodsWithTheirVoices) {
          100,
          33,
          Clock(600, 30, 0, 3, 30, 0, 33),
-         {{3, {45, 48}}, {13, {14}}, {23, {17}}, {24, {2}}, {25, {3}}, {26, {4}}, {27, {5}}, {28, {6}},
-          {29, {7}}, {30, {8}}, {31, {9}}, {32, {10}}}},
+         {{3, {45, 48}},
+          {13, {14}},
+          {23, {17}},
+          {24, {2}},
+          {25, {3}},
+          {26, {4}},
+          {27, {5}},
+          {28, {6}},
+          {29, {7}},
+          {30, {8}},
+          {31, {9}},
+          {32, {10}}}},
         // No main time or byoyomi, two periods: the first second opens the
         // first period, 60 later the second, 60 later the time-up.
         {"two periods, gote",
@@ -88,9 +87,23 @@ TEST_F(GameClockTest, CountsMainTimeByoyomiAndPeriodsWithTheirVoices) {
          200,
          121,
          Clock(0, 0, 2, 4, 60, 0, 121),
-         {{1, {62, 25, 36}}, {51, {22}}, {56, {23}}, {59, {24}}, {61, {62, 34}}, {91, {20}}, {101, {21}},
-          {111, {22}}, {112, {2}}, {113, {3}}, {114, {4}}, {115, {5}}, {116, {6}}, {117, {7}}, {118, {8}},
-          {119, {9}}, {120, {10}}}},
+         {{1, {62, 25, 36}},
+          {51, {22}},
+          {56, {23}},
+          {59, {24}},
+          {61, {62, 34}},
+          {91, {20}},
+          {101, {21}},
+          {111, {22}},
+          {112, {2}},
+          {113, {3}},
+          {114, {4}},
+          {115, {5}},
+          {116, {6}},
+          {117, {7}},
+          {118, {8}},
+          {119, {9}},
+          {120, {10}}}},
         // Sudden death: the last minute is announced and the last ten counted.
         {"sudden death 300, last 61 s",
          Clock(300, 0, 0, 2, 61, 0, 239),
@@ -99,8 +112,21 @@ TEST_F(GameClockTest, CountsMainTimeByoyomiAndPeriodsWithTheirVoices) {
          100,
          61,
          Clock(300, 0, 0, 2, 0, 0, 300),
-         {{1, {36}}, {11, {22}}, {21, {21}}, {31, {20}}, {41, {17}}, {51, {14}}, {52, {10}}, {53, {9}},
-          {54, {8}}, {55, {7}}, {56, {6}}, {57, {5}}, {58, {4}}, {59, {3}}, {60, {2}}}},
+         {{1, {36}},
+          {11, {22}},
+          {21, {21}},
+          {31, {20}},
+          {41, {17}},
+          {51, {14}},
+          {52, {10}},
+          {53, {9}},
+          {54, {8}},
+          {55, {7}},
+          {56, {6}},
+          {57, {5}},
+          {58, {4}},
+          {59, {3}},
+          {60, {2}}}},
         // Main time into a byoyomi of 10 with one period of 60.
         {"byoyomi 10 then a period",
          Clock(60, 10, 1, 2, 1, 1, 59),
@@ -109,33 +135,70 @@ TEST_F(GameClockTest, CountsMainTimeByoyomiAndPeriodsWithTheirVoices) {
          100,
          71,
          Clock(60, 10, 1, 4, 60, 0, 130),
-         {{1, {45, 46, 50, 51}}, {6, {12}}, {9, {13}}, {11, {61, 34}}, {41, {20}}, {51, {21}}, {61, {22}},
-          {62, {2}}, {63, {3}}, {64, {4}}, {65, {5}}, {66, {6}}, {67, {7}}, {68, {8}}, {69, {9}}, {70, {10}}}},
+         {{1, {45, 46, 50, 51}},
+          {6, {12}},
+          {9, {13}},
+          {11, {61, 34}},
+          {41, {20}},
+          {51, {21}},
+          {61, {22}},
+          {62, {2}},
+          {63, {3}},
+          {64, {4}},
+          {65, {5}},
+          {66, {6}},
+          {67, {7}},
+          {68, {8}},
+          {69, {9}},
+          {70, {10}}}},
         // No clock: the counter counts the time used, never a time-up.
         {"no clock", Clock(-1, 0, 0, 0, 7, 0, 7), 0, false, 5, 0, Clock(-1, 0, 0, 0, 12, 0, 12), {}},
         // The computer is not timed out in its last second of byoyomi, of
         // its last period or of sudden death; the clock stands still there.
         {"computer, byoyomi 10", Clock(0, 10, 0, 3, 0, 0), 1, true, 30, 0, Clock(0, 10, 0, 3, 9, 0, 9), {}},
         {"computer, last period", Clock(0, 30, 1, 4, 57, 0, 87), 0, true, 30, 0, Clock(0, 30, 1, 4, 59, 0, 89), {}},
-        {"computer, sudden death", Clock(300, 0, 0, 2, 3, 0, 297), 0, true, 30, 0, Clock(300, 0, 0, 2, 1, 0, 299),
-         {}},
+        {"computer, sudden death", Clock(300, 0, 0, 2, 3, 0, 297), 0, true, 30, 0, Clock(300, 0, 0, 2, 1, 0, 299), {}},
         // The main time ran out during this very move: the byoyomi still
         // counts to its last second.
-        {"computer, main time into byoyomi", Clock(60, 10, 0, 2, 5, 0), 0, true, 40, 0,
-         Clock(60, 10, 0, 3, 9, 0, 14), {}},
+        {"computer, main time into byoyomi",
+         Clock(60, 10, 0, 2, 5, 0),
+         0,
+         true,
+         40,
+         0,
+         Clock(60, 10, 0, 3, 9, 0, 14),
+         {}},
         // With a period left the computer's byoyomi runs into the period.
-        {"computer, byoyomi into its period", Clock(0, 10, 1, 3, 8, 1, 8), 0, true, 70, 0,
-         Clock(0, 10, 1, 4, 59, 0, 69), {}},
+        {"computer, byoyomi into its period",
+         Clock(0, 10, 1, 3, 8, 1, 8),
+         0,
+         true,
+         70,
+         0,
+         Clock(0, 10, 1, 4, 59, 0, 69),
+         {}},
         // The human's last second is counted.
-        {"human, byoyomi 10", Clock(0, 10, 0, 3, 0, 0), 0, false, 30, 10, Clock(0, 10, 0, 3, 10, 0, 10),
+        {"human, byoyomi 10",
+         Clock(0, 10, 0, 3, 0, 0),
+         0,
+         false,
+         30,
+         10,
+         Clock(0, 10, 0, 3, 10, 0, 10),
          {{5, {6}}, {6, {7}}, {7, {8}}, {8, {9}}, {9, {10}}}},
-        {"human, sudden death", Clock(300, 0, 0, 2, 3, 0, 297), 0, false, 30, 3, Clock(300, 0, 0, 2, 0, 0, 300),
+        {"human, sudden death",
+         Clock(300, 0, 0, 2, 3, 0, 297),
+         0,
+         false,
+         30,
+         3,
+         Clock(300, 0, 0, 2, 0, 0, 300),
          {{1, {3}}, {2, {2}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::RecordingWaveOut dev;
-        CVoicePlayer player(*folder_, dev);
+        CVoicePlayer player(test_wave::SharedVoiceFolder(), dev);
         ASSERT_EQ(player.Status(), CVoicePlayer::Ready);
         ClockState clock = c.start;
         int time_up = 0;

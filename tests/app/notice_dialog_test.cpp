@@ -53,7 +53,8 @@ struct Expected {
 Expected Layout(const CNoticeDialog& box, const std::vector<std::string>& lines, int buttons) {
     const QFontMetrics fm(box.font());
     Expected e{0, fm.height() * static_cast<int>(lines.size()), 0, 0};
-    for (const std::string& l : lines) e.text_width = std::max(e.text_width, fm.horizontalAdvance(QString::fromStdString(l)));
+    for (const std::string& l : lines)
+        e.text_width = std::max(e.text_width, fm.horizontalAdvance(QString::fromStdString(l)));
     const QSize b = box.ButtonSize();
     e.client_width = std::max(buttons * (b.width() + 16) + 16, e.text_width + 32);
     e.client_height = b.height() + e.text_height + 24;
@@ -103,9 +104,8 @@ TEST(NoticeBox, IsSizedToTheMessageAndTheButtonsRightAligned) {
                 EXPECT_EQ(button->isVisible(), i < c.shown) << i;
                 if (i >= c.shown) continue;
                 EXPECT_EQ(button->text().toStdString(), labels[i]);
-                EXPECT_EQ(button->geometry(),
-                          QRect(e.client_width - c.shown * (b.width() + 16) + i * (b.width() + 16),
-                                e.text_height + 16, b.width(), b.height()));
+                EXPECT_EQ(button->geometry(), QRect(e.client_width - c.shown * (b.width() + 16) + i * (b.width() + 16),
+                                                    e.text_height + 16, b.width(), b.height()));
             }
             // The last button ends 16 pixels inside the right edge.
             if (c.shown > 0) {

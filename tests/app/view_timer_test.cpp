@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <filesystem>
 
 #include "app/dialogs/notice_dialog.h"
 #include "app/sound/voice_player.h"
@@ -20,7 +19,7 @@
 #include "platform/qt_app.h"
 #include "platform/wave.h"
 #include "tests/app/modal_helper.h"
-#include "tests/app/wave_builder.h"
+#include "tests/app/voice_folder.h"
 
 namespace {
 
@@ -35,17 +34,9 @@ public:
 
 class ViewTimerTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        platform::EnsureApplication();
-        folder_ = new std::string(test_wave::MakeVoiceFolder("view_timer_voices"));
-    }
-    static void TearDownTestSuite() {
-        std::filesystem::remove_all(*folder_);
-        delete folder_;
-        folder_ = nullptr;
-    }
+    static void SetUpTestSuite() { platform::EnsureApplication(); }
 
-    ViewTimerTest() : app_(*folder_), doc_(app_.Game()), view_(app_, doc_, nullptr) {
+    ViewTimerTest() : app_(test_wave::SharedVoiceFolder()), doc_(app_.Game()), view_(app_, doc_, nullptr) {
         app_.SetupVoicePlayer(dev_);
         Game().mode = ModeGame;
     }
@@ -80,9 +71,7 @@ protected:
     CSRS2App app_;
     CSRS2Doc doc_;
     TimerView view_;
-    static std::string* folder_;
 };
-std::string* ViewTimerTest::folder_ = nullptr;
 
 // Steps of (advance the clock, ticks, the counter after them) on a clock
 // that counts up (no clock, mode 0).
@@ -166,10 +155,10 @@ TEST_F(ViewTimerTest, OnlyOneViewTimerRunsAtATime) {
         int result;
         uintptr_t running;
     } steps[] = {
-        {0, 0, 1},  {0, -1, 1}, {1, -1, 1}, {3, -1, 1}, {4, -1, 1}, {6, -1, 1}, {5, 0, 1}, {9, 0, 1},
-        {2, 0, 0},  {3, 0, 2},  {0, -1, 2}, {1, -1, 2}, {4, -1, 2}, {8, -1, 2}, {2, 0, 2}, {5, 0, 0},
-        {4, 0, 2},  {5, 0, 0},  {6, 0, 3},  {9, 0, 3},  {7, 0, 0},  {8, 0, 4},  {10, -1, 4}, {9, 0, 0},
-        {10, 0, 5}, {11, 0, 0}, {12, -1, 0}, {-1, -1, 0}, {0, 0, 1}, {2, 0, 0},
+        {0, 0, 1},  {0, -1, 1}, {1, -1, 1},  {3, -1, 1},  {4, -1, 1}, {6, -1, 1}, {5, 0, 1},   {9, 0, 1},
+        {2, 0, 0},  {3, 0, 2},  {0, -1, 2},  {1, -1, 2},  {4, -1, 2}, {8, -1, 2}, {2, 0, 2},   {5, 0, 0},
+        {4, 0, 2},  {5, 0, 0},  {6, 0, 3},   {9, 0, 3},   {7, 0, 0},  {8, 0, 4},  {10, -1, 4}, {9, 0, 0},
+        {10, 0, 5}, {11, 0, 0}, {12, -1, 0}, {-1, -1, 0}, {0, 0, 1},  {2, 0, 0},
     };
     int n = 0;
     for (const auto& s : steps) {
@@ -180,22 +169,20 @@ TEST_F(ViewTimerTest, OnlyOneViewTimerRunsAtATime) {
     }
 }
 
-TEST_F(ViewTimerTest, TheReplayStartsWithItsDirectionAndACountdownOfOne) {
-    view_.SetReplayCountdown(7);
-    ASSERT_EQ(view_.ControlTimer(4), 0);
-    EXPECT_EQ(view_.ReplayDirection(), -1);
-    EXPECT_EQ(view_.ReplayCountdown(), 1);
-    view_.ControlTimer(5);
-    ASSERT_EQ(view_.ControlTimer(3), 0);
-    EXPECT_EQ(view_.ReplayDirection(), 1);
-    EXPECT_EQ(view_.ReplayCountdown(), 1);
-    // The replay's ticks leave the game clock alone.
+// The replay's ticks leave the game clock alone, and the clock's ticks do
+// nothing while the replay runs.
+TEST_F(ViewTimerTest, TheReplayTimerLeavesTheGameClockAlone) {
     SetClock(0, 0, 0);
+    ASSERT_EQ(view_.ControlTimer(3), 0);
     clock_.Advance(5000);
     view_.Tick(CSRS2View::ClockTimer);
     view_.Tick(CSRS2View::ReplayTimer);
     EXPECT_EQ(ClockOf(0).counter, 0);
     view_.ControlTimer(5);
+    ASSERT_EQ(view_.ControlTimer(0), 0);
+    AdvanceAndTick(1000);
+    view_.Tick(CSRS2View::ReplayTimer);
+    EXPECT_EQ(ClockOf(0).counter, 1);
 }
 
 // Sudden death with 12 seconds left: the voices count only for a human side
