@@ -213,6 +213,32 @@ TEST_F(ViewTimerTest, VoicesCountOnlyForAHumanWithTheSwitchesOn) {
     }
 }
 
+// One second of sudden death left: the computer's answer, which its thread
+// pads to 950 ms, may come after the second has passed; its clock stands
+// there while it thinks, and the human's runs out.
+TEST_F(ViewTimerTest, TheComputerIsNotTimedOutInItsLastSecondOfSuddenDeath) {
+    const struct {
+        int player;
+        int counter, used;
+    } cases[] = {{1, 1, 0}, {0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        Game().player[0] = c.player;
+        SetClock(0, 2, 1);
+        ASSERT_EQ(view_.ControlTimer(0), 0);
+        AdvanceAndTick(960);
+        AdvanceAndTick(40);
+        EXPECT_EQ(ClockOf(0).counter, c.counter);
+        EXPECT_EQ(ClockOf(0).used, c.used);
+        if (c.player == 1) {
+            for (int i = 0; i < 5; ++i) AdvanceAndTick(1000);
+            EXPECT_EQ(ClockOf(0).counter, 1);
+            EXPECT_EQ(ClockOf(0).used, 0);
+        }
+        view_.ControlTimer(2);
+    }
+}
+
 TEST_F(ViewTimerTest, ANoticeBoxAskedForWhileOneIsOpenIsRefused) {
     int inner = 99;
     WhenModal([&](QWidget* w) {
