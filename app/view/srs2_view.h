@@ -175,6 +175,8 @@ public:
 private:
     // The clock timer's tick: one second for the side to move when due.
     void OnClockTick();
+    // Draws the side's clock panel and has it shown.
+    void ShowClock(int side);
 
     // ==== Clocks and notices: members ====
     QDialog* m_pNoticeBox = nullptr;

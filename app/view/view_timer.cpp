@@ -1,7 +1,5 @@
 // The view's one timer (the game clock or the replay steps) and its notice
 // box.
-#include <QDialog>
-
 #include "app/dialogs/notice_dialog.h"
 #include "app/sound/voice_player.h"
 #include "app/srs2_app.h"
@@ -88,10 +86,15 @@ void CSRS2View::OnClockTick() {
     CVoicePlayer* voices = !computer && g.sound[SoundVoices] && g.sound[SoundByoyomi] ? App().VoicePlayer() : nullptr;
     const ClockSecond result = CountClockSecond(g.clocks[s], computer, voices, s);
     if (result == ClockSecond::Unchanged) return;
-    DrawClocks(s);
+    ShowClock(s);
     if (result != ClockSecond::TimeUp) return;
     OnTimeUp();
-    DrawClocks(s);
+    ShowClock(s);
+}
+
+void CSRS2View::ShowClock(int side) {
+    DrawClocks(side);
+    update();
 }
 
 bool CSRS2View::CloseNoticeBox() {
