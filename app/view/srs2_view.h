@@ -16,6 +16,8 @@
 // Each area keeps its members in its own section below.
 #pragma once
 
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -88,17 +90,31 @@ private:
 
 public:
     // ==== Drawing (view_draw.cpp, view_clocks.cpp) ====
+    // The faces the drawing names and the Japanese faces they are drawn in.
+    static constexpr const char* FixedFace = "ＭＳゴシック";
+    static constexpr const char* ProportionalFace = "ＭＳＰゴシック";
+    // The family a face name is drawn in: the proportional IPA Gothic for
+    // the proportional face, the fixed one for any other (the other one, or
+    // any Japanese face the system has, when it is missing).
+    static QString FontFamilyFor(const std::string& face);
+    // The Qt pixel size of a font of the family whose character cell (ascent
+    // plus descent) is cell_height pixels, as the drawing's heights mean.
+    static int PixelSizeForCellHeight(const QString& family, int cell_height, bool bold);
+
     // Commands 32786 and 32831.
     void OnReverseBoard();
     void OnWindowArrange();
     // One square (file and rank 1..9) or stand slot (file 11 sente, 12
     // gote; rank = kind 1..7) into the back buffer; flush copies it to the
-    // window.
+    // window; highlight marks the square (the last move) in the board's
+    // darker shade.
     void DrawSquare(int file, int rank, bool flush, bool highlight);
     void DrawBoard();
     void DrawPieces();
     // mask: 0 sente's clock, 1 gote's, 2 both.
     void DrawClocks(int mask);
+    // Copies the clock panels of the mask to the window now.
+    void FlushClocks(int mask);
     void DrawPlayerNames();
     void ShowTebanStatus();
     // Copies the whole back buffer to the window.
@@ -108,7 +124,48 @@ public:
     int SizeIndex() const { return m_nSizeIndex; }
     bool NormalOrientation() const { return m_bNormalOrientation != 0; }
 
+    // Chooses the design and size for the client area, centres the layout
+    // and lays out the stands (m_pDesign null when there are no designs);
+    // returns 0.
+    int ChooseLayout();
+    // Loads the pictures of the chosen design and size; 1, or 0 after the
+    // message was shown.  The settings' design or piece set outside their
+    // lists are set back to the first.
+    int LoadBitmaps();
+    // Builds the client-sized back buffer and draws everything into it; 1,
+    // or 0 (after the message for a memory failure).
+    int CreateBackBuffer();
+    // LoadBitmaps, then CreateBackBuffer; 1 when both succeeded (what a
+    // change of design or piece set runs).
+    int PrepareGraphics();
+    // The panel rectangle of a side's clock (field 21 + 4 wide), from the
+    // current layout and orientation.
+    QRect ClockPanelRect(int side) const;
+    // The last message the drawing showed (empty when none).
+    const std::string& LastDrawMessage() const { return m_strDrawMessage; }
+    const ViewPictures& Pictures() const { return m_pictures; }
+    DesignData* Design() const { return m_pDesign; }
+    const StandRect* StandRects() const { return m_rcStand; }
+    bool SetupDone() const { return m_bSetupDone != 0; }
+
 private:
+    void ShowDrawMessage(const std::string& text, unsigned flags);
+    // The first paint's set-up: the move-list window, then the posts for
+    // maximising and the start menu.
+    void InitialSetup();
+    // Text into the back buffer in the fixed face at the board size's height
+    // (4n + 12), or in the proportional face sized to the rectangle (its
+    // height divided by the text's lines); flags of platform::TextFlags.
+    void DrawScaledText(const std::string& text, const QRect& rect, bool bold, unsigned flags, uint8_t index);
+    void DrawFittedText(const QRect& rect, bool bold, const std::string& text, unsigned flags, uint8_t index);
+    // One hand slot of a side (restored, then its pieces).
+    void DrawStandSlot(int side, int kind);
+    void DrawClockPanel(int side, int left, int top, int width, int height);
+    void DrawClockDigits(int right, int top, int seconds);
+    // One cell of the clock sheet's row (0 labels, 1 large, 2 small cells)
+    // at (x, y), drawn width wide.
+    void DrawClockCell(int row, int cell, int x, int y, int width);
+
     // ==== Drawing: members ====
     int m_bSetupDone = 0;
     int m_bNormalOrientation = 1;
@@ -118,6 +175,8 @@ private:
     StandRect m_rcStand[16] = {};
     ViewPictures m_pictures;
     std::unique_ptr<CDib> m_pBackBuffer;
+    CPalette m_palette;
+    std::string m_strDrawMessage;
 
 public:
     // ==== Game (view_game.cpp) ====
@@ -134,11 +193,56 @@ public:
     bool TrySetBusy();
     void ClearBusy();
     bool IsBusy() const { return m_bBusy != 0; }
+    // WM_USER+0x85: the computer's move or hint.  0 handled, -1 dropped (the
+    // view was busy applying a time-up, or no think was asked for).
+    int OnComputerMove();
+    // The hint box for the computer's recommended move.
+    void ShowHint(const KifuMove& move);
+    // Commands 32792, 32790, 32791, 32832, 32833 and 32789.
+    void OnGameHint();
+    void OnGameMatta();
+    void OnGameResign();
+    void OnGameSuspend();
+    void OnGameResume();
+    void OnEditEnd();
+    // WM_USER+0x81 and +0x82 (item 0..12), +0x80, +0x86 (the solver's result).
+    void OnShowStartMenu();
+    void OnStartMenuChoice(int item);
+    void OnMaximizeFrame();
+    void OnTsumeResult(int result);
+    // The start menu's window: runs it modally with the show-start-menu
+    // option (which it may change) and returns the chosen item 0..12, or -1.
+    // Without one the start menu is not shown.
+    using StartMenuRunner = std::function<int(CSRS2View& view, int& show_start_menu)>;
+    void SetStartMenuRunner(StartMenuRunner run) { m_runStartMenu = std::move(run); }
+    // Told of every clock and replay timer command the game gives, before it
+    // is given (diagnostics and tests).
+    void SetTimerCommandListener(std::function<void(int)> listener) { m_timerListener = std::move(listener); }
+    // wParam of WM_USER+0x83 from the read-out waiter.
+    static constexpr uintptr_t TurnAfterReadOut = 1;
 
 private:
     // ==== Game: members ====
+    // ControlTimer, the listener told first.
+    int GameTimer(int command);
+    // The computer's think (or hint) has ended: flags 0x110 and pane 3 cleared.
+    void EndThinking();
+    // The game ends with the result type: EndGame's answer.
+    int FinishGame(int type);
+    // Appends a result node of the type for the side (piece side*16 + 8, or 0
+    // for a repetition) with the seconds, and ends the game.
+    int EndWithResult(int type, int side, int seconds);
+    void CloseNoticeBox();
+    void Message(const std::string& text);
+    // The kind of the side to move is human (0).
+    bool HumanToMove();
+    // Both clocks rebuilt from the record after a take-back.
+    void ReplayClocks();
     platform::CriticalSection m_csBusy;
     int m_bBusy = 0;
+    std::shared_ptr<class ReadOutWaiter> m_pReadOutWaiter;
+    StartMenuRunner m_runStartMenu;
+    std::function<void(int)> m_timerListener;
 
 public:
     // ==== Input (view_input.cpp) ====
