@@ -266,7 +266,7 @@ public:
     QDialog* NoticeBox() const { return m_pNoticeBox; }
     // Closes the open notice box at once (WM_USER+0x87: its result is -1);
     // false when none is open.
-    bool CloseNoticeBox();
+    bool CloseNoticeNow();
 
     // The view's timers: the game clock (100 ms, one second counted per
     // elapsed second) and the replay steps (50 ms); 3, 4 and 5 have no user.
@@ -279,8 +279,6 @@ public:
 private:
     // The clock timer's tick: one second for the side to move when due.
     void OnClockTick();
-    // Draws the side's clock panel and has it shown.
-    void ShowClock(int side);
 
     // ==== Clocks and notices: members ====
     QDialog* m_pNoticeBox = nullptr;

@@ -86,18 +86,15 @@ void CSRS2View::OnClockTick() {
     CVoicePlayer* voices = !computer && g.sound[SoundVoices] && g.sound[SoundByoyomi] ? App().VoicePlayer() : nullptr;
     const ClockSecond result = CountClockSecond(g.clocks[s], computer, voices, s);
     if (result == ClockSecond::Unchanged) return;
-    ShowClock(s);
+    DrawClocks(s);
+    FlushClocks(s);
     if (result != ClockSecond::TimeUp) return;
     OnTimeUp();
-    ShowClock(s);
+    DrawClocks(s);
+    FlushClocks(s);
 }
 
-void CSRS2View::ShowClock(int side) {
-    DrawClocks(side);
-    update();
-}
-
-bool CSRS2View::CloseNoticeBox() {
+bool CSRS2View::CloseNoticeNow() {
     if (!m_pNoticeBox) return false;
     static_cast<CNoticeDialog*>(m_pNoticeBox)->SendMessage(CNoticeDialog::WM_CLOSE_NOTICE);
     return true;

@@ -256,9 +256,9 @@ TEST_F(ViewTimerTest, ANoticeBoxAskedForWhileOneIsOpenIsRefused) {
 }
 
 TEST_F(ViewTimerTest, TheViewClosesItsNoticeBoxWithMinusOne) {
-    EXPECT_FALSE(view_.CloseNoticeBox());
+    EXPECT_FALSE(view_.CloseNoticeNow());
     bool closed = false;
-    WhenModal([&](QWidget*) { closed = view_.CloseNoticeBox(); });
+    WhenModal([&](QWidget*) { closed = view_.CloseNoticeNow(); });
     EXPECT_EQ(view_.ShowNoticeCentred("成り", "成りますか", "成(&Y)\n不成(&N)"), -1);
     EXPECT_TRUE(closed);
     EXPECT_EQ(view_.NoticeBox(), nullptr);
