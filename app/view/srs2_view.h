@@ -264,10 +264,31 @@ public:
     int ShowNoticeCentred(const std::string& caption, const std::string& text, const std::string& buttons);
     // The open notice box, or null.
     QDialog* NoticeBox() const { return m_pNoticeBox; }
+    // Closes the open notice box at once (WM_USER+0x87: its result is -1);
+    // false when none is open.
+    bool CloseNoticeNow();
+
+    // The view's timers: the game clock (100 ms, one second counted per
+    // elapsed second) and the replay steps (50 ms); 3, 4 and 5 have no user.
+    static constexpr uintptr_t ClockTimer = 1, ReplayTimer = 2;
+    static constexpr uint32_t ClockPeriodMs = 100, ReplayPeriodMs = 50, ClockSecondMs = 1000;
+    // The one view timer that runs (0 none).  The replay's direction and
+    // countdown are the record navigation's.
+    uintptr_t RunningTimer() const { return m_nRunningTimer; }
 
 private:
+    // The clock timer's tick: one second for the side to move when due.
+    void OnClockTick();
+
     // ==== Clocks and notices: members ====
     QDialog* m_pNoticeBox = nullptr;
+    uintptr_t m_nRunningTimer = 0;
+    uint32_t m_dwTickBase = 0;  // millisecond clock of the last counted second
+    uint32_t m_dwStopTime = 0;  // when the clock was stopped
+    // The notice box's time limit.
+    uint32_t m_dwNoticeStart = 0;
+    int m_nNoticeLimitMs = 0;
+    int m_bNoticeLimit = 0;
 
 public:
     // ==== Game start and end (view_game_start.cpp) ====
