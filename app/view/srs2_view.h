@@ -70,9 +70,11 @@ public:
     bool IsCommandChecked(int id);
     void OnCommand(int id);
 
+    // The view's window timers (the clock, the replay); tests tick it by hand.
+    void OnTimer(uintptr_t id) override;
+
 protected:
     intptr_t OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-    void OnTimer(uintptr_t id) override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -232,7 +234,6 @@ private:
     // Appends a result node of the type for the side (piece side*16 + 8, or 0
     // for a repetition) with the seconds, and ends the game.
     int EndWithResult(int type, int side, int seconds);
-    void CloseNoticeBox();
     void Message(const std::string& text);
     // The kind of the side to move is human (0).
     bool HumanToMove();

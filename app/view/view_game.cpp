@@ -109,19 +109,6 @@ int CSRS2View::EndWithResult(int type, int side, int seconds) {
     return FinishGame(type);
 }
 
-void CSRS2View::CloseNoticeBox() {
-    QDialog* box = m_pNoticeBox;
-    if (!box) return;
-    if (auto* window = dynamic_cast<platform::Window*>(box)) {
-        window->PostMessage(WM_CLOSE_NOTICE);
-        return;
-    }
-    // A box that takes no messages is closed the same way, from its own
-    // loop: closed by the view (-1).
-    QMetaObject::invokeMethod(
-        box, [box] { box->done(-1); }, Qt::QueuedConnection);
-}
-
 int CSRS2View::ApplyMove(const KifuMove& move, int strategy, int predicted) {
     GameData& game = Game();
     if (move.type == NodeMove && !game.position().IsLegalMove(move, 1)) return 0;
@@ -248,7 +235,7 @@ void CSRS2View::OnTimeUp() {
     GameTimer(TimerStopClock);
     const int side = game.position().side() & 1;
     if (TrySetBusy()) {
-        CloseNoticeBox();
+        CloseNoticeNow();
         KifuMove time_up;
         time_up.Set(0, 0, 0, 0, side * 16 + Ou, 0, 0, NodeTimeUp);
         ApplyMove(time_up, 0, 0);

@@ -270,7 +270,7 @@ void CSRS2View::StartGame(const std::string& book_name, int tsume_hash) {
 
 int CSRS2View::EndGame(int type) {
     GameData& g = Game();
-    if (QDialog* notice = NoticeBox()) notice->done(-1);  // as WM_USER+0x87 closes it
+    CloseNoticeNow();
     CVoicePlayer* voices = App().VoicePlayer();
     if (voices) voices->Clear();
     const bool greetings = voices && g.sound[0] && g.sound[6];

@@ -41,6 +41,7 @@ int CSRS2View::ControlTimer(int command) {
     case 3:  // forward replay
     case 4:  // backward replay
         if (m_nRunningTimer) return -1;
+        BeginReplay(command == 3 ? 1 : -1);
         SetTimer(ReplayTimer, ReplayPeriodMs);
         m_nRunningTimer = ReplayTimer;
         return 0;

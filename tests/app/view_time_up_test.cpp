@@ -12,25 +12,13 @@
 
 namespace {
 
-// The view with its timer handler in reach.
-class TimerView : public CSRS2View {
-public:
-    using CSRS2View::CSRS2View;
-    void Tick() { OnTimer(ClockTimer); }
-};
-
 class ViewTimeUpTest : public view_test::ViewGameTest {
 protected:
-    void SetUp() override {
-        ViewGameTest::SetUp();
-        view_ = std::make_unique<TimerView>(app_, *doc_, app_.Frame());
-    }
-    TimerView& Timer() { return static_cast<TimerView&>(View()); }
     // Sudden death for the side: main time only, `left` seconds of it left.
     void SuddenDeath(int side, int left) { Game().clocks[side] = ClockState{300, 0, 0, 0, 2, left, 0}; }
     void AdvanceAndTick(uint32_t ms) {
         clock_.Advance(ms);
-        Timer().Tick();
+        View().OnTimer(CSRS2View::ClockTimer);
     }
     bool EndsWithTimeUp() { return Moves() >= 1 && Last().type == NodeTimeUp; }
 };
@@ -81,7 +69,7 @@ TEST_F(ViewTimeUpTest, TheComputerWithOneSecondOfSuddenDeathIsNotTimedOutWhileIt
     for (int i = 0; i < 5000 && clock_.NowMs() - start < 1200; ++i) platform::SleepMs(1);
     ASSERT_EQ(engine().SeenThinks().size(), 1u);
     EXPECT_EQ(engine().SeenThinks()[0].mochi, 100);
-    Timer().Tick();
+    View().OnTimer(CSRS2View::ClockTimer);
     AdvanceAndTick(1000);
     EXPECT_FALSE(EndsWithTimeUp());
     EXPECT_EQ(Game().clocks[0].counter, 1);
