@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <new>
 
-#include "app/board_picture.h"
 #include "app/commands.h"
 #include "app/computer/comp_call.h"
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/speed_dialog.h"
 #include "app/main_frame.h"
+#include "app/srs2_doc.h"
 #include "app/startup_messages.h"
+#include "app/view/srs2_view.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -35,9 +36,10 @@ bool ResourcesBelowMinimum(int64_t memory_mb, int64_t free_disk_mb) {
     return memory_mb < 30 || (free_disk_mb >= 0 && free_disk_mb < 50);
 }
 
-CSRS2App::CSRS2App() = default;
+CSRS2App::CSRS2App() : doc_(std::make_unique<CSRS2Doc>(game_)) {}
 
-CSRS2App::CSRS2App(std::string install_folder) : install_folder_(std::move(install_folder)) {}
+CSRS2App::CSRS2App(std::string install_folder)
+    : doc_(std::make_unique<CSRS2Doc>(game_)), install_folder_(std::move(install_folder)) {}
 
 CSRS2App::~CSRS2App() { Shutdown(); }
 
@@ -182,11 +184,14 @@ bool CSRS2App::CreateFrame() {
         const auto& files = recent_files_.Files();
         if (index >= 0 && index < static_cast<int>(files.size())) OpenRecord(files[static_cast<size_t>(index)]);
     };
+    // The frame makes its centre while it builds itself (parent is the frame).
     hooks.make_board = [this](QWidget* parent) -> QWidget* {
-        return new CBoardPicture(designs_, install_folder_, game_, parent);
+        view_ = new CSRS2View(*this, *doc_, dynamic_cast<CMainFrame*>(parent), parent);
+        return view_;
     };
     frame_ = std::make_unique<CMainFrame>(*profile_, std::move(hooks));
     if (!frame_->OnCreate()) {
+        view_ = nullptr;
         frame_.reset();
         return false;
     }
@@ -292,7 +297,9 @@ void CSRS2App::Activate() {
 void CSRS2App::Shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
-    // The frame goes first (it saved its placement when it was closed).
+    // The frame goes first with the view (it saved its placement when it
+    // was closed); the document stays with the game block.
+    view_ = nullptr;
     frame_.reset();
     // 1. Settings, only after a complete start-up.
     if (startup_completed_ && profile_) {

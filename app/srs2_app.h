@@ -24,6 +24,8 @@
 
 class CMainFrame;
 class CompCall;
+class CSRS2Doc;
+class CSRS2View;
 
 // What start-up takes from its surroundings; a test replaces any of it.
 struct StartupOptions {
@@ -115,6 +117,10 @@ public:
     // LoadError(), kept after the player is gone); empty when all were read.
     const std::string& VoiceLoadError() const { return voice_load_error_; }
     CMainFrame* Frame() { return frame_.get(); }
+    // The one document, on the game block (made with the application), and
+    // the board view in the frame's centre (null without a frame).
+    CSRS2Doc* Document() { return doc_.get(); }
+    CSRS2View* View() { return view_; }
     platform::Profile* UserProfile() { return profile_.get(); }
     const platform::RecentFileList& RecentFiles() const { return recent_files_; }
     CompCall* Computer() { return comp_call_.get(); }
@@ -145,6 +151,7 @@ private:
     platform::RecentFileList recent_files_;
     std::unique_ptr<CompCall> comp_call_;
     GameData game_;
+    std::unique_ptr<CSRS2Doc> doc_;
     std::string install_folder_;
     std::unique_ptr<platform::WaveOut> wave_out_;
     std::unique_ptr<CVoicePlayer> voice_player_;
@@ -152,6 +159,7 @@ private:
     DesignSet designs_;
     TrainingTable training_;
     std::unique_ptr<CMainFrame> frame_;
+    CSRS2View* view_ = nullptr;  // owned by the frame
     bool startup_completed_ = false;
     bool shut_down_ = false;
     int activation_requests_ = 0;

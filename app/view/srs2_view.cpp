@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include "app/main_frame.h"
@@ -15,7 +16,10 @@ CSRS2View::CSRS2View(CSRS2App& app, CSRS2Doc& doc, CMainFrame* frame, QWidget* p
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    doc_.AddView([this](int hint) { OnUpdate(hint); });
+    // The document outlives the view: a hint after the view is gone is dropped.
+    doc_.AddView([view = QPointer<CSRS2View>(this)](int hint) {
+        if (view) view->OnUpdate(hint);
+    });
 }
 
 CSRS2View::~CSRS2View() = default;

@@ -108,7 +108,22 @@ public:
     int SizeIndex() const { return m_nSizeIndex; }
     bool NormalOrientation() const { return m_bNormalOrientation != 0; }
 
+    // Chooses the design and size for the client area and centres the
+    // layout (m_pDesign null when there are no designs); returns 0.
+    int ChooseLayout();
+    // Loads the pictures of the chosen design and size; 1, or 0 after the
+    // message was shown.
+    int LoadBitmaps();
+    // Builds the client-sized back buffer and draws everything into it; 1 or 0.
+    int CreateBackBuffer();
+    // The last message the drawing showed (empty when none).
+    const std::string& LastDrawMessage() const { return m_strDrawMessage; }
+    const ViewPictures& Pictures() const { return m_pictures; }
+    DesignData* Design() const { return m_pDesign; }
+
 private:
+    void ShowDrawMessage(const std::string& text, unsigned flags);
+
     // ==== Drawing: members ====
     int m_bSetupDone = 0;
     int m_bNormalOrientation = 1;
@@ -118,6 +133,7 @@ private:
     StandRect m_rcStand[16] = {};
     ViewPictures m_pictures;
     std::unique_ptr<CDib> m_pBackBuffer;
+    std::string m_strDrawMessage;
 
 public:
     // ==== Game (view_game.cpp) ====

@@ -17,9 +17,10 @@
 #include "app/computer/comp_call.h"
 #include "app/dialogs/speed_dialog.h"
 #include "app/main_frame.h"
-#include "app/board_picture.h"
 #include "app/srs2_app.h"
+#include "app/srs2_doc.h"
 #include "app/startup_messages.h"
+#include "app/view/srs2_view.h"
 #include "platform/dialogs.h"
 #include "platform/qt_app.h"
 #include "tests/app/fake_engine.h"
@@ -40,6 +41,8 @@ protected:
         for (const char* f : {"configV5.dat", "training.dat"})
             fs::copy_file(fs::path(SR_BIN_DIR) / "data" / f, fs::path(install_) / "data" / f,
                           fs::copy_options::overwrite_existing);
+        // The board view's pictures (read only: a link to the generated ones).
+        fs::create_directory_symlink(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps");
         config_ = (fs::path(testing::TempDir()) / ("config_" + TestName())).string();
         fs::remove_all(config_);
         fs::create_directories(config_);
@@ -464,21 +467,22 @@ TEST_F(AppStartupTest, AFileDroppedOnTheWindowOpensAsARecord) {
 // pawn moved on the game's board moves in the picture, and nothing else
 // changes.
 TEST_F(AppStartupTest, TheFrameShowsTheGamesPositionInTheDesignsPictures) {
-    fs::copy(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     CSRS2App app;
     ASSERT_TRUE(app.InitInstance(Options()));
-    auto* board = dynamic_cast<CBoardPicture*>(app.Frame()->centralWidget());
+    auto* board = dynamic_cast<CSRS2View*>(app.Frame()->centralWidget());
     ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board, app.View());
+    EXPECT_EQ(board->GetDocument(), app.Document());
     board->resize(640, 400);
     const QImage start = board->grab().toImage();
-    EXPECT_EQ(board->LastMessage(), "");
+    EXPECT_EQ(board->LastDrawMessage(), "");
     ASSERT_FALSE(start.isNull());
 
     Banmen& pos = app.Game().position();
     ASSERT_EQ(pos.square(7, 7), 1);  // sente's pawn on 7g
     pos.square(7, 7) = 0;
     pos.square(7, 6) = 1;
+    app.Document()->UpdateAllViews(CSRS2Doc::HintBoard);
     const QImage moved = board->grab().toImage();
     ASSERT_EQ(moved.size(), start.size());
     int changed = 0, top = moved.height(), bottom = 0;
@@ -493,11 +497,18 @@ TEST_F(AppStartupTest, TheFrameShowsTheGamesPositionInTheDesignsPictures) {
     // Only two squares changed: the changed rows span at most two squares.
     EXPECT_LT(bottom - top, moved.height() / 4);
 
-    // Without the pictures the centre stays empty and says why.
+    // Without the pictures the view stays empty and says why.
     pos.square(7, 6) = 0;
-    fs::remove_all(fs::path(install_) / "bitmaps");
-    CBoardPicture bare(app.Designs(), install_, app.Game());
+    fs::remove_all(fs::path(install_) / "bitmaps");  // the link only
+    ASSERT_TRUE(fs::exists(fs::path(SR_BIN_DIR) / "bitmaps"));
+    CSRS2View bare(app, *app.Document(), nullptr);
     bare.resize(640, 400);
-    bare.grab();
-    EXPECT_NE(bare.LastMessage(), "");
+    const QImage empty = bare.grab().toImage();
+    EXPECT_NE(bare.LastDrawMessage(), "");
+    ASSERT_FALSE(empty.isNull());
+    int colours_seen = 0;
+    for (int y = 0; y < empty.height() && colours_seen == 0; ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            if (empty.pixel(x, y) != empty.pixel(0, 0)) ++colours_seen;
+    EXPECT_EQ(colours_seen, 0) << "something was drawn without the pictures";
 }
