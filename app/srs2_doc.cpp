@@ -2,7 +2,61 @@
 
 #include <memory>
 
+#include "app/commands.h"
+#include "platform/dialogs.h"
+#include "platform/frame_profile.h"
+#include "platform/profile.h"
+
+namespace {
+
+// Mode masks of IsModeAllowed: bit n for mode n.
+constexpr int ModesViewEditTsume = 1 << ModeViewing | 1 << ModeEdit | 1 << ModeTsume;
+constexpr int ModesEditTsume = 1 << ModeEdit | 1 << ModeTsume;
+constexpr int ModesViewEdit = 1 << ModeViewing | 1 << ModeEdit;
+
+constexpr int FlagThinking = 0x10;
+constexpr int FlagSuspended = 0x40;
+constexpr int FlagSaveRefused = 0x80;
+constexpr int FlagsRefuseTakeBack = 0xf00;
+
+// View commands whose enabling rule the document gives.
+constexpr int GameNormalCommand = 32771, GameDojoCommand = 32773, NewGameCommand3 = 32776, NewGameCommand4 = 32782;
+constexpr int TsumeCommand = 32787, ViewEditCommand = 32788, EditEndCommand = 32789, SaveViewEditCommand = 32843;
+
+constexpr int RecentFiles = 4;  // FileMruFirst .. FileMruFirst + 3
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A handicap set-up command's Teaiwari code, or -1.
+int HandicapOfCommand(int id) {
+    switch (id) {
+    case doc_command::EditHirate: return Hirate;
+    case doc_command::EditKyoOchi: return KyoOchi;
+    case doc_command::EditKakuOchi: return KakuOchi;
+    case doc_command::EditHishaOchi: return HishaOchi;
+    case doc_command::EditHikyoOchi: return HikyoOchi;
+    case doc_command::EditNimaiOchi: return NimaiOchi;
+    case doc_command::EditYonmaiOchi: return YonmaiOchi;
+    case doc_command::EditRokumaiOchi: return RokumaiOchi;
+    case doc_command::EditKatagyoku: return TsumeShogi;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 CSRS2Doc::CSRS2Doc(GameData& game) : game_(game) {}
+
+CSRS2Doc::CSRS2Doc(GameData& game, const std::string& install_folder)
+    : game_(game), record_folder_(install_folder + "user/") {}
 
 void CSRS2Doc::UpdateAllViews(int hint) {
     for (auto& view : views_) view(hint);
@@ -51,4 +105,350 @@ int CSRS2Doc::TakeBack(bool update_views) {
     modified_ = true;
     if (update_views) UpdateAllViews(HintRecord | HintBoard);
     return seconds;
+}
+
+// ---- Commands ----
+
+bool CSRS2Doc::HandlesCommand(int id) const {
+    if (id >= command::FileMruFirst && id < command::FileMruFirst + RecentFiles) return true;
+    if (HandicapOfCommand(id) >= 0) return true;
+    switch (id) {
+    case command::FileNew:
+    case command::FileOpen:
+    case command::FileSave:
+    case command::FileSavePosition:
+    case doc_command::EditTeban:
+    case doc_command::EditSwapSides:
+    case doc_command::EditBoardToSente:
+    case doc_command::EditBoardToGote:
+    case doc_command::EditSenteHandToGote:
+    case doc_command::EditGoteHandToSente:
+    case doc_command::TsumeShortSolver:
+    case doc_command::TsumeLongSolver: return true;
+    default: return false;
+    }
+}
+
+bool CSRS2Doc::IsCommandEnabled(int id) {
+    const int mode = game_.mode;
+    const int low = mode & 0xf;
+    const int recorded = game_.record().count() - 1;  // the head is no move
+    if (id >= command::FileMruFirst && id < command::FileMruFirst + RecentFiles)
+        return links_.recent_files &&
+               id - command::FileMruFirst < static_cast<int>(links_.recent_files->Files().size());
+    if (HandicapOfCommand(id) >= 0) return GetInputMode() == 1;
+    switch (id) {
+    case command::FileNew: return low == ModeViewing || low == ModeEdit || low == ModeTsume;
+    case command::FileOpen: return OpenAllowed();
+    case command::FileSave:
+    case command::FileSavePosition: return (mode & FlagSaveRefused) == 0;
+    case doc_command::EditTeban:
+    case doc_command::EditSwapSides:
+    case doc_command::EditBoardToSente:
+    case doc_command::EditBoardToGote:
+    case doc_command::EditSenteHandToGote:
+    case doc_command::EditGoteHandToSente: return GetInputMode() == 1;
+    case doc_command::TsumeShortSolver:
+    case doc_command::TsumeLongSolver: return low == ModeTsume;
+    case GameNormalCommand:
+    case GameDojoCommand:
+    case NewGameCommand3:
+    case NewGameCommand4: return IsModeAllowed(ModesViewEditTsume);
+    case EditEndCommand: return IsModeAllowed(ModesEditTsume);
+    case ViewEditCommand: return IsModeAllowed(ModesViewEdit);
+    case SaveViewEditCommand: return (mode & FlagSaveRefused) == 0 && IsModeAllowed(ModesViewEdit);
+    case TsumeCommand: return mode == ModeTsume;
+    case command::GameMatta: {
+        if (low != ModeGame || (mode & FlagsRefuseTakeBack) || !game_.takeback_allowed) return false;
+        const int side = game_.position().side() & 1;
+        if (game_.player[side] == 0) return recorded >= 2;
+        return game_.player[1 - side] == 0 && recorded >= 1;
+    }
+    default:
+        if (id >= command::KifuFirst && id <= command::KifuLast)
+            return recorded >= 1 &&
+                   (low == ModeViewing || low == ModeEdit || (low == ModeTsume && !(mode & FlagThinking)));
+        return false;
+    }
+}
+
+bool CSRS2Doc::IsCommandChecked(int id) {
+    if (id == doc_command::TsumeShortSolver) return game_.mate_solving == 1;
+    if (id == doc_command::TsumeLongSolver) return game_.mate_solving == 0;
+    return false;
+}
+
+void CSRS2Doc::OnCommand(int id) {
+    if (id >= command::FileMruFirst && id < command::FileMruFirst + RecentFiles) {
+        OpenRecent(id - command::FileMruFirst);
+        return;
+    }
+    if (const int code = HandicapOfCommand(id); code >= 0) {
+        SetupHandicap(code);
+        return;
+    }
+    switch (id) {
+    case command::FileNew: OnFileNew(); break;
+    case command::FileOpen: OnFileOpen(); break;
+    case command::FileSave: OnFileSave(); break;
+    case command::FileSavePosition: OnFileSavePosition(); break;
+    case doc_command::EditTeban: OnEditTeban(); break;
+    case doc_command::EditSwapSides: OnEditSwapSides(); break;
+    case doc_command::EditBoardToSente: MovePieces(false, 0); break;
+    case doc_command::EditBoardToGote: MovePieces(false, 1); break;
+    case doc_command::EditSenteHandToGote: MovePieces(true, 1); break;
+    case doc_command::EditGoteHandToSente: MovePieces(true, 0); break;
+    case doc_command::TsumeShortSolver: game_.mate_solving = 1; break;
+    case doc_command::TsumeLongSolver: game_.mate_solving = 0; break;
+    default: break;
+    }
+}
+
+// ---- Files ----
+
+void CSRS2Doc::Message(const std::string& text) {
+    platform::Dialogs().MessageBox(links_.dialog_parent, text, platform::AppTitle,
+                                   platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CSRS2Doc::OpenAllowed() const {
+    const int low = game_.mode & 0xf;
+    return low == ModeViewing || low == ModeEdit || game_.mode == ModeTsume;
+}
+
+void CSRS2Doc::KeepFormat(int format) {
+    if (links_.last_format && format >= FormatKif && format <= FormatQkr) *links_.last_format = format;
+}
+
+void CSRS2Doc::SetPathName(const std::string& path) {
+    path_name_ = path;
+    title_ = FileNameOf(path);
+    if (links_.recent_files) {
+        links_.recent_files->Add(path);
+        if (links_.recent_files_changed) links_.recent_files_changed();
+    }
+    if (links_.title_changed) links_.title_changed();
+}
+
+void CSRS2Doc::ForgetPathName() {
+    game_.SetFileName(nullptr);
+    path_name_.clear();
+    title_ = doc_text::Untitled;
+    if (links_.title_changed) links_.title_changed();
+}
+
+void CSRS2Doc::ClearRecord() {
+    // An empty record at the current position: index 0, the head current.
+    game_.ReplaceGame(std::make_unique<KifuList>(), std::make_unique<Banmen>(game_.position()));
+}
+
+void CSRS2Doc::OnFileNew() {
+    if (!OnNewDocument()) Message(doc_text::MenuRefused);
+}
+
+bool CSRS2Doc::OnNewDocument() {
+    const int low = game_.mode & 0xf;
+    if (low != ModeViewing && low != ModeEdit && low != ModeTsume) return false;
+    UpdateAllViews(HintAll);
+    if (links_.show_start_menu) links_.show_start_menu();
+    return true;
+}
+
+void CSRS2Doc::OnFileOpen() {
+    if (!OpenAllowed()) {
+        Message(doc_text::OpenOnlyWhenViewing);
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.title = "棋譜を開く";
+    request.filter =
+        links_.last_format && *links_.last_format != 0 ? doc_text::OpenFilterCsaFirst : doc_text::OpenFilterKifFirst;
+    request.filter += doc_text::OpenFilterRest;
+    request.initial_path = record_folder_;
+    request.default_extension = "kif";
+    request.must_exist = true;
+    std::string path;
+    if (platform::Dialogs().AskFileName(links_.dialog_parent, request, path)) OpenRecord(path);
+}
+
+bool CSRS2Doc::OpenRecord(const std::string& path) { return AskAndOpen(path) == OpenResult::Opened; }
+
+CSRS2Doc::OpenResult CSRS2Doc::AskAndOpen(const std::string& path) {
+    if (!OpenAllowed()) {
+        Message(doc_text::OpenOnlyWhenViewing);
+        return OpenResult::RefusedByMode;
+    }
+    if (!SaveModified()) return OpenResult::Kept;
+    return OpenDocument(path);
+}
+
+void CSRS2Doc::OpenRecent(int index) {
+    if (!links_.recent_files) return;
+    const auto& files = links_.recent_files->Files();
+    if (index < 0 || index >= static_cast<int>(files.size())) return;
+    const std::string path = files[static_cast<size_t>(index)];  // a save may reorder the list
+    if (AskAndOpen(path) != OpenResult::Unreadable) return;
+    // A file that can no longer be read leaves the list.
+    const auto& now = links_.recent_files->Files();
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] != path) continue;
+        links_.recent_files->Remove(static_cast<int>(i));
+        if (links_.recent_files_changed) links_.recent_files_changed();
+        return;
+    }
+}
+
+bool CSRS2Doc::OnOpenDocument(const std::string& path) { return OpenDocument(path) == OpenResult::Opened; }
+
+CSRS2Doc::OpenResult CSRS2Doc::OpenDocument(const std::string& path) {
+    if (!OpenAllowed()) {
+        Message(doc_text::OpenOnlyWhenViewing);
+        return OpenResult::RefusedByMode;
+    }
+    int format = -1;
+    if (!game_.Load(path.c_str(), &format)) {
+        Message(doc_text::OpenRefused);
+        return OpenResult::Unreadable;
+    }
+    KeepFormat(format);
+    record_folder_ = FolderOf(path);
+    game_.mode &= ~FlagSuspended;  // a suspended game is given up
+    modified_ = false;
+    game_.SetFileName(path.c_str());
+    SetPathName(path);
+    UpdateAllViews(HintAll);
+    return OpenResult::Opened;
+}
+
+std::string CSRS2Doc::SaveFilter() const {
+    std::string filter =
+        links_.last_format && *links_.last_format != 0 ? doc_text::OpenFilterCsaFirst : doc_text::OpenFilterKifFirst;
+    return filter + "|";
+}
+
+bool CSRS2Doc::OnFileSave() {
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = "棋譜の保存";
+    request.filter = SaveFilter();
+    request.initial_path = record_folder_;
+    if (const std::string* name = game_.file_name()) request.file_name = FileNameOf(*name);
+    request.default_extension = "kif";
+    request.confirm_overwrite = true;
+    request.refuse_read_only = true;
+    std::string path;
+    if (!platform::Dialogs().AskFileName(links_.dialog_parent, request, path)) return false;
+    return OnSaveDocument(path);
+}
+
+bool CSRS2Doc::OnSaveDocument(const std::string& path) {
+    int format = -1;
+    if (!game_.Save(path.c_str(), 0, &format)) {
+        Message(doc_text::SaveRefused);
+        return false;
+    }
+    KeepFormat(format);
+    record_folder_ = FolderOf(path);
+    modified_ = false;
+    game_.SetFileName(path.c_str());
+    SetPathName(path);
+    return true;
+}
+
+bool CSRS2Doc::OnFileSavePosition() {
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = "局面保存";
+    request.filter = SaveFilter();
+    request.initial_path = record_folder_;
+    request.default_extension = "kif";
+    request.confirm_overwrite = true;
+    request.refuse_read_only = true;
+    std::string path;
+    if (!platform::Dialogs().AskFileName(links_.dialog_parent, request, path)) return false;
+    int format = -1;
+    if (!game_.Save(path.c_str(), 1, &format)) {
+        Message(doc_text::SaveRefused);
+        return false;
+    }
+    KeepFormat(format);
+    return true;
+}
+
+bool CSRS2Doc::SaveModified() {
+    if (!modified_) return true;
+    std::string prompt = doc_text::AskToSave;
+    const std::string& name = !path_name_.empty() ? path_name_ : title_;
+    prompt.replace(prompt.find("%1"), 2, name.empty() ? doc_text::Untitled : name);
+    switch (platform::Dialogs().MessageBox(links_.dialog_parent, prompt, platform::AppTitle,
+                                           platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDYES: return OnFileSave();  // kept unless it was written
+    case platform::IDNO: return true;
+    default: return false;
+    }
+}
+
+bool CSRS2Doc::ConfirmClearKifu() {
+    if (game_.record().count() <= 1) return true;
+    if (!links_.notice) return false;
+    const int button = links_.notice(doc_text::ClearCaption, doc_text::ClearText,
+                                     modified_ ? doc_text::ClearOrSaveButtons : doc_text::ClearButtons);
+    if (button == 2) {
+        if (!OnFileSave()) return false;  // not saved: the record stays
+    } else if (button != 0) {
+        return false;
+    }
+    ClearRecord();
+    modified_ = true;
+    ForgetPathName();
+    UpdateAllViews(HintRecord);
+    return true;
+}
+
+bool CSRS2Doc::ConfirmSaveKifu() {
+    if (modified_ && game_.record().count() > 1) {
+        const int button =
+            links_.notice ? links_.notice(doc_text::SaveCaption, doc_text::SaveText, doc_text::SaveButtons) : -1;
+        if (button == 0) {
+            if (!OnFileSave()) return false;  // not saved: the record stays
+        } else if (button != 1) {
+            return false;
+        }
+    }
+    ForgetPathName();
+    return true;
+}
+
+// ---- Board editing ----
+
+void CSRS2Doc::EditPosition(const std::function<void(Banmen&)>& change) {
+    if (!ConfirmClearKifu()) return;
+    change(game_.position());
+    modified_ = true;
+    UpdateAllViews(HintAll);
+}
+
+void CSRS2Doc::SetupHandicap(int code) {
+    EditPosition([code](Banmen& position) {
+        position.Init(code);
+        if (code == TsumeShogi) position.BoardToHand(1);
+    });
+}
+
+void CSRS2Doc::MovePieces(bool hand_to_hand, int side) {
+    EditPosition([hand_to_hand, side](Banmen& position) {
+        if (hand_to_hand) {
+            position.HandToHand(side);
+        } else {
+            position.BoardToHand(side);
+        }
+    });
+}
+
+void CSRS2Doc::OnEditTeban() {
+    EditPosition([](Banmen& position) { position.set_side(position.side() ^ 1); });
+}
+
+void CSRS2Doc::OnEditSwapSides() {
+    EditPosition([](Banmen& position) { position.SwapSides(); });
 }

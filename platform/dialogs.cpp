@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -63,14 +65,44 @@ public:
     }
 
     bool AskFileName(QWidget* parent, const FileDialogRequest& request, std::string& path) override {
-        const QString filter = QString::fromStdString(QtFilterFromWindowsFilter(request.filter));
-        const QString title = QString::fromStdString(request.title);
-        const QString initial = QString::fromStdString(request.initial_path);
-        const QString chosen = request.save ? QFileDialog::getSaveFileName(parent, title, initial, filter)
-                                            : QFileDialog::getOpenFileName(parent, title, initial, filter);
-        if (chosen.isEmpty()) return false;
-        path = chosen.toStdString();
-        return true;
+        QFileDialog dialog(parent, QString::fromStdString(request.title));
+        dialog.setNameFilter(QString::fromStdString(QtFilterFromWindowsFilter(request.filter)));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
+        if (!request.default_extension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(request.default_extension));
+        const QFileInfo initial(QString::fromStdString(request.initial_path));
+        QDir folder;
+        if (!request.initial_path.empty()) {
+            folder = initial.isDir() ? QDir(initial.filePath()) : initial.dir();
+            dialog.setDirectory(folder);
+            if (!initial.isDir() && request.file_name.empty()) dialog.selectFile(initial.filePath());
+        }
+        if (!request.file_name.empty()) dialog.selectFile(folder.filePath(QString::fromStdString(request.file_name)));
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+            const QString chosen = dialog.selectedFiles().front();
+            if (request.refuse_read_only && IsReadOnlyFile(chosen)) {
+                MessageBox(&dialog, chosen.toStdString() + "\n" + ReadOnlyRefused, dialog.windowTitle().toStdString(),
+                           MB_OK | MB_ICONEXCLAMATION);
+                continue;
+            }
+            path = chosen.toStdString();
+            return true;
+        }
+    }
+
+private:
+    static constexpr const char* ReadOnlyRefused =
+        "このファイルは読み取り専用です。\n別のファイル名を指定してください。";
+
+    // Read-only as the file's own bits say (whoever runs the program): no
+    // write bit for anyone.
+    static bool IsReadOnlyFile(const QString& name) {
+        const QFileInfo info(name);
+        constexpr auto Writable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        return info.exists() && !(info.permissions() & Writable);
     }
 };
 
@@ -107,10 +139,14 @@ std::string QtFilterFromWindowsFilter(const std::string& filter) {
             if (c == ';') c = ' ';
         if (!out.empty()) out += ";;";
         std::string name = parts[i];
-        // "Image files (*.DIB, *.BMP)" already names its patterns; Qt reads
-        // the ones in the last parentheses, so give it ours.
-        const size_t paren = name.find(" (");
-        if (paren != std::string::npos) name.erase(paren);
+        // "Image files (*.DIB, *.BMP)" and "柿木形式(*.kif)" already name
+        // their patterns; Qt reads the ones in the last parentheses, so give
+        // it ours.
+        if (!name.empty() && name.back() == ')') {
+            size_t paren = name.rfind('(');
+            while (paren != std::string::npos && paren > 0 && name[paren - 1] == ' ') --paren;
+            if (paren != std::string::npos && paren > 0) name.erase(paren);
+        }
         out += name + " (" + patterns + ")";
     }
     return out;

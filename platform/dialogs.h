@@ -30,7 +30,18 @@ struct FileDialogRequest {
     bool save = false;
     std::string title;
     std::string filter;        // "Text (*.txt)|*.txt|All files (*.*)|*.*||"
-    std::string initial_path;  // UTF-8
+    std::string initial_path;  // UTF-8: the folder the dialog starts in (or a file in it)
+    // The name proposed in that folder (UTF-8, without a folder); empty for none.
+    std::string file_name;
+    // Added, without its dot, to a name typed without an extension ("kif").
+    std::string default_extension;
+    // Open: only a file that exists can be chosen.
+    bool must_exist = false;
+    // Save: choosing a file that exists asks before it is replaced.
+    bool confirm_overwrite = false;
+    // Save: a file that exists but cannot be written is refused (the dialog
+    // says so and stays open).
+    bool refuse_read_only = false;
 };
 
 class DialogSeam {

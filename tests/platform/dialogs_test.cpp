@@ -3,11 +3,18 @@
 // threads).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "platform/dialogs.h"
@@ -49,6 +56,8 @@ TEST(Dialogs, WindowsFiltersBecomeQtFilters) {
               "Image files (*.DIB *.BMP);;All files (*.*)");
     EXPECT_EQ(platform::QtFilterFromWindowsFilter("KIF|*.kif||"), "KIF (*.kif)");
     EXPECT_EQ(platform::QtFilterFromWindowsFilter(""), "");
+    EXPECT_EQ(platform::QtFilterFromWindowsFilter("柿木形式(*.kif)|*.kif|全ての棋譜形式(*.*)|*.*||"),
+              "柿木形式 (*.kif);;全ての棋譜形式 (*.*)");
 }
 
 TEST(Dialogs, ScriptedSeamAnswersWorkerThreads) {
@@ -130,6 +139,184 @@ TEST(Dialogs, QtMessageBoxFromAWorkerThreadIsShownOnTheUiThread) {
     t.join();
     EXPECT_EQ(answer.load(), platform::IDNO);
     EXPECT_EQ(w.text, QString::fromUtf8("from the thread"));
+}
+
+// Runs action once the modal widget is a T and ready() holds.
+template <typename T>
+void WhenModal(std::function<bool()> ready, std::function<void(T*)> action) {
+    QTimer::singleShot(10, [ready, action] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible() || !ready()) {
+            WhenModal<T>(ready, action);
+            return;
+        }
+        action(widget);
+    });
+}
+
+// Presses the button of the next message box and keeps its text.
+void AnswerBox(QMessageBox::StandardButton button, QString* text) {
+    WhenModal<QMessageBox>([] { return true; },
+                           [button, text](QMessageBox* box) {
+                               if (text) *text = box->text();
+                               if (QAbstractButton* b = box->button(button)) {
+                                   b->click();
+                               } else {
+                                   box->reject();
+                               }
+                           });
+}
+
+// QFileDialog's own accept (the checks of its options) through QDialog's public face.
+void Accept(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
+
+void TypeName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+}
+
+class QtFileDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        char buf[] = "/tmp/dialogs_test.XXXXXX";
+        ASSERT_NE(mkdtemp(buf), nullptr);
+        dir_ = std::string(buf) + "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    std::string Touch(const std::string& name, int mode = 0644) {
+        const std::string path = dir_ + name;
+        if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
+        ::chmod(path.c_str(), static_cast<mode_t>(mode));
+        return path;
+    }
+    std::string dir_;
+};
+
+TEST_F(QtFileDialogs, SaveProposesTheNameInTheFolderAndAddsTheDefaultExtension) {
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = "棋譜の保存";
+    request.filter = "柿木形式(*.kif)|*.kif|ＣＳＡ形式(*.csa)|*.csa||";
+    request.initial_path = dir_;
+    request.file_name = "game.kif";
+    request.default_extension = "kif";
+    QString folder, proposed, suffix;
+    QStringList filters;
+    WhenModal<QFileDialog>([] { return true; },
+                           [&](QFileDialog* dialog) {
+                               folder = dialog->directory().absolutePath() + "/";
+                               proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                               suffix = dialog->defaultSuffix();
+                               filters = dialog->nameFilters();
+                               TypeName(dialog, "mine");
+                               Accept(dialog);
+                           });
+    std::string path;
+    ASSERT_TRUE(platform::Dialogs().AskFileName(nullptr, request, path));
+    EXPECT_EQ(path, dir_ + "mine.kif");
+    EXPECT_EQ(folder.toStdString(), dir_);
+    EXPECT_EQ(proposed, "game.kif");
+    EXPECT_EQ(suffix, "kif");
+    EXPECT_EQ(filters, QStringList({QString::fromUtf8("柿木形式 (*.kif)"), QString::fromUtf8("ＣＳＡ形式 (*.csa)")}));
+}
+
+TEST_F(QtFileDialogs, ReplacingAFileIsConfirmedOnlyWhenAsked) {
+    Touch("old.kif");
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm);
+        platform::FileDialogRequest request;
+        request.save = true;
+        request.initial_path = dir_;
+        request.default_extension = "kif";
+        request.confirm_overwrite = confirm;
+        QString question;
+        bool stayed_open = false;
+        WhenModal<QFileDialog>([] { return true; },
+                               [&](QFileDialog* dialog) {
+                                   TypeName(dialog, "old");
+                                   if (confirm) {
+                                       AnswerBox(QMessageBox::No, &question);  // keep the old file: the dialog stays
+                                       Accept(dialog);
+                                       stayed_open = dialog->isVisible();
+                                       AnswerBox(QMessageBox::Yes, nullptr);
+                                   }
+                                   Accept(dialog);
+                               });
+        std::string path;
+        ASSERT_TRUE(platform::Dialogs().AskFileName(nullptr, request, path));
+        EXPECT_EQ(path, dir_ + "old.kif");
+        EXPECT_EQ(stayed_open, confirm);
+        EXPECT_EQ(question.contains("old.kif"), confirm) << question.toStdString();
+    }
+}
+
+TEST_F(QtFileDialogs, OpenTakesOnlyAFileThatExistsWhenAsked) {
+    const std::string there = Touch("there.csa");
+    platform::FileDialogRequest request;
+    request.initial_path = dir_;
+    request.must_exist = true;
+    QString warning;
+    bool stayed_open = false;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    WhenModal<QFileDialog>([] { return true; },
+                           [&](QFileDialog* dialog) {
+                               mode = dialog->fileMode();
+                               TypeName(dialog, "missing.csa");
+                               AnswerBox(QMessageBox::Ok, &warning);
+                               Accept(dialog);
+                               stayed_open = dialog->isVisible();
+                               TypeName(dialog, "there.csa");
+                               Accept(dialog);
+                           });
+    std::string path;
+    ASSERT_TRUE(platform::Dialogs().AskFileName(nullptr, request, path));
+    EXPECT_EQ(path, there);
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(stayed_open);
+    EXPECT_TRUE(warning.contains("missing.csa")) << warning.toStdString();
+}
+
+TEST_F(QtFileDialogs, SaveRefusesAReadOnlyFileAndAsksAgain) {
+    const std::string read_only = Touch("ro.kif", 0444);
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = "棋譜の保存";
+    request.initial_path = dir_;
+    request.refuse_read_only = true;
+    QString refusal;
+    bool refused = false;
+    WhenModal<QFileDialog>([] { return true; },
+                           [&](QFileDialog* dialog) {
+                               TypeName(dialog, "ro.kif");
+                               AnswerBox(QMessageBox::Ok, &refusal);
+                               Accept(dialog);
+                               // Shown again once the refusal was answered.
+                               WhenModal<QFileDialog>([&] { return !refusal.isEmpty(); },
+                                                      [&](QFileDialog* again) {
+                                                          refused = true;
+                                                          TypeName(again, "rw.kif");
+                                                          Accept(again);
+                                                      });
+                           });
+    std::string path;
+    ASSERT_TRUE(platform::Dialogs().AskFileName(nullptr, request, path));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(path, dir_ + "rw.kif");
+    EXPECT_TRUE(refusal.contains(QString::fromStdString(read_only))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8("読み取り専用"))) << refusal.toStdString();
+}
+
+TEST_F(QtFileDialogs, ACancelledDialogAnswersNothing) {
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.initial_path = dir_;
+    request.file_name = "game.kif";
+    WhenModal<QFileDialog>([] { return true; }, [](QFileDialog* dialog) { dialog->reject(); });
+    std::string path = "unchanged";
+    EXPECT_FALSE(platform::Dialogs().AskFileName(nullptr, request, path));
+    EXPECT_EQ(path, "unchanged");
 }
 
 }  // namespace
