@@ -233,11 +233,9 @@ void CSRS2View::OnRButtonDown(int x, int y) {
     if (doc_.GetInputMode() != 1) return;
     int file, rank;
     if (!SquareAt(x, y, file, rank) || !OnBoard(file, rank)) return;
+    if (!IsPieceCode(Game().position().square(file, rank))) return;
+    if (!doc_.ConfirmClearKifu()) return;  // it may put a new position in place
     Banmen& position = Game().position();
-    if (!IsPieceCode(position.square(file, rank))) return;
-    // Interim: a record behind the position is not cleared yet, so the
-    // position of a record that holds moves is left as it is.
-    if (Game().record().count() > 1) return;
     position.square(file, rank) = static_cast<uint8_t>(TurnedPiece(position.square(file, rank)));
     DrawSquare(file, rank, true, false);
 }
@@ -381,14 +379,18 @@ int CSRS2View::CompleteMove(int file, int rank) {
     TrackDrag(-1, -1);
     m_nDragState = 0;
     GameData& game = Game();
-    Banmen& position = game.position();
     const int low = game.mode & 0xf;
 
     if (low == ModeEdit || low == ModeTsume) {
-        // Interim: a record behind the position is not cleared yet, so the
-        // position of a record that holds moves is left as it is.
-        if (game.record().count() > 1) return 0;
-        if (!PlaceFreely(position, m_nSourceFile, m_nSourceRank, m_nLiftedPiece, file, rank)) return 0;
+        if (game.record().count() > 1) {
+            // The record goes before the position changes; the piece waits
+            // in its place while the user is asked.
+            PutBackLifted();
+            const bool agreed = doc_.ConfirmClearKifu();
+            TakeOutLifted();
+            if (!agreed) return 0;
+        }
+        if (!PlaceFreely(game.position(), m_nSourceFile, m_nSourceRank, m_nLiftedPiece, file, rank)) return 0;
         m_bPieceOut = 0;
         DrawPieces();
         FlushBackBuffer();
@@ -401,6 +403,7 @@ int CSRS2View::CompleteMove(int file, int rank) {
     }
     PutBackLifted();
     if (!OnBoard(file, rank)) return 0;
+    const Banmen& position = game.position();
     KifuMove move;
     move.Set(m_nSourceFile, m_nSourceRank, file, rank, 0, 0, 0, NodeMove);
     if (!position.CompleteMove(move)) return 0;
