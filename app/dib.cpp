@@ -238,9 +238,7 @@ int CDib::Open(const std::string& file_name) {
     return result;
 }
 
-namespace {
-
-platform::IndexedImageRef RefOf(const CDib& dib) {
+platform::IndexedImageRef DibImageRef(const CDib& dib) {
     platform::IndexedImageRef ref;
     ref.width = dib.Width();
     ref.height = dib.Height();
@@ -251,18 +249,16 @@ platform::IndexedImageRef RefOf(const CDib& dib) {
     return ref;
 }
 
-}  // namespace
-
 int CDib::DrawPart(platform::Canvas& dc, int x, int y, int sx, int sy, int width, int height) {
     if (IsEmpty()) return 0;
     width = std::min(width, Width());
     height = std::min(height, Height());
-    return dc.DrawIndexed(x, y, RefOf(*this), sx, sy, width, height);
+    return dc.DrawIndexed(x, y, DibImageRef(*this), sx, sy, width, height);
 }
 
 int CDib::Draw(platform::Canvas& dc, int x, int y) {
     if (IsEmpty()) return 0;
-    return dc.DrawIndexed(x, y, RefOf(*this), 0, 0, Width(), Height());
+    return dc.DrawIndexed(x, y, DibImageRef(*this), 0, 0, Width(), Height());
 }
 
 void CDib::ReplaceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t index) {

@@ -22,7 +22,8 @@
 namespace platform {
 class Canvas;
 class InputFile;
-}
+struct IndexedImageRef;
+}  // namespace platform
 
 #pragma pack(push, 1)
 struct RGBQUAD {
@@ -151,6 +152,10 @@ private:
     size_t bits_size_ = 0;
     std::string last_error_;
 };
+
+// The image's pixels and colours as the platform layer draws and writes text
+// into them.
+platform::IndexedImageRef DibImageRef(const CDib& dib);
 
 // The view's palette object: 256 entries, as the display is asked to show
 // them.  Stands in for the Windows logical palette.

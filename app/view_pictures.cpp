@@ -1,5 +1,6 @@
 #include "app/view_pictures.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +27,6 @@ std::unique_ptr<CDib> LoadPicture(const std::string& folder, const std::string& 
         return nullptr;
     }
     return dib;
-}
-
-// Restores an area of the back buffer from the layout picture.
-void Restore(CDib& back, const CDib& board, const DesignLayout& l, int x, int y, int w, int h) {
-    back.Blt(x, y, w, h, board, x - l.Value(5), y - l.Value(6));
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, 
 }
 
 bool ViewPictures::Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design,
-                        int piece_set, int size_index, std::string& message) {
+                        int& piece_set, int size_index, std::string& message) {
     if (size_index < 0 || size_index >= DesignData::SizeCount) size_index = 0;
     const DesignLayout& layout = design.current;
     const std::string folder = install_folder + "bitmaps/";
@@ -76,6 +72,7 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
         message = MissingLayoutMessage;
         return false;
     }
+    if (!designs.PieceSetFile(piece_set)) piece_set = 0;
     const std::string* set = designs.PieceSetFile(piece_set);
     piece_.reset();
     if (set) {
@@ -83,8 +80,7 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
         std::snprintf(size, sizeof size, "%02d", PieceSize(size_index));
         piece_ = LoadPicture(folder, *set + size + ".bmp", load_error_);
     } else {
-        load_error_ = "piece set " + std::to_string(piece_set) + " is not in the list of " +
-                      std::to_string(designs.PieceSetCount());
+        load_error_ = "the list of piece sets is empty";
     }
     if (!piece_) {
         message = MissingSheetMessage;
@@ -108,21 +104,25 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
 
     // Board colours from the uncentred layout: the average of the face just
     // inside the origin, its two-thirds shade, and the colours at the corner.
-    // Reads outside the picture are skipped (the slot keeps its colour).
+    // The positions come from the design file: a read outside the picture is
+    // not made (the slot keeps its colour), and so is the average of a face
+    // block that does not lie wholly inside.
     const DesignLayout& plain = design.layouts[size_index];
-    const int b = 4 * size_index + 10, ox = plain.Value(9), oy = plain.Value(10);
-    long sum[3] = {0, 0, 0};
-    int count = 0;
-    for (int y = oy + 1; y <= oy + b; ++y)
-        for (int x = ox + 1; x <= ox + b; ++x) {
-            RGBQUAD c;
-            if (!board_->GetPixelColor(x, y, c)) continue;
-            sum[0] += c.rgbRed;
-            sum[1] += c.rgbGreen;
-            sum[2] += c.rgbBlue;
-            ++count;
-        }
-    if (count == b * b) {
+    const int b = 4 * size_index + 10;
+    const int64_t ox = plain.Value(9), oy = plain.Value(10);
+    auto inside = [this](int64_t x, int64_t y) {
+        return x >= 0 && y >= 0 && x < board_->Width() && y < board_->Height();
+    };
+    if (inside(ox + 1, oy + 1) && inside(ox + b, oy + b)) {
+        long sum[3] = {0, 0, 0};
+        for (int y = 1; y <= b; ++y)
+            for (int x = 1; x <= b; ++x) {
+                RGBQUAD c{};
+                board_->GetPixelColor(static_cast<int>(ox + x), static_cast<int>(oy + y), c);
+                sum[0] += c.rgbRed;
+                sum[1] += c.rgbGreen;
+                sum[2] += c.rgbBlue;
+            }
         const long area = static_cast<long>(b) * b;
         color_table_[12] = RGBQUAD{static_cast<uint8_t>(sum[2] / area), static_cast<uint8_t>(sum[1] / area),
                                    static_cast<uint8_t>(sum[0] / area), 0};
@@ -131,8 +131,9 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
                     static_cast<uint8_t>((2 * sum[0] / area) / 3), 0};
     }
     RGBQUAD c;
-    if (board_->GetPixelColor(ox - 1, oy - 1, c)) color_table_[10] = c;
-    if (board_->GetPixelColor(ox, oy, c)) color_table_[13] = c;
+    if (inside(ox - 1, oy - 1) && board_->GetPixelColor(static_cast<int>(ox - 1), static_cast<int>(oy - 1), c))
+        color_table_[10] = c;
+    if (inside(ox, oy) && board_->GetPixelColor(static_cast<int>(ox), static_cast<int>(oy), c)) color_table_[13] = c;
     color_table_[10].rgbReserved = color_table_[13].rgbReserved = 0;
 
     for (CDib* dib : {board_.get(), tile_.get(), piece_.get(), digit_.get()})
@@ -163,48 +164,85 @@ void LayoutStands(const DesignLayout& current, int g, bool normal, StandRect sta
     }
 }
 
-void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& l, int size_index, const uint8_t* ban,
-                  bool normal) {
-    const CDib* board = pictures.Board();
-    const CDib* tile = pictures.Tile();
-    const CDib* piece = pictures.Pieces();
-    if (!board || !tile || !piece || !ban) return;
-    back.TileBlt(0, 0, back.Width(), back.Height(), *tile);
-    back.Blt(l.Value(5), l.Value(6), board->Width(), board->Height(), *board, 0, 0);
+void SquareTopLeft(const DesignLayout& l, int file, int rank, bool normal, int& x, int& y) {
+    x = l.Value(9) + l.Value(7) * (normal ? 9 - file : file - 1);
+    y = l.Value(10) + l.Value(8) * (normal ? rank - 1 : 9 - rank);
+}
 
+void RestoreArea(CDib& back, const CDib& board, const DesignLayout& l, int x, int y, int w, int h) {
+    back.Blt(x, y, w, h, board, x - l.Value(5), y - l.Value(6));
+}
+
+int ShownBoardCode(int code, bool normal, int blind_level) {
+    if (code == 0) return 0;
+    if (!normal) code ^= 0x10;
+    if (blind_level > 0) return 0;
+    if (blind_level == 0) return (code & 0x10) | 13;  // the blank piece, the owner's row
+    return code;
+}
+
+void ShownHand(int kind, int count, int blind_level, int& column, int& shown) {
+    column = blind_level == 0 ? 13 : kind;
+    shown = blind_level > 0 ? 1 : count;
+}
+
+void DrawSquarePiece(CDib& back, const CDib& sheet, const DesignLayout& l, int g, int x, int y, int code) {
+    if (code == 0) return;
+    back.TransBlt(x + (l.Value(7) - g) / 2, y + (l.Value(8) - g) / 2, g, g, sheet, (code & 15) * g, (code >> 4) * g);
+}
+
+void DrawStandPieces(CDib& back, const CDib& sheet, const StandRect& slot, int g, int kind, int column, int row,
+                     int count) {
+    if (count <= 0) return;
+    const int L = slot.left, T = slot.top, S = slot.Width(), sx = column * g, sy = row * g;
+    if (count == 1) {
+        back.TransBlt(L + S / 2 - g / 2, T, g, g, sheet, sx, sy);
+    } else if (count == 2 && kind == 1) {
+        back.TransBlt(L + S / 2 - g, T, g, g, sheet, sx, sy);
+        back.TransBlt(L + S / 2, T, g, g, sheet, sx, sy);
+    } else {
+        const int step = (S - g) / (count - 1);
+        for (int k = 0; k < count; ++k) back.TransBlt(L + k * step, T, g, g, sheet, sx, sy);
+    }
+}
+
+void DrawPosition(CDib& back, const ViewPictures& pictures, const DesignLayout& l, int size_index, const uint8_t* ban,
+                  bool normal, int blind_level) {
+    const CDib* board = pictures.Board();
+    const CDib* piece = pictures.Pieces();
+    if (!board || !piece || !ban) return;
     const int g = ViewPictures::PieceSize(size_index);
-    const int w = l.Value(7), h = l.Value(8), X = l.Value(9), Y = l.Value(10);
     for (int rank = 1; rank <= 9; ++rank)
         for (int file = 1; file <= 9; ++file) {
-            const int x = normal ? X + w * (9 - file) : X + w * (file - 1);
-            const int y = normal ? Y + h * (rank - 1) : Y + h * (9 - rank);
-            Restore(back, *board, l, x, y, w, h);
-            int code = ban[rank * 16 + file];
-            if (code == 0) continue;
-            if (!normal) code ^= 0x10;
-            back.TransBlt(x + (w - g) / 2, y + (h - g) / 2, g, g, *piece, (code & 15) * g, (code >> 4) * g);
+            int x, y;
+            SquareTopLeft(l, file, rank, normal, x, y);
+            RestoreArea(back, *board, l, x, y, l.Value(7), l.Value(8));
+            DrawSquarePiece(back, *piece, l, g, x, y, ShownBoardCode(ban[rank * 16 + file], normal, blind_level));
         }
-
     StandRect stands[16];
     LayoutStands(l, g, normal, stands);
     for (int side = 0; side < 2; ++side) {
         const StandRect* r = stands + side * 8;
-        Restore(back, *board, l, r[0].left, r[0].top, r[0].Width(), r[0].bottom - r[0].top);
-        const bool bottom = (side == 0) == normal;
+        RestoreArea(back, *board, l, r[0].left, r[0].top, r[0].Width(), r[0].bottom - r[0].top);
+        const int row = (side == 0) == normal ? 0 : 1;
         for (int j = 1; j <= 7; ++j) {
-            const int c = ban[j * 16 + 11 + side];
-            if (c <= 0) continue;
-            const int L = r[j].left, T = r[j].top, S = r[j].Width(), sy = bottom ? 0 : g;
-            if (c == 1) {
-                back.TransBlt(L + S / 2 - g / 2, T, g, g, *piece, j * g, sy);
-            } else if (c == 2 && j == 1) {
-                back.TransBlt(L + S / 2 - g, T, g, g, *piece, j * g, sy);
-                back.TransBlt(L + S / 2, T, g, g, *piece, j * g, sy);
-            } else {
-                const int step = (S - g) / (c - 1);
-                for (int k = 0; k < c; ++k) back.TransBlt(L + k * step, T, g, g, *piece, j * g, sy);
-            }
+            int column, count;
+            ShownHand(j, ban[j * 16 + 11 + side], blind_level, column, count);
+            DrawStandPieces(back, *piece, r[j], g, j, column, row, count);
         }
     }
+}
+
+void ComposeBackground(CDib& back, const ViewPictures& pictures, const DesignLayout& l) {
+    if (const CDib* tile = pictures.Tile()) back.TileBlt(0, 0, back.Width(), back.Height(), *tile);
+    if (const CDib* board = pictures.Board())
+        back.Blt(l.Value(5), l.Value(6), board->Width(), board->Height(), *board, 0, 0);
+}
+
+void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& l, int size_index, const uint8_t* ban,
+                  bool normal) {
+    if (!pictures.Board() || !pictures.Tile() || !pictures.Pieces() || !ban) return;
+    ComposeBackground(back, pictures, l);
+    DrawPosition(back, pictures, l, size_index, ban, normal);
     std::memcpy(back.Colors(), pictures.ColorTable(), 256 * sizeof(RGBQUAD));
 }

@@ -38,8 +38,9 @@ public:
     // Loads the four pictures of the design's current size and merges their
     // colours.  On failure message holds the text to show, the picture that
     // failed is null and LoadError() says which file and why.  A piece set
-    // outside the list counts as a missing piece sheet.
-    bool Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design, int piece_set,
+    // outside the list is set back to 0 and the first set taken; an empty
+    // list counts as a missing piece sheet.
+    bool Load(const std::string& install_folder, const DesignSet& designs, const DesignData& design, int& piece_set,
               int size_index, std::string& message);
     // Why the last Load failed ("tile.bmp: byte 0: not a BMP file (no
     // \"BM\")"); empty after a Load that succeeded.
@@ -63,9 +64,42 @@ private:
 // normal orientation) uses the first stand.
 void LayoutStands(const DesignLayout& current, int piece_size, bool normal, StandRect stands[16]);
 
-// Composes the back buffer as the view does after a resize: background tile,
-// layout picture at its centring offset, every square and both stands of the
-// board image (176 bytes, cell = rank * 16 + file, hands in columns 11 and 12
-// of rows 1..7), then the shared colour table.
+// Top-left corner of the square of file and rank (1..9) in the current
+// layout: file 9, rank 1 at the board origin in the normal orientation.
+void SquareTopLeft(const DesignLayout& current, int file, int rank, bool normal, int& x, int& y);
+
+// Copies an area of the back buffer from the layout picture at the same
+// place less the centring offset (fields 5 and 6 of the current layout).
+void RestoreArea(CDib& back, const CDib& board, const DesignLayout& current, int x, int y, int width, int height);
+
+// Board-image codes as the view shows them: a board cell's code (turned with
+// 0x10 when the board is reversed, the blank piece in column 13 in a
+// blindfold game at level 0, nothing at a higher level) and a hand's sheet
+// column and count.  blind_level -1: not a blindfold game.
+int ShownBoardCode(int code, bool normal, int blind_level);
+void ShownHand(int kind, int count, int blind_level, int& column, int& shown);
+
+// The piece image of a shown code (column code & 15, row code >> 4) centred
+// in the square at (x, y); nothing for 0.
+void DrawSquarePiece(CDib& back, const CDib& sheet, const DesignLayout& current, int piece_size, int x, int y,
+                     int code);
+// count pieces of one sheet column and row in a stand slot: one centred, two
+// pawns side by side in the middle, else spread from the left edge to the
+// right edge.
+void DrawStandPieces(CDib& back, const CDib& sheet, const StandRect& slot, int piece_size, int kind, int column,
+                     int row, int count);
+
+// Every square and both stands of the board image (176 bytes, cell = rank *
+// 16 + file, hands in columns 11 and 12 of rows 1..7), each area restored
+// first, into the back buffer.
+void DrawPosition(CDib& back, const ViewPictures& pictures, const DesignLayout& current, int size_index,
+                  const uint8_t* ban, bool normal, int blind_level = -1);
+
+// The background tile over the whole back buffer and the layout picture at
+// its centring offset (nothing of a picture that is missing).
+void ComposeBackground(CDib& back, const ViewPictures& pictures, const DesignLayout& current);
+
+// Composes the back buffer with the board as the view does after a resize:
+// ComposeBackground, DrawPosition, then the shared colour table.
 void ComposeBoard(CDib& back, const ViewPictures& pictures, const DesignLayout& current, int size_index,
                   const uint8_t* ban, bool normal);

@@ -16,6 +16,8 @@
 // Each area keeps its members in its own section below.
 #pragma once
 
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -88,17 +90,31 @@ private:
 
 public:
     // ==== Drawing (view_draw.cpp, view_clocks.cpp) ====
+    // The faces the drawing names and the Japanese faces they are drawn in.
+    static constexpr const char* FixedFace = "ＭＳゴシック";
+    static constexpr const char* ProportionalFace = "ＭＳＰゴシック";
+    // The family a face name is drawn in: the proportional IPA Gothic for
+    // the proportional face, the fixed one for any other (the other one, or
+    // any Japanese face the system has, when it is missing).
+    static QString FontFamilyFor(const std::string& face);
+    // The Qt pixel size of a font of the family whose character cell (ascent
+    // plus descent) is cell_height pixels, as the drawing's heights mean.
+    static int PixelSizeForCellHeight(const QString& family, int cell_height, bool bold);
+
     // Commands 32786 and 32831.
     void OnReverseBoard();
     void OnWindowArrange();
     // One square (file and rank 1..9) or stand slot (file 11 sente, 12
     // gote; rank = kind 1..7) into the back buffer; flush copies it to the
-    // window.
+    // window; highlight marks the square (the last move) in the board's
+    // darker shade.
     void DrawSquare(int file, int rank, bool flush, bool highlight);
     void DrawBoard();
     void DrawPieces();
     // mask: 0 sente's clock, 1 gote's, 2 both.
     void DrawClocks(int mask);
+    // Copies the clock panels of the mask to the window now.
+    void FlushClocks(int mask);
     void DrawPlayerNames();
     void ShowTebanStatus();
     // Copies the whole back buffer to the window.
@@ -108,21 +124,47 @@ public:
     int SizeIndex() const { return m_nSizeIndex; }
     bool NormalOrientation() const { return m_bNormalOrientation != 0; }
 
-    // Chooses the design and size for the client area and centres the
-    // layout (m_pDesign null when there are no designs); returns 0.
+    // Chooses the design and size for the client area, centres the layout
+    // and lays out the stands (m_pDesign null when there are no designs);
+    // returns 0.
     int ChooseLayout();
     // Loads the pictures of the chosen design and size; 1, or 0 after the
-    // message was shown.
+    // message was shown.  The settings' design or piece set outside their
+    // lists are set back to the first.
     int LoadBitmaps();
-    // Builds the client-sized back buffer and draws everything into it; 1 or 0.
+    // Builds the client-sized back buffer and draws everything into it; 1,
+    // or 0 (after the message for a memory failure).
     int CreateBackBuffer();
+    // LoadBitmaps, then CreateBackBuffer; 1 when both succeeded (what a
+    // change of design or piece set runs).
+    int PrepareGraphics();
+    // The panel rectangle of a side's clock (field 21 + 4 wide), from the
+    // current layout and orientation.
+    QRect ClockPanelRect(int side) const;
     // The last message the drawing showed (empty when none).
     const std::string& LastDrawMessage() const { return m_strDrawMessage; }
     const ViewPictures& Pictures() const { return m_pictures; }
     DesignData* Design() const { return m_pDesign; }
+    const StandRect* StandRects() const { return m_rcStand; }
+    bool SetupDone() const { return m_bSetupDone != 0; }
 
 private:
     void ShowDrawMessage(const std::string& text, unsigned flags);
+    // The first paint's set-up: the move-list window, then the posts for
+    // maximising and the start menu.
+    void InitialSetup();
+    // Text into the back buffer in the fixed face at the board size's height
+    // (4n + 12), or in the proportional face sized to the rectangle (its
+    // height divided by the text's lines); flags of platform::TextFlags.
+    void DrawScaledText(const std::string& text, const QRect& rect, bool bold, unsigned flags, uint8_t index);
+    void DrawFittedText(const QRect& rect, bool bold, const std::string& text, unsigned flags, uint8_t index);
+    // One hand slot of a side (restored, then its pieces).
+    void DrawStandSlot(int side, int kind);
+    void DrawClockPanel(int side, int left, int top, int width, int height);
+    void DrawClockDigits(int right, int top, int seconds);
+    // One cell of the clock sheet's row (0 labels, 1 large, 2 small cells)
+    // at (x, y), drawn width wide.
+    void DrawClockCell(int row, int cell, int x, int y, int width);
 
     // ==== Drawing: members ====
     int m_bSetupDone = 0;
@@ -133,6 +175,7 @@ private:
     StandRect m_rcStand[16] = {};
     ViewPictures m_pictures;
     std::unique_ptr<CDib> m_pBackBuffer;
+    CPalette m_palette;
     std::string m_strDrawMessage;
 
 public:

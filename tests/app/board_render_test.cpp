@@ -159,6 +159,7 @@ protected:
     fs::path dir_;
     std::string folder_;
     DesignSet designs_;
+    int set_ = 0;  // the piece-set setting
 };
 
 TEST_F(BoardRender, ChooseLayoutPicksTheLargestSizeThatFitsAndCentres) {
@@ -209,26 +210,46 @@ TEST_F(BoardRender, StandSlotsFollowTheLayoutRules) {
     EXPECT_EQ(r[8].left, 100);
 }
 
-TEST_F(BoardRender, MissingPicturesAndPieceSetsOutOfRangeFail) {
+TEST_F(BoardRender, MissingPicturesFailAndPieceSetsOutsideTheListFallBack) {
     int setting = 0, n = 0;
     DesignData* d = ViewPictures::ChooseLayout(designs_, setting, 480, 280, n);
     ViewPictures p;
     std::string message;
-    EXPECT_FALSE(p.Load(folder_, designs_, *d, 1, n, message));  // only one piece set
+    // The settings may hold any number: outside the list the first set is
+    // taken and the setting set back.
+    for (int outside : {1, -1, 1000, -2147483647 - 1}) {
+        int set = outside;
+        EXPECT_TRUE(p.Load(folder_, designs_, *d, set, n, message)) << outside;
+        EXPECT_EQ(set, 0) << outside;
+        EXPECT_NE(p.Pieces(), nullptr) << outside;
+    }
+    // No piece sets at all: the piece sheet's message.
+    std::string text = "%total 1\n%number 0 tile.bmp 試験\n";
+    for (int k = 0; k < 6; ++k)
+        text +=
+            "%data 0 board0.bmp 480 280 480 280 26 26 110 20 360 150 4 4 0 0 0 0 0 0 60 40 0 0 0 0 50 20 0 0 "
+            "100 100 clock.bmp 5 6 8 8 20 10\n";
+    text += "%menufile menu 10 10\n";
+    for (int k = 0; k < 13; ++k) text += "%menuitem 0 0 1 1\n";
+    text += "%koma 0\n";
+    DesignSet no_sets;
+    ASSERT_TRUE(no_sets.LoadFromText(platform::Utf8ToCp932(text)));
+    int set = 0, bare_size = 0;
+    DesignData* bare = ViewPictures::ChooseLayout(no_sets, setting, 480, 280, bare_size);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(p.Load(folder_, no_sets, *bare, set, bare_size, message));
     EXPECT_EQ(message,
               "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
-    EXPECT_EQ(p.LoadError(), "piece set 1 is not in the list of 1");
+    EXPECT_EQ(p.LoadError(), "the list of piece sets is empty");
     EXPECT_EQ(p.Pieces(), nullptr);
-    EXPECT_FALSE(p.Load(folder_, designs_, *d, -1, n, message));
-    EXPECT_EQ(p.LoadError(), "piece set -1 is not in the list of 1");
     // The reason names the picture and what its reader found.
     std::ofstream(dir_ / "bitmaps" / "clock.bmp", std::ios::binary) << "GIF89a, a picture of another kind";
-    EXPECT_FALSE(p.Load(folder_, designs_, *d, 0, n, message));
+    EXPECT_FALSE(p.Load(folder_, designs_, *d, set_, n, message));
     EXPECT_EQ(message,
               "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。");
     EXPECT_EQ(p.LoadError(), "clock.bmp: byte 0: not a BMP file (no \"BM\")");
     fs::remove(dir_ / "bitmaps" / "tile.bmp");
-    EXPECT_FALSE(p.Load(folder_, designs_, *d, 0, n, message));
+    EXPECT_FALSE(p.Load(folder_, designs_, *d, set_, n, message));
     EXPECT_EQ(message,
               "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。");
     EXPECT_EQ(p.LoadError(), "tile.bmp: cannot open " + folder_ + "bitmaps/tile.bmp");
@@ -239,7 +260,7 @@ TEST_F(BoardRender, BoardColoursComeFromTheLayoutPicture) {
     DesignData* d = ViewPictures::ChooseLayout(designs_, setting, 480, 280, n);
     ViewPictures p;
     std::string message;
-    ASSERT_TRUE(p.Load(folder_, designs_, *d, 0, n, message)) << message;
+    ASSERT_TRUE(p.Load(folder_, designs_, *d, set_, n, message)) << message;
     const RGBQUAD* t = p.ColorTable();
     EXPECT_EQ(t[12], Rgb(200, 160, 90));  // the face inside the origin
     EXPECT_EQ(t[11], Rgb(133, 106, 60));  // two thirds of it
@@ -271,10 +292,37 @@ TEST_F(BoardRender, CornerColoursOutsideThePictureAreNotRead) {
     ViewPictures::ChooseLayout(designs_, setting, 480, 280, n);
     ViewPictures p;
     std::string message;
-    ASSERT_TRUE(p.Load(folder_, designs_, *d, 0, n, message));
+    ASSERT_TRUE(p.Load(folder_, designs_, *d, set_, n, message));
     EXPECT_EQ(p.ColorTable()[10], Rgb(0, 0, 0));  // not read
     EXPECT_EQ(p.ColorTable()[12], Rgb(0, 0, 0));  // the square runs off the picture: not read
     EXPECT_EQ(p.ColorTable()[13], Rgb(1, 2, 3));
+
+    // Origins anywhere a design file may put them: what lies inside is read,
+    // nothing else (the extremes overflowed the reads' arithmetic).
+    struct Case {
+        int ox, oy;
+        bool corner, face, origin;
+    } cases[] = {
+        {1, 1, true, false, true},  // the face block (10 x 10) runs off the 8 x 8 picture
+        {7, 7, true, false, true},
+        {8, 0, false, false, false},
+        {-1, -1, false, false, false},
+        {2147483647, 2147483647, false, false, false},
+        {-2147483647 - 1, -2147483647 - 1, false, false, false},
+        {2147483647, 3, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ox) + ", " + std::to_string(c.oy));
+        for (DesignLayout& l : d->layouts) {
+            l.SetValue(9, c.ox);
+            l.SetValue(10, c.oy);
+        }
+        ViewPictures q;
+        ASSERT_TRUE(q.Load(folder_, designs_, *d, set_, n, message));
+        EXPECT_EQ(q.ColorTable()[10], c.corner ? Rgb(1, 2, 3) : Rgb(0, 0, 0));
+        EXPECT_EQ(q.ColorTable()[12], c.face ? Rgb(1, 2, 3) : Rgb(0, 0, 0));
+        EXPECT_EQ(q.ColorTable()[13], c.origin ? Rgb(1, 2, 3) : Rgb(0, 0, 0));
+    }
 }
 
 TEST_F(BoardRender, ComposedBoardShowsPiecesWhereTheyStand) {
@@ -284,7 +332,7 @@ TEST_F(BoardRender, ComposedBoardShowsPiecesWhereTheyStand) {
     ASSERT_EQ(n, 0);
     ViewPictures p;
     std::string message;
-    ASSERT_TRUE(p.Load(folder_, designs_, *d, 0, n, message));
+    ASSERT_TRUE(p.Load(folder_, designs_, *d, set_, n, message));
     std::vector<uint8_t> ban = EvenStart();
     ban[1 * 16 + 11] = 2;  // two pawns in sente's hand
     ban[7 * 16 + 12] = 1;  // a rook in gote's
@@ -333,7 +381,7 @@ TEST_F(BoardRender, SmallWindowsClipEverything) {
     DesignData* d = ViewPictures::ChooseLayout(designs_, setting, 90, 70, n);
     ViewPictures p;
     std::string message;
-    ASSERT_TRUE(p.Load(folder_, designs_, *d, 0, n, message));
+    ASSERT_TRUE(p.Load(folder_, designs_, *d, set_, n, message));
     std::vector<uint8_t> ban = EvenStart();
     for (int j = 1; j <= 7; ++j) ban[j * 16 + 11] = ban[j * 16 + 12] = 10;  // full stands
     CDib back;
