@@ -21,10 +21,10 @@ struct MarkStep {
     bool ray;
 };
 constexpr MarkStep MarkSteps[] = {
-    {0x1, -1, 2, false},  {0x1, 1, 2, false},    {0x2, 0, 1, false},    {0x4, -1, 1, false},  {0x4, 1, 1, false},
-    {0x8, -1, 0, false},  {0x8, 1, 0, false},    {0x10, 0, -1, false},  {0x20, -1, -1, false}, {0x20, 1, -1, false},
-    {0x40, 0, 1, true},   {0x80, 0, -1, true},   {0x100, -1, 0, true},  {0x100, 1, 0, true},  {0x200, -1, 1, true},
-    {0x200, 1, 1, true},  {0x200, -1, -1, true}, {0x200, 1, -1, true},
+    {0x1, -1, 2, false}, {0x1, 1, 2, false},    {0x2, 0, 1, false},   {0x4, -1, 1, false},   {0x4, 1, 1, false},
+    {0x8, -1, 0, false}, {0x8, 1, 0, false},    {0x10, 0, -1, false}, {0x20, -1, -1, false}, {0x20, 1, -1, false},
+    {0x40, 0, 1, true},  {0x80, 0, -1, true},   {0x100, -1, 0, true}, {0x100, 1, 0, true},   {0x200, -1, 1, true},
+    {0x200, 1, 1, true}, {0x200, -1, -1, true}, {0x200, 1, -1, true},
 };
 
 }  // namespace
@@ -88,8 +88,7 @@ int MovableSquares(const Banmen& position, int code, int file, int rank, bool ma
         return target == 0;
     };
     auto ray = [&](int df, int dr) {
-        for (int f = file + df, r = rank + dr; mark(f, r); f += df, r += dr) {
-        }
+        for (int f = file + df, r = rank + dr; mark(f, r); f += df, r += dr) {}
     };
     const int bits = PickUpMoveBits[code & 0xf];
     for (const MarkStep& s : MarkSteps) {

@@ -38,7 +38,7 @@ TEST(InputSquares, TheBoardsCornersMapToTheirSquaresInBothOrientations) {
         bool normal;
         int x, y, file, rank;
     } cases[] = {
-        {true, 200, 60, 9, 1},  {true, 239, 103, 9, 1}, {true, 240, 60, 8, 1},  {true, 559, 455, 1, 9},
+        {true, 200, 60, 9, 1},  {true, 239, 103, 9, 1}, {true, 240, 60, 8, 1},   {true, 559, 455, 1, 9},
         {true, 200, 104, 9, 2}, {false, 200, 60, 1, 9}, {false, 559, 455, 9, 1}, {false, 240, 104, 2, 8},
     };
     for (const Case& c : cases) {
@@ -167,9 +167,9 @@ TEST(InputSquares, AKnightsMarksLieTwoRanksForwardOfItsOwner) {
 TEST(InputSquares, ARooksRaysStopAtTheFirstPieceWhichIsMarkedOnlyWhenAnEnemy) {
     Banmen b = Empty();
     b.square(5, 5) = Hi;
-    b.square(5, 3) = Fu;              // own, two up
-    b.square(2, 5) = Ke | GoteBit;    // enemy, three right
-    b.square(5, 8) = Gi | GoteBit;    // enemy, three down
+    b.square(5, 3) = Fu;            // own, two up
+    b.square(2, 5) = Ke | GoteBit;  // enemy, three right
+    b.square(5, 8) = Gi | GoteBit;  // enemy, three down
     std::set<std::pair<int, int>> want = {{5, 4}, {4, 5}, {3, 5}, {2, 5}, {6, 5}, {7, 5},
                                           {8, 5}, {9, 5}, {5, 6}, {5, 7}, {5, 8}};
     EXPECT_EQ(Marked(b, 5, 5), want);
