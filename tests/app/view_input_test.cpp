@@ -5,11 +5,12 @@
 // right button's turn.
 #include "tests/app/view_input_util.h"
 
+#include <QFocusEvent>
+
 namespace {
 
 using view_input_test::Empty;
 using view_input_test::ViewInput;
-
 
 const std::string Install = std::string(SR_BIN_DIR) + "/";
 
@@ -184,6 +185,68 @@ TEST_F(ViewInput, NothingIsTakenWhileTheInputModeIsZero) {
     Game().player[0] = 0;
     Press(At(7, 7));
     EXPECT_EQ(view_->DragState(), 0);
+}
+
+TEST_F(ViewInput, LeavingTheViewPutsALiftedPieceBackAndHidesTheCursor) {
+    StartEdit(HirateBanmen());
+    Key(Qt::Key_Space);  // shows the cursor at 1一
+    ASSERT_TRUE(view_->CursorShown());
+    Key(Qt::Key_Space);  // lifts gote's lance
+    ASSERT_EQ(view_->LiftedPiece(), Ky | GoteBit);
+    EXPECT_EQ(Position().square(1, 1), 0);
+    Key(Qt::Key_Down);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view_.get(), &out);
+    EXPECT_EQ(view_->DragState(), 0);
+    EXPECT_EQ(Position().square(1, 1), Ky | GoteBit);
+    EXPECT_EQ(Position().square(1, 2), 0);
+    EXPECT_FALSE(view_->CursorShown());
+    // A mouse drag too.
+    Press(At(5, 9));
+    MoveTo(At(5, 5));
+    ASSERT_EQ(view_->DragState(), 1);
+    QApplication::sendEvent(view_.get(), &out);
+    EXPECT_EQ(view_->DragState(), 0);
+    EXPECT_EQ(Position().square(5, 9), Ou);
+}
+
+TEST_F(ViewInput, TheKeyboardPlacesAStandPieceInBoardEditOnAReversedBoard) {
+    Banmen b = HirateBanmen();
+    b.hand(1, Hi) = 1;
+    StartEdit(b);
+    view_->OnReverseBoard();
+    ASSERT_FALSE(view_->NormalOrientation());
+    // Reversed, the key steps are negated: Up walks toward rank 9, Left
+    // toward file 1 and on into sente's stand.
+    Key(Qt::Key_Up);
+    for (int i = 0; i < 4; ++i) Key(Qt::Key_Up);
+    EXPECT_EQ(view_->CursorRank(), 5);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(view_->CursorFile(), 11);
+    EXPECT_EQ(view_->CursorRank(), Hi);
+    Key(Qt::Key_Right);  // back at the rook's row
+    EXPECT_EQ(view_->CursorFile(), 1);
+    EXPECT_EQ(view_->CursorRank(), 6);
+    Key(Qt::Key_Down);
+    for (int i = 0; i < 9; ++i) Key(Qt::Key_Right);  // past file 9 at rank 5: gote's rook
+    EXPECT_EQ(view_->CursorFile(), 12);
+    EXPECT_EQ(view_->CursorRank(), Hi);
+    EXPECT_TRUE(
+        view_->grab().save(QString::fromStdString(view_input_test::Artefact("view_input_cursor_reversed.png"))));
+    Key(Qt::Key_Enter);
+    ASSERT_EQ(view_->LiftedPiece(), Hi | GoteBit);
+    Key(Qt::Key_Left);  // back onto the board at 9四
+    EXPECT_EQ(view_->CursorFile(), 9);
+    EXPECT_EQ(view_->CursorRank(), 4);
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(Position().square(9, 4), Hi | GoteBit);
+    EXPECT_EQ(Position().hand(1, Hi), 0);
+    // Clicks hit the reversed squares.
+    Click(At(9, 4));
+    EXPECT_EQ(view_->LiftedPiece(), Hi | GoteBit);
+    Click(At(1, 5));
+    EXPECT_EQ(Position().square(1, 5), Hi | GoteBit);
+    EXPECT_EQ(Position().square(9, 4), 0);
 }
 
 }  // namespace
