@@ -125,23 +125,29 @@ constexpr int NoticeCentredAt = 0x10000;
 
 // ---- Qt events ----
 
-void CSRS2View::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) OnLButtonDown(p.x(), p.y());
-    if (event->button() == Qt::RightButton) OnRButtonDown(p.x(), p.y());
+namespace {
+
+// A press, or the second press of a double click: a fast second click of
+// the left button is the target's press of a click-then-click move.
+void Press(CSRS2View& view, const QMouseEvent& event, bool second) {
+    const QPoint p = event.position().toPoint();
+    if (event.button() == Qt::LeftButton) view.OnLButtonDown(p.x(), p.y());
+    if (event.button() != Qt::RightButton) return;
+    if (second)
+        view.OnRButtonDblClk(p.x(), p.y());
+    else
+        view.OnRButtonDown(p.x(), p.y());
 }
+
+}  // namespace
+
+void CSRS2View::mousePressEvent(QMouseEvent* event) { Press(*this, *event, false); }
+void CSRS2View::mouseDoubleClickEvent(QMouseEvent* event) { Press(*this, *event, true); }
 
 void CSRS2View::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) OnLButtonUp(p.x(), p.y());
     if (event->button() == Qt::RightButton) OnRButtonUp(p.x(), p.y());
-}
-
-// A fast second click is the target's press of a click-then-click move.
-void CSRS2View::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) OnLButtonDown(p.x(), p.y());
-    if (event->button() == Qt::RightButton) OnRButtonDblClk(p.x(), p.y());
 }
 
 void CSRS2View::mouseMoveEvent(QMouseEvent* event) {
