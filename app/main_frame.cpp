@@ -60,6 +60,9 @@ bool CMainFrame::OnCreate() {
     BuildToolBar();
     BuildStatusBar();
     DockToolBar();
+    auto* command_states = new QTimer(this);
+    connect(command_states, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    command_states->start(CommandStateMs);
     RestorePlacement();
     const std::string bars = platform::LoadBarState(profile_);
     if (!bars.empty()) restoreState(QByteArray::fromStdString(bars));
@@ -75,12 +78,24 @@ QAction* CMainFrame::MakeAction(int id) {
     if (!key.isEmpty()) action->setShortcut(QKeySequence(key));
     action->setStatusTip(ShortText(CommandText(id)));
     action->setIconText(ShortText(CommandText(id)));
-    action->setEnabled(hooks_.handles && hooks_.handles(id));
+    UpdateCommandState(id, action);
     connect(action, &QAction::triggered, this, [this, id] {
         if (hooks_.command) hooks_.command(id);
     });
     actions_[id] = action;
     return action;
+}
+
+void CMainFrame::UpdateCommandState(int id, QAction* action) {
+    const bool handled = hooks_.handles && hooks_.handles(id);
+    action->setEnabled(handled && (!hooks_.enabled || hooks_.enabled(id)));
+    const bool checked = handled && hooks_.checked && hooks_.checked(id);
+    if (checked) action->setCheckable(true);
+    if (action->isCheckable()) action->setChecked(checked);
+}
+
+void CMainFrame::UpdateCommandStates() {
+    for (const auto& [id, action] : actions_) UpdateCommandState(id, action);
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -91,6 +106,7 @@ QAction* CMainFrame::Action(int id) const {
 void CMainFrame::BuildMenus() {
     for (const MenuDefinition& def : MenuBarLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
         if (!file_menu_) file_menu_ = menu;
         for (const MenuItem& item : def.items) {
             if (item.id == 0) {

@@ -2,7 +2,9 @@
 // and the status bar's four panes.  It takes its placement and bar layout
 // from the profile when it is created and saves both when it is closed.
 // Commands go to the owner through the hooks; a command the owner does not
-// handle is shown disabled.
+// handle is shown disabled, and one it handles is enabled and checked as its
+// hooks say, asked when a menu is about to open and, for the toolbar, every
+// CommandStateMs.
 #pragma once
 
 #include <QMainWindow>
@@ -27,7 +29,10 @@ public:
         std::function<void(const std::string&)> drop;  // a file dropped on the window
         std::function<void(int)> open_recent;          // recent file 0 .. 3
         std::function<QWidget*(QWidget*)> make_board;  // the centre widget, null: an empty one
+        std::function<bool(int)> enabled;              // empty: every handled command is enabled
+        std::function<bool(int)> checked;              // empty: none is checked
     };
+    static constexpr int CommandStateMs = 200;
 
     // Status bar panes after the message pane.
     enum Pane { MessagePane = 0, ModePane = 1, TurnPane = 2, ThinkingPane = 3 };
@@ -56,6 +61,8 @@ public:
     bool DropFiles(const QMimeData& data);
     // Docks the toolbar at its default place, the top.
     void DockToolBar();
+    // Asks the hooks for the enabled and checked state of every command.
+    void UpdateCommandStates();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +77,7 @@ private:
     void RestorePlacement();
     void SavePlacement();
     QAction* MakeAction(int id);
+    void UpdateCommandState(int id, QAction* action);
 
     platform::Profile& profile_;
     Hooks hooks_;

@@ -193,11 +193,56 @@ public:
     bool TrySetBusy();
     void ClearBusy();
     bool IsBusy() const { return m_bBusy != 0; }
+    // WM_USER+0x85: the computer's move or hint.  0 handled, -1 dropped (the
+    // view was busy applying a time-up, or no think was asked for).
+    int OnComputerMove();
+    // The hint box for the computer's recommended move.
+    void ShowHint(const KifuMove& move);
+    // Commands 32792, 32790, 32791, 32832, 32833 and 32789.
+    void OnGameHint();
+    void OnGameMatta();
+    void OnGameResign();
+    void OnGameSuspend();
+    void OnGameResume();
+    void OnEditEnd();
+    // WM_USER+0x81 and +0x82 (item 0..12), +0x80, +0x86 (the solver's result).
+    void OnShowStartMenu();
+    void OnStartMenuChoice(int item);
+    void OnMaximizeFrame();
+    void OnTsumeResult(int result);
+    // The start menu's window: runs it modally with the show-start-menu
+    // option (which it may change) and returns the chosen item 0..12, or -1.
+    // Without one the start menu is not shown.
+    using StartMenuRunner = std::function<int(CSRS2View& view, int& show_start_menu)>;
+    void SetStartMenuRunner(StartMenuRunner run) { m_runStartMenu = std::move(run); }
+    // Told of every clock and replay timer command the game gives, before it
+    // is given (diagnostics and tests).
+    void SetTimerCommandListener(std::function<void(int)> listener) { m_timerListener = std::move(listener); }
+    // wParam of WM_USER+0x83 from the read-out waiter.
+    static constexpr uintptr_t TurnAfterReadOut = 1;
 
 private:
     // ==== Game: members ====
+    // ControlTimer, the listener told first.
+    int GameTimer(int command);
+    // The computer's think (or hint) has ended: flags 0x110 and pane 3 cleared.
+    void EndThinking();
+    // The game ends with the result type: EndGame's answer.
+    int FinishGame(int type);
+    // Appends a result node of the type for the side (piece side*16 + 8, or 0
+    // for a repetition) with the seconds, and ends the game.
+    int EndWithResult(int type, int side, int seconds);
+    void CloseNoticeBox();
+    void Message(const std::string& text);
+    // The kind of the side to move is human (0).
+    bool HumanToMove();
+    // Both clocks rebuilt from the record after a take-back.
+    void ReplayClocks();
     platform::CriticalSection m_csBusy;
     int m_bBusy = 0;
+    std::shared_ptr<class ReadOutWaiter> m_pReadOutWaiter;
+    StartMenuRunner m_runStartMenu;
+    std::function<void(int)> m_timerListener;
 
 public:
     // ==== Input (view_input.cpp) ====

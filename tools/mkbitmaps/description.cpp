@@ -89,8 +89,14 @@ Layout MakeLayout(int n) {
     l.square_h = (l.square_w * 11 + 5) / 10;
     const int margin = g / 2;
     const int gap = std::max(4, g / 4);
+    // The side columns are a stand wide; the left one also holds the
+    // move-list window, which needs KifuListWidth for its longest line and
+    // its scroll bar: at the small sizes that column is wider, its name box,
+    // stand and clock standing in its middle.
     const int col_w = l.StandW();
-    const int frame_x = margin + col_w + margin;
+    const int list_col_w = std::max(col_w, KifuListWidth);
+    const int inset = (list_col_w - col_w) / 2;
+    const int frame_x = margin + list_col_w + margin;
     const int frame_w = 9 * l.square_w + 2 * g;
     const int frame_h = 9 * l.square_h + 2 * g;
     l.board = QPoint(frame_x + g, margin + g);
@@ -116,11 +122,11 @@ Layout MakeLayout(int n) {
     // Second side (top): name, stand, clock down the left column, then the
     // move list.  First side (bottom): the same upwards in the right column,
     // with the title plate above.
-    l.name[1] = QPoint(left, margin);
-    l.stand[1] = QPoint(left, l.name[1].y() + l.name_h + gap);
-    l.clock[1] = QPoint(left + 3, l.stand[1].y() + l.StandH() + gap + 3);
+    l.name[1] = QPoint(left + inset, margin);
+    l.stand[1] = QPoint(left + inset, l.name[1].y() + l.name_h + gap);
+    l.clock[1] = QPoint(left + inset + 3, l.stand[1].y() + l.StandH() + gap + 3);
     const int kifu_top = l.clock[1].y() + l.clock_h + 3 + gap;
-    l.kifu = QRect(left, kifu_top, col_w, l.height - margin - kifu_top);
+    l.kifu = QRect(left, kifu_top, list_col_w, l.height - margin - kifu_top);
 
     l.name[0] = QPoint(right, l.height - margin - l.name_h);
     l.stand[0] = QPoint(right, l.name[0].y() - gap - l.StandH());

@@ -29,6 +29,11 @@ inline constexpr int MenuColours = 120;  // both menu pictures together
 static_assert(PieceColours + LayoutColours + TileColours + ClockColours <= 224);
 static_assert(MenuColours <= 128);
 
+// Least width of the move-list window: "999手：▲１二銀右引不成" (the widest
+// line of a record, 140 pixels in a 12-pixel Gothic) with a vertical scroll
+// bar and the list's frame and margins.
+inline constexpr int KifuListWidth = 176;
+
 inline constexpr unsigned PieceKey = 0xff88ff08u;  // (136, 255, 8)
 inline constexpr unsigned ClockKey = 0xffc0c0c0u;  // (192, 192, 192)
 
