@@ -129,6 +129,23 @@ bool CSRS2Doc::HandlesCommand(int id) const {
     }
 }
 
+bool CSRS2Doc::GivesEnablingRule(int id) const {
+    if (HandlesCommand(id)) return true;
+    if (id >= command::KifuFirst && id <= command::KifuLast) return true;
+    switch (id) {
+    case GameNormalCommand:
+    case GameDojoCommand:
+    case NewGameCommand3:
+    case NewGameCommand4:
+    case EditEndCommand:
+    case ViewEditCommand:
+    case SaveViewEditCommand:
+    case TsumeCommand:
+    case command::GameMatta: return true;
+    default: return false;
+    }
+}
+
 bool CSRS2Doc::IsCommandEnabled(int id) {
     const int mode = game_.mode;
     const int low = mode & 0xf;
@@ -239,7 +256,12 @@ void CSRS2Doc::ForgetPathName() {
 
 void CSRS2Doc::ClearRecord() {
     // An empty record at the current position: index 0, the head current.
-    game_.ReplaceGame(std::make_unique<KifuList>(), std::make_unique<Banmen>(game_.position()));
+    // The record and position objects stay the same, so a caller that holds
+    // them keeps them.
+    const Banmen current = game_.position();
+    game_.GoToStart();
+    game_.record().Clear();
+    game_.position() = current;
 }
 
 void CSRS2Doc::OnFileNew() {
@@ -261,9 +283,7 @@ void CSRS2Doc::OnFileOpen() {
     }
     platform::FileDialogRequest request;
     request.title = "棋譜を開く";
-    request.filter =
-        links_.last_format && *links_.last_format != 0 ? doc_text::OpenFilterCsaFirst : doc_text::OpenFilterKifFirst;
-    request.filter += doc_text::OpenFilterRest;
+    request.filter = RecordFilters() + doc_text::OpenFilterRest;
     request.initial_path = record_folder_;
     request.default_extension = "kif";
     request.must_exist = true;
@@ -320,25 +340,29 @@ CSRS2Doc::OpenResult CSRS2Doc::OpenDocument(const std::string& path) {
     return OpenResult::Opened;
 }
 
-std::string CSRS2Doc::SaveFilter() const {
-    std::string filter =
-        links_.last_format && *links_.last_format != 0 ? doc_text::OpenFilterCsaFirst : doc_text::OpenFilterKifFirst;
-    return filter + "|";
+std::string CSRS2Doc::RecordFilters() const {
+    // CSA first once a CSA or QKR file was read or written.
+    return links_.last_format && *links_.last_format != FormatKif ? doc_text::OpenFilterCsaFirst
+                                                                  : doc_text::OpenFilterKifFirst;
 }
 
-bool CSRS2Doc::OnFileSave() {
+bool CSRS2Doc::AskSavePath(const char* title, const std::string& proposed, std::string& path) {
     platform::FileDialogRequest request;
     request.save = true;
-    request.title = "棋譜の保存";
-    request.filter = SaveFilter();
+    request.title = title;
+    request.filter = RecordFilters() + "|";
     request.initial_path = record_folder_;
-    if (const std::string* name = game_.file_name()) request.file_name = FileNameOf(*name);
+    request.file_name = proposed;
     request.default_extension = "kif";
     request.confirm_overwrite = true;
     request.refuse_read_only = true;
+    return platform::Dialogs().AskFileName(links_.dialog_parent, request, path);
+}
+
+bool CSRS2Doc::OnFileSave() {
+    const std::string* name = game_.file_name();
     std::string path;
-    if (!platform::Dialogs().AskFileName(links_.dialog_parent, request, path)) return false;
-    return OnSaveDocument(path);
+    return AskSavePath("棋譜の保存", name ? FileNameOf(*name) : std::string(), path) && OnSaveDocument(path);
 }
 
 bool CSRS2Doc::OnSaveDocument(const std::string& path) {
@@ -356,16 +380,8 @@ bool CSRS2Doc::OnSaveDocument(const std::string& path) {
 }
 
 bool CSRS2Doc::OnFileSavePosition() {
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.title = "局面保存";
-    request.filter = SaveFilter();
-    request.initial_path = record_folder_;
-    request.default_extension = "kif";
-    request.confirm_overwrite = true;
-    request.refuse_read_only = true;
     std::string path;
-    if (!platform::Dialogs().AskFileName(links_.dialog_parent, request, path)) return false;
+    if (!AskSavePath("局面保存", "", path)) return false;
     int format = -1;
     if (!game_.Save(path.c_str(), 1, &format)) {
         Message(doc_text::SaveRefused);

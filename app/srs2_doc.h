@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_messages.h"
 #include "records/game_data.h"
 #include "records/kifu_move.h"
 
@@ -48,9 +49,8 @@ inline constexpr int TsumeLongSolver = 32845;
 namespace doc_text {
 inline constexpr const char* Untitled = "無題";
 inline constexpr const char* MenuRefused = "現在のモードでは、メニューを開けません";
-inline constexpr const char* OpenOnlyWhenViewing = "棋譜を読み込めるのは、棋譜閲覧/盤面編集状態時のみです";
-inline constexpr const char* OpenRefused =
-    "指定されたファイルの形式には対応していません。\nファイルが壊れているか、拡張子が間違っている可能性があります。";
+inline constexpr const char* OpenOnlyWhenViewing = startup_message::OpenOnlyWhenViewing;
+inline constexpr const char* OpenRefused = startup_message::RecordFormatRefused;
 inline constexpr const char* SaveRefused =
     "指定された拡張子で保存することはできません。\n必ず、kif/csa のどちらかの拡張子を指定してください。";
 // "%1" is the path name, else the title.
@@ -141,6 +141,9 @@ public:
     // the document gives (new games, editing's end, take-back, the record
     // navigation); false for any other.
     bool IsCommandEnabled(int id);
+    // Whether IsCommandEnabled gives id's rule: the document's commands and
+    // the view's new games, editing's end, take-back and record navigation.
+    bool GivesEnablingRule(int id) const;
     bool IsCommandChecked(int id);
     void OnCommand(int id);
 
@@ -198,7 +201,10 @@ private:
     void OpenRecent(int index);
     // A board-edit command: ConfirmClearKifu, then change, then every hint.
     void EditPosition(const std::function<void(Banmen&)>& change);
-    std::string SaveFilter() const;
+    // The KIF and CSA filters in the order the last format asks for.
+    std::string RecordFilters() const;
+    // The save dialog in the record folder with the proposed name.
+    bool AskSavePath(const char* title, const std::string& proposed, std::string& path);
 
     GameData& game_;
     std::vector<std::function<void(int)>> views_;

@@ -84,7 +84,7 @@ public:
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
             const QString chosen = dialog.selectedFiles().front();
             if (request.refuse_read_only && IsReadOnlyFile(chosen)) {
-                MessageBox(&dialog, chosen.toStdString() + "\n" + ReadOnlyRefused, dialog.windowTitle().toStdString(),
+                MessageBox(parent, chosen.toStdString() + "\n" + ReadOnlyRefused, dialog.windowTitle().toStdString(),
                            MB_OK | MB_ICONEXCLAMATION);
                 continue;
             }

@@ -49,6 +49,15 @@ TEST_F(DocEdit, EachCommandChangesThePositionWithoutAQuestionOnAnEmptyRecord) {
         EXPECT_EQ(hints_, std::vector<int>{CSRS2Doc::HintAll});
         EXPECT_TRUE(doc_->IsModified());
         EXPECT_TRUE(notices_.empty());
+        // The edited position is what a saved record starts from.
+        for (const char* ext : {"kif", "csa"}) {
+            const std::string path = folder_ + "edit." + ext;
+            ASSERT_TRUE(doc_->OnSaveDocument(path)) << ext;
+            GameData read;
+            int format = -1;
+            ASSERT_EQ(read.Load(path.c_str(), &format), 1) << ext;
+            EXPECT_EQ(ToSfen(read.position()), c.sfen) << ext;
+        }
     }
 }
 

@@ -38,6 +38,15 @@ protected:
         }
         return "";
     }
+    // Starts a table case afresh: the record, the save dialog's and the
+    // notice's answers; returns the path the save dialog answers.
+    std::string StartCase(const PromptCase& c) {
+        TearDown();
+        SetUp();
+        MakeRecord(c.modified);
+        notice_answers_ = {c.button};
+        return ScriptSave(c.save);
+    }
     void ExpectSaveOutcome(SaveAnswer save, const std::string& path) {
         EXPECT_EQ(dialogs_.file_requests.size(), save == SaveAnswer::None ? 0u : 1u);
         if (save == SaveAnswer::Fails) {
@@ -71,14 +80,15 @@ TEST_F(DocPrompts, ClearKifuClearsOnlyWhenAgreedOrSaved) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        MakeRecord(c.modified);
+        const std::string path = StartCase(c);
         const std::string before = doctest::RecordSummary(game_);
-        const std::string path = ScriptSave(c.save);
-        notice_answers_ = {c.button};
+        const Banmen* position = &game_.position();
+        const KifuList* record = &game_.record();
 
         EXPECT_EQ(doc_->ConfirmClearKifu(), c.goes_on);
+        // A caller holding the position or the record keeps them.
+        EXPECT_EQ(&game_.position(), position);
+        EXPECT_EQ(&game_.record(), record);
 
         ASSERT_EQ(notices_.size(), 1u);
         EXPECT_EQ(notices_[0].caption, "盤面変更");
@@ -133,12 +143,8 @@ TEST_F(DocPrompts, SaveKifuGoesOnOnlyWhenSavedOrDeclined) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        MakeRecord(c.modified);
+        const std::string path = StartCase(c);
         const std::string before = doctest::RecordSummary(game_);
-        const std::string path = ScriptSave(c.save);
-        notice_answers_ = {c.button};
 
         EXPECT_EQ(doc_->ConfirmSaveKifu(), c.goes_on);
 

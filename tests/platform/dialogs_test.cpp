@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/dialogs.h"
+#include "tests/common/modal_driver.h"
 #include "platform/qt_app.h"
 #include "platform/window.h"
 
@@ -141,41 +144,6 @@ TEST(Dialogs, QtMessageBoxFromAWorkerThreadIsShownOnTheUiThread) {
     EXPECT_EQ(w.text, QString::fromUtf8("from the thread"));
 }
 
-// Runs action once the modal widget is a T and ready() holds.
-template <typename T>
-void WhenModal(std::function<bool()> ready, std::function<void(T*)> action) {
-    QTimer::singleShot(10, [ready, action] {
-        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible() || !ready()) {
-            WhenModal<T>(ready, action);
-            return;
-        }
-        action(widget);
-    });
-}
-
-// Presses the button of the next message box and keeps its text.
-void AnswerBox(QMessageBox::StandardButton button, QString* text) {
-    WhenModal<QMessageBox>([] { return true; },
-                           [button, text](QMessageBox* box) {
-                               if (text) *text = box->text();
-                               if (QAbstractButton* b = box->button(button)) {
-                                   b->click();
-                               } else {
-                                   box->reject();
-                               }
-                           });
-}
-
-// QFileDialog's own accept (the checks of its options) through QDialog's public face.
-void Accept(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
-
-void TypeName(QFileDialog* dialog, const QString& name) {
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(name);
-}
-
 class QtFileDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,8 +151,14 @@ protected:
         char buf[] = "/tmp/dialogs_test.XXXXXX";
         ASSERT_NE(mkdtemp(buf), nullptr);
         dir_ = std::string(buf) + "/";
+        // Qt's file dialog keeps its history in the user's settings: keep
+        // each test's to itself.
+        config_.emplace(dir_ + "config");
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override {
+        config_.reset();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
     std::string Touch(const std::string& name, int mode = 0644) {
         const std::string path = dir_ + name;
         if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
@@ -192,6 +166,7 @@ protected:
         return path;
     }
     std::string dir_;
+    std::optional<ScopedConfigHome> config_;
 };
 
 TEST_F(QtFileDialogs, SaveProposesTheNameInTheFolderAndAddsTheDefaultExtension) {
