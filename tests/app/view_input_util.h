@@ -111,9 +111,7 @@ protected:
     }
 
     QPoint At(int file, int rank) { return SquarePoint(*view_, file, rank); }
-    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button) {
-        SendMouse(*view_, type, p, button);
-    }
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button) { SendMouse(*view_, type, p, button); }
     void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { Mouse(QEvent::MouseButtonPress, p, b); }
     void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { Mouse(QEvent::MouseButtonRelease, p, b); }
     void MoveTo(QPoint p) { Mouse(QEvent::MouseMove, p, Qt::LeftButton); }
