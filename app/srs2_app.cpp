@@ -179,6 +179,8 @@ bool CSRS2App::CreateFrame() {
     CMainFrame::Hooks hooks;
     hooks.command = [this](int id) { OnCommand(id); };
     hooks.handles = [this](int id) { return HandlesCommand(id); };
+    hooks.enabled = [this](int id) { return !view_ || !view_->HandlesCommand(id) || view_->IsCommandEnabled(id); };
+    hooks.checked = [this](int id) { return view_ && view_->HandlesCommand(id) && view_->IsCommandChecked(id); };
     hooks.drop = [this](const std::string& path) { OpenRecord(path); };
     hooks.open_recent = [this](int index) {
         const auto& files = recent_files_.Files();
@@ -238,7 +240,7 @@ bool CSRS2App::HandlesCommand(int id) const {
     case command::HelpManual:
     case command::PublisherWeb:
     case command::DeveloperWeb: return true;
-    default: return false;
+    default: return view_ && view_->HandlesCommand(id);
     }
 }
 
@@ -262,7 +264,11 @@ bool CSRS2App::OnCommand(int id) {
     case command::HelpManual: OnHelpManual(); return true;
     case command::PublisherWeb: OnPublisherWeb(); return true;
     case command::DeveloperWeb: OnDeveloperWeb(); return true;
-    default: return false;
+    default:
+        // The game's and the board's commands are the view's.
+        if (!view_ || !view_->HandlesCommand(id)) return false;
+        view_->OnCommand(id);
+        return true;
     }
 }
 

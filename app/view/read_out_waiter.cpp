@@ -2,8 +2,8 @@
 
 namespace {
 
-// A waiter needs no deep stack.
-constexpr size_t WaiterStackBytes = 64 * 1024;
+// A waiter needs no deep stack (but room for an instrumented build's frames).
+constexpr size_t WaiterStackBytes = 1024 * 1024;
 
 }  // namespace
 

@@ -34,14 +34,14 @@ inline constexpr int StrengthTest = 0x40000;
 
 // What the rules look at.
 struct CommandState {
-    int mode = 0;                  // the GameMode word
-    bool human_to_move = false;    // the side to move is of kind 0
-    bool human_waiting = false;    // the side not to move is of kind 0
-    int moves = 0;                 // nodes in the record (the head not counted)
+    int mode = 0;                // the GameMode word
+    bool human_to_move = false;  // the side to move is of kind 0
+    bool human_waiting = false;  // the side not to move is of kind 0
+    int moves = 0;               // nodes in the record (the head not counted)
     bool takeback_allowed = false;
-    bool kifu_window = false;      // the move-list window exists
+    bool kifu_window = false;  // the move-list window exists
     bool kifu_window_shown = false;
-    bool reversed = false;         // the board is drawn reversed
+    bool reversed = false;  // the board is drawn reversed
 };
 
 struct ViewCommandRule {

@@ -100,8 +100,8 @@ inline QRgb ToQRgb(const RGBQUAD& c) { return qRgb(c.rgbRed, c.rgbGreen, c.rgbBl
 // Counts pixels of the g x g box at (x, y) of the shown window that differ
 // from the piece cell (col, row) over the layout picture, both taken from
 // the unmerged files: the key colour shows the board, black stays black.
-inline int PieceMismatches(const QImage& shown, int x, int y, int g, const CDib& sheet, int col, int row, const CDib& board,
-                    int ox, int oy) {
+inline int PieceMismatches(const QImage& shown, int x, int y, int g, const CDib& sheet, int col, int row,
+                           const CDib& board, int ox, int oy) {
     int wrong = 0;
     for (int dy = 0; dy < g; ++dy)
         for (int dx = 0; dx < g; ++dx) {

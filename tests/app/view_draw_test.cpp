@@ -163,8 +163,8 @@ protected:
     }
     QRect SquareRect(int file, int rank, bool normal) const {
         const int w = L().Value(7), h = L().Value(8);
-        return QRect(L().Value(9) + w * (normal ? 9 - file : file - 1), L().Value(10) + h * (normal ? rank - 1 : 9 - rank),
-                     w, h);
+        return QRect(L().Value(9) + w * (normal ? 9 - file : file - 1),
+                     L().Value(10) + h * (normal ? rank - 1 : 9 - rank), w, h);
     }
     // Lefts of count pieces in a slot of left edge l and width s.
     static std::vector<int> StandLefts(int kind, int count, int l, int s, int g) {
@@ -337,13 +337,15 @@ TEST_F(ViewDraw, TheReversedBoardTurnsPiecesStandsPanelsAndNames) {
     EXPECT_EQ(view_->StandRects()[0].left, L().Value(13));
     SaveArtefact(turned, "view_reversed");
     view_->OnReverseBoard();
-    EXPECT_EQ(BoardMismatches(Grab(), [&] {
-                  Expected n = Compose(f);
-                  PutSquares(n, f, true);
-                  PutStands(n, f, true);
-                  return n;
-              }(),
-                              true),
+    EXPECT_EQ(BoardMismatches(
+                  Grab(),
+                  [&] {
+                      Expected n = Compose(f);
+                      PutSquares(n, f, true);
+                      PutStands(n, f, true);
+                      return n;
+                  }(),
+                  true),
               0);
 }
 
@@ -546,8 +548,14 @@ TEST_F(ViewDraw, ClockPanelsShowEachModeWithItsDigits) {
                             cell(1, k == 2 ? 11 : value[static_cast<size_t>(k)] - '0', xs[k], y, k == 2 ? D / 2 : D);
                     } else {
                         const int start = right - 7 * S;
-                        const int xs[8] = {start,     start + S, start + 2 * S, start + 2 * S + S / 2, start + 3 * S + S / 2,
-                                           start + 4 * S + S / 2, right - 2 * S, right - S};
+                        const int xs[8] = {start,
+                                           start + S,
+                                           start + 2 * S,
+                                           start + 2 * S + S / 2,
+                                           start + 3 * S + S / 2,
+                                           start + 4 * S + S / 2,
+                                           right - 2 * S,
+                                           right - S};
                         const std::string full = value.size() == 7 ? " " + value : value;
                         for (int k = 0; k < 8; ++k) {
                             const char ch = full[static_cast<size_t>(k)];
@@ -653,7 +661,8 @@ TEST_F(ViewDraw, ASquareRedrawsAloneAndTheLastMoveIsMarked) {
     EXPECT_EQ(with_gold.Mismatches(Grab(), QRect(slot.left, slot.top, slot.Width(), slot.bottom - slot.top)), 0);
     // Arguments outside the board and the stands do nothing.
     const QImage before = Grab();
-    for (const auto& [file, rank] : std::vector<std::pair<int, int>>{{0, 1}, {10, 3}, {11, 0}, {12, 8}, {13, 1}, {5, 10}})
+    for (const auto& [file, rank] :
+         std::vector<std::pair<int, int>>{{0, 1}, {10, 3}, {11, 0}, {12, 8}, {13, 1}, {5, 10}})
         view_->DrawSquare(file, rank, true, true);
     EXPECT_EQ(Grab(), before);
 }
@@ -675,7 +684,7 @@ TEST_F(ViewDraw, TheTurnPaneNamesTheSideToMove) {
     struct Case {
         int code, side;
         const char* text;
-    } cases[] = {{Hirate, 0, "先手番"},   {Hirate, 1, "後手番"},     {TsumeShogi, 0, "先手番"},
+    } cases[] = {{Hirate, 0, "先手番"},   {Hirate, 1, "後手番"},    {TsumeShogi, 0, "先手番"},
                  {KakuOchi, 0, "下手番"}, {HishaOchi, 1, "上手番"}, {OtherPosition, 1, "上手番"}};
     for (const Case& c : cases) {
         Position().set_code(c.code);

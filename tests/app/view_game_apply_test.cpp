@@ -49,6 +49,8 @@ const EndCase EndCases[] = {
     {"ComputerInCheckLeftToTheEngine", "k8/9/9/9/9/9/7g1/6s2/8K w g 1", 1, 0, {"G*1h"}, -1, 0},
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class ApplyMoveEndTest : public ViewGameTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(ApplyMoveEndTest, EndsTheGameWithItsResultNodeOrGoesOn) {

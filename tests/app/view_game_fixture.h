@@ -1,6 +1,6 @@
 // The board view's game tests: an application started in a temporary install
 // folder and profile with the scripted engine and a recording wave device,
-// one view on its document, message boxes answered by a script, positions set
+// its board view, message boxes answered by a script, positions set
 // from SFEN and moves named in USI.
 #pragma once
 
@@ -69,8 +69,8 @@ protected:
         o.open_with_desktop = [](const std::string&) { return true; };
         o.show_window = false;
         ASSERT_TRUE(app_.InitInstance(std::move(o)));
-        doc_ = std::make_unique<CSRS2Doc>(app_.Game());
-        view_ = std::make_unique<CSRS2View>(app_, *doc_, app_.Frame());
+        ASSERT_NE(app_.View(), nullptr);
+        view_ = app_.View();
         view_->SetTimerCommandListener([this](int command) { timer_commands_.push_back(command); });
         // Silent unless a test asks for voices.
         for (int& s : Game().sound) s = 0;
@@ -79,8 +79,7 @@ protected:
     void TearDown() override {
         // A think ahead that runs is ended as the program ends it.
         if (app_.Computer()) app_.Computer()->Stop();
-        view_.reset();
-        doc_.reset();
+        view_ = nullptr;
         app_.Shutdown();
         engine().clock.store(nullptr);
         dialogs_.reset();
@@ -154,8 +153,7 @@ protected:
     std::unique_ptr<platform::ScopedDialogs> dialogs_;
     platform::RecordingWaveOut* wave_ = nullptr;
     CSRS2App app_;
-    std::unique_ptr<CSRS2Doc> doc_;
-    std::unique_ptr<CSRS2View> view_;
+    CSRS2View* view_ = nullptr;  // the frame's
     std::vector<int> timer_commands_;
 };
 
