@@ -254,8 +254,8 @@ TEST_F(ViewDraw, SettingsOutsideTheirListsFallBackToTheFirstEntry) {
         Game().piece_set = set;
         MakeView();
         const QImage shown = Show(700, 600);
-        EXPECT_EQ(Game().board_design, 0);
-        EXPECT_EQ(Game().piece_set, 0);
+        ASSERT_EQ(Game().board_design, 0);
+        ASSERT_EQ(Game().piece_set, 0);
         EXPECT_EQ(view_->Design(), app_->Designs().Design(0));
         EXPECT_EQ(view_->LastDrawMessage(), "");
         const Files f = LoadFiles();
@@ -698,6 +698,59 @@ TEST_F(ViewDraw, TheTurnPaneNamesTheSideToMove) {
     app_->Document()->UpdateAllViews(CSRS2Doc::HintBoard);
     EXPECT_EQ(frame.PaneText(CMainFrame::TurnPane).toStdString(), "先手番");
     fs::remove(ini);
+}
+
+// ---- missing pictures ----
+
+TEST_F(ViewDraw, AMissingPictureIsToldOnceWithItsMessage) {
+    const std::string layout_message =
+        "必要なビットマップファイルが読み込めません。\nbitmaps\\ 以下のファイルが壊れている可能性があります。";
+    const std::string sheet_message =
+        "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。";
+    const DesignData& d = *app_->Designs().Design(0);
+    const DesignLayout& l = d.layouts[0];
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {l.layout_picture, layout_message},
+        {d.background, layout_message},
+        {*app_->Designs().PieceSetFile(0) + "24.bmp", sheet_message},
+        {l.clock_picture, sheet_message},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // An install folder whose pictures are links to the generated ones,
+        // but for the one left out.
+        const fs::path install = fs::path(testing::TempDir()) / ("view_missing_" + std::to_string(getpid()));
+        fs::remove_all(install);
+        fs::create_directories(install / "data");
+        fs::create_directories(install / "bitmaps");
+        fs::copy_file(BinDir + "data/configV5.dat", install / "data" / "configV5.dat");
+        for (const auto& entry : fs::directory_iterator(BinDir + "bitmaps"))
+            if (entry.path().filename() != c.file)
+                fs::create_symlink(entry.path(), install / "bitmaps" / entry.path().filename());
+        CSRS2App app(install.string() + "/");
+        ASSERT_TRUE(app.LoadDesignData());
+        app.show_start_menu = 0;
+        scripted_.shown.clear();
+        {
+            CSRS2View view(app, *app.Document(), nullptr);
+            view.show();
+            view.resize(l.Value(5), l.Value(6));
+            const QImage shown = view.grab().toImage();
+            ASSERT_EQ(scripted_.shown.size(), 1u);
+            EXPECT_EQ(scripted_.shown[0].text, c.message);
+            EXPECT_EQ(scripted_.shown[0].caption, platform::AppTitle);
+            EXPECT_EQ(scripted_.shown[0].flags, unsigned(platform::MB_OK | platform::MB_ICONEXCLAMATION));
+            EXPECT_EQ(view.LastDrawMessage(), c.message);
+            EXPECT_EQ(shown.size(), QSize(l.Value(5), l.Value(6)));
+            // The same size again loads nothing and says nothing more.
+            view.resize(l.Value(5) + 1, l.Value(6));
+            view.grab();
+            EXPECT_EQ(scripted_.shown.size(), 1u);
+        }
+        fs::remove_all(install);
+    }
 }
 
 // ---- the move-list window's place ----
