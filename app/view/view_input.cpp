@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (view_.m_bCursorShown) PaintCursor(painter);
-        if (view_.m_nDragState != 0 && view_.m_nDragX >= 0) PaintLiftedPiece(painter);
+        if (view_.m_nDragX >= 0) PaintLiftedPiece(painter);  // also while the promotion is asked
     }
 
 private:

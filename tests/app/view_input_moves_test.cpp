@@ -53,6 +53,14 @@ TEST_F(ViewInput, APromotionIsAskedAndAnsweredYesNoOrEsc) {
         int button;  // -1 Esc
         int want;
     } cases[] = {{0, Ng}, {1, Gi}, {-1, Gi}};
+    // Pixels of the box of side 2r around p where the view's picture differs
+    // from its back buffer.
+    auto differences = [](const SeenBox& seen, QPoint p, int r) {
+        int n = 0;
+        for (int y = p.y() - r; y < p.y() + r; ++y)
+            for (int x = p.x() - r; x < p.x() + r; ++x) n += seen.view.pixel(x, y) != seen.back.pixel(x, y);
+        return n;
+    };
     for (const Case& c : cases) {
         Banmen b = Empty(0);
         b.square(4, 4) = Gi;
@@ -63,6 +71,12 @@ TEST_F(ViewInput, APromotionIsAskedAndAnsweredYesNoOrEsc) {
         EXPECT_EQ(seen_.title.toStdString(), "成/不成");
         EXPECT_EQ(seen_.text.toStdString(), "成りますか");
         EXPECT_EQ(seen_.buttons.size(), 2);
+        // Behind the question the silver's image stays where it was dropped,
+        // over the empty square of the back buffer.
+        ASSERT_FALSE(seen_.view.isNull());
+        ASSERT_EQ(seen_.view.size(), seen_.back.size());
+        EXPECT_GT(differences(seen_, At(4, 3), 12), 20) << "button " << c.button;
+        EXPECT_EQ(differences(seen_, At(6, 6), 12), 0);  // elsewhere the view is its back buffer
         EXPECT_EQ(Position().square(4, 3), c.want) << "button " << c.button;
         EXPECT_EQ(Position().square(4, 4), 0);
         EXPECT_EQ(Game().record().count(), 2);

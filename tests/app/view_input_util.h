@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "app/srs2_doc.h"
 #include "app/view/srs2_view.h"
 #include "app/view_pictures.h"
+#include "platform/image.h"
 #include "platform/qt_app.h"
 #include "platform/window.h"
 
@@ -60,6 +62,17 @@ inline void DragPiece(CSRS2View& view, QPoint from, QPoint to) {
     SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton);
 }
 
+// The back buffer in its colours.
+inline QImage BackBufferPicture(const CDib& back) {
+    platform::IndexedImageRef ref;
+    ref.width = back.Width();
+    ref.height = back.Height();
+    ref.stride = back.Stride();
+    ref.bits = const_cast<uint8_t*>(back.Bits());
+    ref.colours = reinterpret_cast<const uint8_t*>(back.Colors());
+    return platform::ToQImage(ref).convertToFormat(QImage::Format_RGB32);
+}
+
 // A picture's path in the build's artefact folder (made when missing).
 inline std::string Artefact(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(SR_BIN_DIR).parent_path() / "tests" / "artefacts";
@@ -73,6 +86,8 @@ inline const std::string Install = std::string(SR_BIN_DIR) + "/";
 struct SeenBox {
     QString title, text;
     QStringList buttons;
+    QImage view;  // the view as it looked behind the box
+    QImage back;  // and its back buffer
 };
 
 class ViewInput : public testing::Test {
@@ -135,6 +150,8 @@ protected:
             timer->stop();
             timer->deleteLater();
             seen_.title = box->windowTitle();
+            seen_.view = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            seen_.back = BackBufferPicture(*view_->BackBuffer());
             for (QLabel* label : box->findChildren<QLabel*>()) seen_.text += label->text();
             const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
             for (QPushButton* b : buttons) seen_.buttons << b->text();
