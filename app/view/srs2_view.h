@@ -247,9 +247,73 @@ private:
 
 public:
     // ==== Input (view_input.cpp) ====
+    // The mouse, key and focus events, at client coordinates.
+    void OnLButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnRButtonDown(int x, int y);
+    void OnRButtonDblClk(int x, int y);
+    void OnRButtonUp(int x, int y);
+    // A key (a Qt key code; the numeric pad gives the same codes); false
+    // when the view does not take it and it goes to the default handling.
+    bool OnKeyDown(int key);
+    void OnActivateView(bool activate);
+    // Lifts the piece of a square or stand slot (file 11 sente's, 12 gote's
+    // stand, the kind as rank); x < 0 for the keyboard, which places the
+    // piece's image on the square.  False when nothing was lifted.
+    bool PickUp(int file, int rank, int x, int y);
+    // Ends a move or a placement at a square or a stand (rank 0 between its
+    // slots).
+    void Drop(int file, int rank);
+    // 1 when a move was applied or a placement done, 0 when nothing happened
+    // (the caller puts the piece back).
+    int CompleteMove(int file, int rank);
+    // Ends the drag, erases the piece image and, with put_back, puts the
+    // lifted piece back; redraws the pieces.
+    void CancelDrag(bool put_back);
+    // Moves the lifted piece's image to (x, y); (-1, -1) erases it.
+    void TrackDrag(int x, int y);
+    void DrawKeyboardCursor(bool show);
+    // The square or stand slot at a client point (the hit test); false for
+    // none.  The centre of a square, a stand slot or (rank 0) a whole stand;
+    // false without a layout.
+    bool SquareAt(int x, int y, int& file, int& rank) const;
+    bool SquareCentre(int file, int rank, int& x, int& y) const;
+    // 0 nothing lifted; 1 following the mouse; 2 waiting for the target; 3
+    // the target's press has come; 4 being dropped.
+    int DragState() const { return m_nDragState; }
+    int LiftedPiece() const { return m_nLiftedPiece; }
+    bool CursorShown() const { return m_bCursorShown != 0; }
+    int CursorFile() const { return m_nCursorFile; }
+    int CursorRank() const { return m_nCursorRank; }
+    // Where the lifted piece's image is drawn (-1 when none is).
+    int DragX() const { return m_nDragX; }
+    int DragY() const { return m_nDragY; }
 
 private:
     // ==== Input: members ====
+    int m_nDragState = 0;
+    int m_nSourceFile = 0;
+    int m_nSourceRank = 0;
+    int m_nDragX = -1;
+    int m_nDragY = -1;
+    int m_nLiftedPiece = 0;
+    // 1 while the lifted piece is out of its place in the position.
+    int m_bPieceOut = 0;
+    int m_bCursorShown = 0;
+    int m_nCursorFile = 1;
+    int m_nCursorRank = 1;
+    // Draws the lifted piece and the cursor frame over the window.
+    QWidget* m_pInputOverlay = nullptr;
+    bool HasInputLayout() const;
+    struct InputLayout InputLayoutNow() const;
+    void TakeOutLifted();
+    void PutBackLifted();
+    void MarkMovableSquares();
+    bool AcceptsKeys() const;
+    void ShowFoul();
+    void UpdateInputOverlay();
+    friend class InputOverlay;
 
 public:
     // ==== Clocks and notices (view_timer.cpp) ====
