@@ -235,6 +235,9 @@ void CSRS2View::OnTimeUp() {
     GameTimer(TimerStopClock);
     const int side = game.position().side() & 1;
     if (TrySetBusy()) {
+        // A piece the user holds goes back before the game ends.
+        if (CursorShown()) DrawKeyboardCursor(false);
+        if (DragState() != 0) CancelDrag(true);
         CloseNoticeNow();
         KifuMove time_up;
         time_up.Set(0, 0, 0, 0, side * 16 + Ou, 0, 0, NodeTimeUp);

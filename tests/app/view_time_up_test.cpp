@@ -54,6 +54,19 @@ TEST_F(ViewTimeUpTest, ATimeUpClosesTheOpenNoticeBoxFirst) {
     EXPECT_EQ(View().NoticeBox(), nullptr);
 }
 
+TEST_F(ViewTimeUpTest, ATimeUpPutsALiftedPieceBack) {
+    StartEven(0, 1);
+    SuddenDeath(0, 1);
+    View().OnTurnChanged();
+    ASSERT_TRUE(View().PickUp(7, 7, -1, -1));
+    ASSERT_EQ(Game().position().square(7, 7), 0);  // the pawn is in the hand of the user
+    AdvanceAndTick(1000);
+    EXPECT_TRUE(EndsWithTimeUp());
+    EXPECT_EQ(View().DragState(), 0);
+    EXPECT_EQ(View().LiftedPiece(), 0);
+    EXPECT_EQ(Game().position().square(7, 7), Fu);
+}
+
 // The computer's answer, which its thread pads to 950 ms, is posted to the
 // view after the last second has passed: the clock stands in that second,
 // and the move is played.
