@@ -35,6 +35,31 @@ inline constexpr int KifuStop = 32796;
 inline constexpr int KifuNext = 32797;
 inline constexpr int KifuForward = 32798;
 inline constexpr int KifuLast = 32799;
+// Board editing and the mate solvers (the document's).
+inline constexpr int EditHirate = 32809;
+inline constexpr int EditKakuOchi = 32810;
+inline constexpr int EditHishaOchi = 32811;
+inline constexpr int EditHikyoOchi = 32812;
+inline constexpr int EditNimaiOchi = 32813;
+inline constexpr int EditYonmaiOchi = 32814;
+inline constexpr int EditRokumaiOchi = 32815;
+inline constexpr int EditKyoOchi = 32816;
+inline constexpr int EditKatagyoku = 32817;
+inline constexpr int EditTeban = 32827;
+inline constexpr int EditSwapSides = 32828;
+inline constexpr int EditBoardToSente = 32848;
+inline constexpr int EditBoardToGote = 32849;
+inline constexpr int EditSenteHandToGote = 32850;
+inline constexpr int EditGoteHandToSente = 32851;
+inline constexpr int TsumeShortSolver = 32844;
+inline constexpr int TsumeLongSolver = 32845;
+// Commands of the view without a menu item or button.
+inline constexpr int EditEnd = 32789;  // board edit or mate problem ends: record viewing
+inline constexpr int Unbound32776 = 32776;
+inline constexpr int Unbound32782 = 32782;
+inline constexpr int Unbound32787 = 32787;
+inline constexpr int Unbound32788 = 32788;
+inline constexpr int Unbound32843 = 32843;
 // Help (the application's).
 inline constexpr int HelpManual = 32852;
 inline constexpr int PublisherWeb = 32853;

@@ -38,15 +38,15 @@ std::string FileNameOf(const std::string& path) {
 // A handicap set-up command's Teaiwari code, or -1.
 int HandicapOfCommand(int id) {
     switch (id) {
-    case doc_command::EditHirate: return Hirate;
-    case doc_command::EditKyoOchi: return KyoOchi;
-    case doc_command::EditKakuOchi: return KakuOchi;
-    case doc_command::EditHishaOchi: return HishaOchi;
-    case doc_command::EditHikyoOchi: return HikyoOchi;
-    case doc_command::EditNimaiOchi: return NimaiOchi;
-    case doc_command::EditYonmaiOchi: return YonmaiOchi;
-    case doc_command::EditRokumaiOchi: return RokumaiOchi;
-    case doc_command::EditKatagyoku: return TsumeShogi;
+    case command::EditHirate: return Hirate;
+    case command::EditKyoOchi: return KyoOchi;
+    case command::EditKakuOchi: return KakuOchi;
+    case command::EditHishaOchi: return HishaOchi;
+    case command::EditHikyoOchi: return HikyoOchi;
+    case command::EditNimaiOchi: return NimaiOchi;
+    case command::EditYonmaiOchi: return YonmaiOchi;
+    case command::EditRokumaiOchi: return RokumaiOchi;
+    case command::EditKatagyoku: return TsumeShogi;
     default: return -1;
     }
 }
@@ -117,14 +117,14 @@ bool CSRS2Doc::HandlesCommand(int id) const {
     case command::FileOpen:
     case command::FileSave:
     case command::FileSavePosition:
-    case doc_command::EditTeban:
-    case doc_command::EditSwapSides:
-    case doc_command::EditBoardToSente:
-    case doc_command::EditBoardToGote:
-    case doc_command::EditSenteHandToGote:
-    case doc_command::EditGoteHandToSente:
-    case doc_command::TsumeShortSolver:
-    case doc_command::TsumeLongSolver: return true;
+    case command::EditTeban:
+    case command::EditSwapSides:
+    case command::EditBoardToSente:
+    case command::EditBoardToGote:
+    case command::EditSenteHandToGote:
+    case command::EditGoteHandToSente:
+    case command::TsumeShortSolver:
+    case command::TsumeLongSolver: return true;
     default: return false;
     }
 }
@@ -159,14 +159,14 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
     case command::FileOpen: return OpenAllowed();
     case command::FileSave:
     case command::FileSavePosition: return (mode & FlagSaveRefused) == 0;
-    case doc_command::EditTeban:
-    case doc_command::EditSwapSides:
-    case doc_command::EditBoardToSente:
-    case doc_command::EditBoardToGote:
-    case doc_command::EditSenteHandToGote:
-    case doc_command::EditGoteHandToSente: return GetInputMode() == 1;
-    case doc_command::TsumeShortSolver:
-    case doc_command::TsumeLongSolver: return low == ModeTsume;
+    case command::EditTeban:
+    case command::EditSwapSides:
+    case command::EditBoardToSente:
+    case command::EditBoardToGote:
+    case command::EditSenteHandToGote:
+    case command::EditGoteHandToSente: return GetInputMode() == 1;
+    case command::TsumeShortSolver:
+    case command::TsumeLongSolver: return low == ModeTsume;
     case GameNormalCommand:
     case GameDojoCommand:
     case NewGameCommand3:
@@ -190,8 +190,8 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
 }
 
 bool CSRS2Doc::IsCommandChecked(int id) {
-    if (id == doc_command::TsumeShortSolver) return game_.mate_solving == 1;
-    if (id == doc_command::TsumeLongSolver) return game_.mate_solving == 0;
+    if (id == command::TsumeShortSolver) return game_.mate_solving == 1;
+    if (id == command::TsumeLongSolver) return game_.mate_solving == 0;
     return false;
 }
 
@@ -209,14 +209,14 @@ void CSRS2Doc::OnCommand(int id) {
     case command::FileOpen: OnFileOpen(); break;
     case command::FileSave: OnFileSave(); break;
     case command::FileSavePosition: OnFileSavePosition(); break;
-    case doc_command::EditTeban: OnEditTeban(); break;
-    case doc_command::EditSwapSides: OnEditSwapSides(); break;
-    case doc_command::EditBoardToSente: MovePieces(false, 0); break;
-    case doc_command::EditBoardToGote: MovePieces(false, 1); break;
-    case doc_command::EditSenteHandToGote: MovePieces(true, 1); break;
-    case doc_command::EditGoteHandToSente: MovePieces(true, 0); break;
-    case doc_command::TsumeShortSolver: game_.mate_solving = 1; break;
-    case doc_command::TsumeLongSolver: game_.mate_solving = 0; break;
+    case command::EditTeban: OnEditTeban(); break;
+    case command::EditSwapSides: OnEditSwapSides(); break;
+    case command::EditBoardToSente: MovePieces(false, 0); break;
+    case command::EditBoardToGote: MovePieces(false, 1); break;
+    case command::EditSenteHandToGote: MovePieces(true, 1); break;
+    case command::EditGoteHandToSente: MovePieces(true, 0); break;
+    case command::TsumeShortSolver: game_.mate_solving = 1; break;
+    case command::TsumeLongSolver: game_.mate_solving = 0; break;
     default: break;
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/startup_messages.h"
 #include "records/game_data.h"
 #include "records/kifu_move.h"
@@ -23,27 +24,6 @@ class QWidget;
 namespace platform {
 class RecentFileList;
 }
-
-// The document's own commands (the file commands are in app/commands.h).
-namespace doc_command {
-inline constexpr int EditHirate = 32809;
-inline constexpr int EditKakuOchi = 32810;
-inline constexpr int EditHishaOchi = 32811;
-inline constexpr int EditHikyoOchi = 32812;
-inline constexpr int EditNimaiOchi = 32813;
-inline constexpr int EditYonmaiOchi = 32814;
-inline constexpr int EditRokumaiOchi = 32815;
-inline constexpr int EditKyoOchi = 32816;
-inline constexpr int EditKatagyoku = 32817;
-inline constexpr int EditTeban = 32827;
-inline constexpr int EditSwapSides = 32828;
-inline constexpr int EditBoardToSente = 32848;
-inline constexpr int EditBoardToGote = 32849;
-inline constexpr int EditSenteHandToGote = 32850;
-inline constexpr int EditGoteHandToSente = 32851;
-inline constexpr int TsumeShortSolver = 32844;
-inline constexpr int TsumeLongSolver = 32845;
-}  // namespace doc_command
 
 // The texts of the document's messages and prompts.
 namespace doc_text {

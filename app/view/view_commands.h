@@ -6,17 +6,7 @@
 
 #include <span>
 
-namespace command {
-
-// Commands of the view without a menu item or button.
-inline constexpr int EditEnd = 32789;  // board edit or mate problem ends: record viewing
-inline constexpr int Unbound32776 = 32776;
-inline constexpr int Unbound32782 = 32782;
-inline constexpr int Unbound32787 = 32787;
-inline constexpr int Unbound32788 = 32788;
-inline constexpr int Unbound32843 = 32843;
-
-}  // namespace command
+#include "app/commands.h"
 
 // The mode word's flags the rules test.
 namespace mode_flag {

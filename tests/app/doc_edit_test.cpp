@@ -15,21 +15,21 @@ const struct {
     int id;
     const char* sfen;  // after the command on EditStart
 } EditCases[] = {
-    {doc_command::EditHirate, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"},
-    {doc_command::EditKyoOchi, "lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditKakuOchi, "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditHishaOchi, "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditHikyoOchi, "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditNimaiOchi, "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditYonmaiOchi, "1nsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditRokumaiOchi, "2sgkgs2/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
-    {doc_command::EditKatagyoku, "4k4/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1"},
-    {doc_command::EditTeban, "3gk4/9/4P4/9/9/9/9/2s6/4K4 w 2GNp 1"},
-    {doc_command::EditSwapSides, "4k4/6S2/9/9/9/9/4p4/9/4KG3 b P2gn 1"},
-    {doc_command::EditBoardToSente, "4k4/9/9/9/9/9/9/9/4K4 b 3GSNPp 1"},
-    {doc_command::EditBoardToGote, "4k4/9/9/9/9/9/9/9/4K4 b 2GNgs2p 1"},
-    {doc_command::EditSenteHandToGote, "3gk4/9/4P4/9/9/9/9/2s6/4K4 b 2gnp 1"},
-    {doc_command::EditGoteHandToSente, "3gk4/9/4P4/9/9/9/9/2s6/4K4 b 2GNP 1"},
+    {command::EditHirate, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"},
+    {command::EditKyoOchi, "lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditKakuOchi, "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditHishaOchi, "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditHikyoOchi, "lnsgkgsn1/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditNimaiOchi, "lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditYonmaiOchi, "1nsgkgsn1/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditRokumaiOchi, "2sgkgs2/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+    {command::EditKatagyoku, "4k4/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1"},
+    {command::EditTeban, "3gk4/9/4P4/9/9/9/9/2s6/4K4 w 2GNp 1"},
+    {command::EditSwapSides, "4k4/6S2/9/9/9/9/4p4/9/4KG3 b P2gn 1"},
+    {command::EditBoardToSente, "4k4/9/9/9/9/9/9/9/4K4 b 3GSNPp 1"},
+    {command::EditBoardToGote, "4k4/9/9/9/9/9/9/9/4K4 b 2GNgs2p 1"},
+    {command::EditSenteHandToGote, "3gk4/9/4P4/9/9/9/9/2s6/4K4 b 2gnp 1"},
+    {command::EditGoteHandToSente, "3gk4/9/4P4/9/9/9/9/2s6/4K4 b 2GNP 1"},
 };
 
 class DocEdit : public DocFixture {};
@@ -78,7 +78,7 @@ TEST_F(DocEdit, ACommandOnARecordAsksAndChangesNothingWhenRefused) {
     }
     // Agreed: the record is erased first, then the position changes.
     notice_answers_ = {0};
-    doc_->OnCommand(doc_command::EditTeban);
+    doc_->OnCommand(command::EditTeban);
     EXPECT_EQ(game_.record().count(), 1);
     EXPECT_EQ(ToSfen(game_.position()), "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1");
     EXPECT_EQ(hints_, (std::vector<int>{CSRS2Doc::HintRecord, CSRS2Doc::HintAll}));
@@ -86,13 +86,13 @@ TEST_F(DocEdit, ACommandOnARecordAsksAndChangesNothingWhenRefused) {
 
 TEST_F(DocEdit, MateSolverChoiceIsCheckedInMateProblems) {
     game_.mode = ModeTsume;
-    EXPECT_TRUE(doc_->IsCommandChecked(doc_command::TsumeLongSolver));
-    EXPECT_FALSE(doc_->IsCommandChecked(doc_command::TsumeShortSolver));
-    doc_->OnCommand(doc_command::TsumeShortSolver);
+    EXPECT_TRUE(doc_->IsCommandChecked(command::TsumeLongSolver));
+    EXPECT_FALSE(doc_->IsCommandChecked(command::TsumeShortSolver));
+    doc_->OnCommand(command::TsumeShortSolver);
     EXPECT_EQ(game_.mate_solving, 1);
-    EXPECT_TRUE(doc_->IsCommandChecked(doc_command::TsumeShortSolver));
-    EXPECT_FALSE(doc_->IsCommandChecked(doc_command::TsumeLongSolver));
-    doc_->OnCommand(doc_command::TsumeLongSolver);
+    EXPECT_TRUE(doc_->IsCommandChecked(command::TsumeShortSolver));
+    EXPECT_FALSE(doc_->IsCommandChecked(command::TsumeLongSolver));
+    doc_->OnCommand(command::TsumeLongSolver);
     EXPECT_EQ(game_.mate_solving, 0);
 }
 
@@ -155,14 +155,14 @@ TEST_F(DocEdit, EnablingRules) {
         {Matta, {ModeGame, 1, 3}, false},  // computer against computer
         {Matta, {ModeViewing, 2}, false},
         // Board editing: input mode 1 only.
-        {doc_command::EditHirate, {ModeEdit, 0}, true},
-        {doc_command::EditTeban, {ModeTsume, 0}, true},
-        {doc_command::EditSwapSides, {ModeTsume | 0x20, 0}, false},
-        {doc_command::EditBoardToGote, {ModeViewing, 0}, false},
-        {doc_command::EditKatagyoku, {ModeGame, 0}, false},
+        {command::EditHirate, {ModeEdit, 0}, true},
+        {command::EditTeban, {ModeTsume, 0}, true},
+        {command::EditSwapSides, {ModeTsume | 0x20, 0}, false},
+        {command::EditBoardToGote, {ModeViewing, 0}, false},
+        {command::EditKatagyoku, {ModeGame, 0}, false},
         // The mate-solver choice: mode 3.
-        {doc_command::TsumeShortSolver, {ModeTsume | 0x10, 0}, true},
-        {doc_command::TsumeLongSolver, {ModeViewing, 0}, false},
+        {command::TsumeShortSolver, {ModeTsume | 0x10, 0}, true},
+        {command::TsumeLongSolver, {ModeViewing, 0}, false},
     };
     const char* const moves[] = {"7g7f", "3c3d"};
     for (const auto& c : cases) {
@@ -179,9 +179,9 @@ TEST_F(DocEdit, EnablingRules) {
 }
 
 TEST_F(DocEdit, TheDocumentHandlesItsOwnCommandsOnly) {
-    for (int id : {command::FileNew, command::FileOpen, command::FileSave, command::FileSavePosition,
-                   command::FileMruFirst, command::FileMruFirst + 3, doc_command::EditHirate,
-                   doc_command::EditGoteHandToSente, doc_command::TsumeShortSolver})
+    for (int id :
+         {command::FileNew, command::FileOpen, command::FileSave, command::FileSavePosition, command::FileMruFirst,
+          command::FileMruFirst + 3, command::EditHirate, command::EditGoteHandToSente, command::TsumeShortSolver})
         EXPECT_TRUE(doc_->HandlesCommand(id)) << id;
     for (int id : {command::GameNormal, command::GameMatta, command::KifuFirst, command::AppExit,
                    command::FileMruFirst + 4, 32789})

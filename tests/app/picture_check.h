@@ -84,14 +84,8 @@ inline std::vector<uint8_t> EvenStart() {
 }
 
 inline QImage Show(const CDib& back) {
-    platform::IndexedImageRef ref;
-    ref.width = back.Width();
-    ref.height = back.Height();
-    ref.stride = back.Stride();
-    ref.bits = const_cast<uint8_t*>(back.Bits());
-    ref.colours = reinterpret_cast<const uint8_t*>(back.Colors());
     platform::ImageWidget window;
-    window.SetImage(ref);
+    window.SetImage(DibImageRef(back));
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -64,13 +64,7 @@ inline void DragPiece(CSRS2View& view, QPoint from, QPoint to) {
 
 // The back buffer in its colours.
 inline QImage BackBufferPicture(const CDib& back) {
-    platform::IndexedImageRef ref;
-    ref.width = back.Width();
-    ref.height = back.Height();
-    ref.stride = back.Stride();
-    ref.bits = const_cast<uint8_t*>(back.Bits());
-    ref.colours = reinterpret_cast<const uint8_t*>(back.Colors());
-    return platform::ToQImage(ref).convertToFormat(QImage::Format_RGB32);
+    return platform::ToQImage(DibImageRef(back)).convertToFormat(QImage::Format_RGB32);
 }
 
 // A picture's path in the build's artefact folder (made when missing).
@@ -153,7 +147,10 @@ protected:
             seen_.view = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
             seen_.back = BackBufferPicture(*view_->BackBuffer());
             for (QLabel* label : box->findChildren<QLabel*>()) seen_.text += label->text();
-            const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+            // The box's buttons as the user sees them (a box keeps unused ones hidden).
+            QList<QPushButton*> buttons;
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (!b->isHidden()) buttons << b;
             for (QPushButton* b : buttons) seen_.buttons << b->text();
             if (button < 0) {
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

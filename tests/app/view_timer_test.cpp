@@ -16,6 +16,7 @@
 #include "app/srs2_doc.h"
 #include "app/view/srs2_view.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/qt_app.h"
 #include "platform/wave.h"
 #include "tests/app/modal_helper.h"
@@ -67,6 +68,9 @@ protected:
     }
 
     platform::ScopedFakeClock clock_{0xfffff000u};  // the millisecond clock wraps during the tests
+    // A time-up ends the game, whose messages are answered here.
+    platform::ScriptedDialogs scripted_;
+    platform::ScopedDialogs dialogs_{scripted_};
     platform::RecordingWaveOut dev_;
     CSRS2App app_;
     CSRS2Doc doc_;
