@@ -96,6 +96,10 @@ struct TTsumeState {
     Sashite refine_checks[SashiteBufferSize];
     Sashite battle_evasions[SashiteBufferSize];
     Sashite line_out[TTsumeLineSize];  // the battle defender's solve lines
+    // The refinement's last whole mating line (`kept_count` entries, 0 none),
+    // what a solve answers when its limit cuts the refinement short.
+    Sashite kept_line[TTsumeLineSize];
+    int kept_count = 0;
     Sashite probe[SashiteBufferSize];
 
     // Deepening.

@@ -83,6 +83,48 @@ int CopyLine(Sashite* out, int tekazu) {
 // A stop: the limit set to 0 (or less) from the other thread.
 bool StopRequested() { return T.time_limit.load() <= 0; }
 
+bool Holds(const Sashite* list, const Sashite& s) {
+    for (const Sashite* m = list; m; m = m->next)
+        if (SameSashite(*m, s)) return true;
+    return false;
+}
+
+// True when line[from .. count) completes a mate from the position k holds
+// (line[0 .. from) made on it, the attacker's move next when from is even):
+// each attacker move one of its checks, each defender move one of its
+// evasions, and the defender left at the end with drop interpositions at
+// most.  A mate proved through the hash leaves a line that breaks off (or
+// a length the line does not hold), and no such line passes.  k is left as
+// it was.
+bool CompletesMate(Kyokumen* k, const Sashite* line, int from, int count) {
+    if (count % 2 == 0 || count > TTsumeLineSize) return false;
+    Sashite moves[SashiteBufferSize];
+    bool whole = true;
+    int i = from;
+    for (; i < count; ++i) {
+        int n = 0;
+        const Sashite* list = i % 2 == 0 ? TTsumeGenAttackerMoves(*k, &n, moves) : GenOuteEscapeSashite(*k, &n, moves);
+        if (line[i].from_x == TTsumeLineBreak || !Holds(list, line[i])) {
+            whole = false;
+            break;
+        }
+        DoSashite(k, line[i], 0);
+    }
+    if (whole) {
+        int n = 0;
+        for (const Sashite* v = GenOuteEscapeSashite(*k, &n, moves); v; v = v->next)
+            if (v->from_x != 0) whole = false;
+    }
+    while (i > from) UndoSashite(k, line[--i], 0);
+    return whole;
+}
+
+// Keeps line[0 .. count) aside as the refinement's last whole mating line.
+void KeepLine(const Sashite* line, int count) {
+    std::copy(line, line + count, T.kept_line);
+    T.kept_count = count;
+}
+
 }  // namespace
 
 void TTsumeSetTimeLimit(int limit) { T.time_limit.store(limit); }
@@ -129,9 +171,10 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
     int made = 0;  // line entries made on k
     // The refinement runs within what is left of the solve's own limit.
     // When that runs out (or the line's room does) the mate stands with the
-    // line as far as it is refined: `whole` is the length of the complete
-    // mating line line[] holds.  Only a stop ends the solve without it.
-    int whole = *count;
+    // last whole mating line the refinement had (the line a hash hit cut
+    // off is none); without one, and on a stop, the solve ends without it.
+    T.kept_count = 0;
+    if (CompletesMate(k, line, 0, *count)) KeepLine(line, *count);
     bool cut_short = false;
     *count = 1;
     for (int level = 0;; level += 2) {
@@ -184,25 +227,39 @@ int TTsumeMaxTekazu(Kyokumen* k, int* count, Sashite* line) {
                         best_length = length;
                         best_rem = m;
                         line[level + 1] = *v;
-                        for (int i = 0; i < length && level + 2 + i < TTsumeLineSize; ++i)
-                            line[level + 2 + i] = T.line[i];
-                        whole = std::min(level + 2 + length, TTsumeLineSize);
+                        int copied = 0;
+                        for (; copied < length && level + 2 + copied < TTsumeLineSize; ++copied)
+                            line[level + 2 + copied] = T.line[copied];
+                        // Up to the first break: what a hash hit left of the mate.
+                        int upto = 0;
+                        while (upto < copied && line[level + 2 + upto].from_x != TTsumeLineBreak) ++upto;
+                        if (CompletesMate(k, line, level + 2, level + 2 + upto)) KeepLine(line, level + 2 + upto);
                     }
                 }
             }
             UndoSashite(k, *v, 0);
             if (cut_short) break;
         }
-        if (cut_short) {
-            *count = whole;
-            break;
-        }
-        if (result != TTsumeMate || best_length == 0 || level + 3 >= TTsumeLineSize) break;
+        if (result == TTsumeMate && best_length > 0 && level + 3 >= TTsumeLineSize) cut_short = true;
+        if (cut_short) break;
+        if (result != TTsumeMate || best_length == 0) break;
         DoSashite(k, line[level + 1], 0);
         ++made;
         *count += 2;
     }
     for (int i = made - 1; i >= 0; --i) UndoSashite(k, line[i], 0);
+    // A refinement that ran its course has re-solved every step of the
+    // line; one whose end it could not mate again is no line either.
+    if (result == TTsumeMate && !cut_short && !CompletesMate(k, line, 0, *count)) cut_short = true;
+    if (cut_short) {
+        if (T.kept_count > 0) {
+            std::copy(T.kept_line, T.kept_line + T.kept_count, line);
+            *count = T.kept_count;
+        } else {
+            result = TTsumeAborted;
+            *count = 0;
+        }
+    }
     T.refining = false;
     T.max_depth = saved_max_depth;
     return result;
@@ -229,4 +286,5 @@ void TTsumeResetAll() {
     T.collections = 0;
     T.iteration_log = stdout;
     T.refine_hook = nullptr;
+    T.kept_count = 0;
 }
