@@ -61,12 +61,15 @@ const CutCase Cuts[] = {{1, false}, {23, true}, {39, true}};
 TEST(TTsumeRefineCut, EveryCutGivesAWholeLineOrAStop) {
     for (const CutCase& c : Cuts) {
         const Cut cut = SolveCutAt(c.depth);
-        if (cut.result == TTsumeMate)
+        if (cut.result == TTsumeMate) {
             EXPECT_TRUE(ttsumetest::ValidMateLine(HashLinedMate, cut.usi))
                 << "cut at refinement depth " << c.depth << ": " << ttsumetest::Joined(cut.usi);
-        else
+        } else {
             EXPECT_EQ(cut.result, TTsumeAborted) << "cut at refinement depth " << c.depth;
-        if (c.mate_kept) EXPECT_EQ(cut.result, TTsumeMate) << "cut at refinement depth " << c.depth;
+        }
+        if (c.mate_kept) {
+            EXPECT_EQ(cut.result, TTsumeMate) << "cut at refinement depth " << c.depth;
+        }
     }
 }
 
