@@ -202,6 +202,11 @@ bool CSRS2App::CreateFrame() {
         return false;
     }
     LinkDocument();
+    if (view_) {
+        // The status bar names the mode and the side to move from the start.
+        view_->SetMode(game_.mode);
+        view_->ShowTebanStatus();
+    }
     frame_->SetRecentFiles(recent_files_.Files());
     return true;
 }

@@ -108,7 +108,7 @@ TEST_F(AppStartupTest, CompleteDataStartsWithoutAMessageAndShowsTheFrame) {
     EXPECT_GT(app.Designs().DesignCount(), 0);
     EXPECT_NE(app.Training().Current(), nullptr);
     EXPECT_NE(app.VoicePlayer(), nullptr);
-    EXPECT_EQ(app.Frame()->PaneText(CMainFrame::ModePane).toStdString(), "閲覧モード");
+    EXPECT_EQ(app.Frame()->PaneText(CMainFrame::ModePane).toStdString(), "棋譜閲覧");
     EXPECT_EQ(app.Frame()->PaneText(CMainFrame::TurnPane).toStdString(), "先手番");
     EXPECT_EQ(app.Frame()->PaneText(CMainFrame::ThinkingPane).toStdString(), "");
 }
