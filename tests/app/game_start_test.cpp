@@ -405,12 +405,11 @@ TEST_F(GameStartTest, GameStartStopsTheReplay) {
     Game().GoToEnd();
     MakeSideToMove(1);
     Game().GoToStart();
-    constexpr uintptr_t ReplayTimer = 2;
     ASSERT_EQ(View().ControlTimer(3), 0);
-    if (!View().HasTimer(ReplayTimer)) GTEST_SKIP() << "the view's replay timer is not in this build";
+    ASSERT_TRUE(View().HasTimer(CSRS2View::ReplayTimer));
     AnswerNormalGame(0, 0);
     StartNormalGame();
-    EXPECT_FALSE(View().HasTimer(ReplayTimer));
+    EXPECT_FALSE(View().HasTimer(CSRS2View::ReplayTimer));
 }
 
 // ---- Dojo ----
