@@ -132,6 +132,7 @@ void CSRS2View::OnGameMatta() {
     RefillKifuWindow();
     DrawPieces();
     DrawClocks(2);
+    ShowTebanStatus();
     FlushBackBuffer();
     PostMessage(WM_TURN_CHANGED);
 }

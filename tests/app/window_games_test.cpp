@@ -227,6 +227,7 @@ TEST_F(WindowGamesTest, ANormalGameWithMovesTakeBacksAHintAndAResignation) {
     Press(command::GameMatta);
     EXPECT_EQ(Moves(), 2);
     EXPECT_EQ(Usi(2), "3c3d");
+    EXPECT_EQ(Frame().PaneText(CMainFrame::TurnPane).toStdString(), "先手番");
     ASSERT_TRUE(platform::PumpUntil([&] { return UsersTurn(); }, 5000));
 
     // A hint names the move and plays nothing.
