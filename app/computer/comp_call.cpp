@@ -290,8 +290,10 @@ int CompCall::Sakiyomi(platform::WindowHandle window, const Banmen& position, co
 }
 
 int CompCall::MeasureSpeed(platform::WindowHandle window, const std::string& install_folder) {
-    // A think or think ahead must not run while the engine starts afresh,
-    // and a waiting result is of the game the measurement ends.
+    // A think, think ahead or mate solve must not run while the engine
+    // starts afresh (nor keep the measurement waiting behind it), and a
+    // waiting result is of the game the measurement ends.
+    StopTsume();
     Stop();
     if (EngineState.load() == EngineResultWaiting) EngineState.store(EngineIdle);
     GameInit(install_folder, "dmy", Hirate, 0, 0, 0);

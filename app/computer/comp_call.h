@@ -38,6 +38,9 @@
 inline constexpr uint32_t WM_COMPUTER_MOVE = platform::WM_USER + 0x85;
 inline constexpr uint32_t WM_COMPUTER_TSUME = platform::WM_USER + 0x86;
 inline constexpr uint32_t WM_COMPUTER_SPEED = platform::WM_USER + 0x8A;
+// The speed answer when the engine could not measure (it failed or threw):
+// a measured value is above 0.
+inline constexpr int SpeedNotMeasured = -1;
 
 enum CompCommand : int {
     CompExit = 10,

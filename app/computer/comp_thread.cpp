@@ -90,12 +90,23 @@ void CompThread::ThreadProc(CompCall& call) {
             break;
         }
         case CompMeasureSpeed: {
-            const int value = engine.MeasureMachineSpeed();
+            const int value = MeasureSpeed(engine);
             PostAnswer(call, c.window, WM_COMPUTER_SPEED, static_cast<uintptr_t>(static_cast<intptr_t>(value)));
             break;
         }
         default: break;
         }
+    }
+}
+
+// The window that asked waits for the answer whatever happens, so a
+// measurement that fails or throws is answered as not measured.
+int CompThread::MeasureSpeed(const EngineEntries& engine) {
+    try {
+        const int value = engine.MeasureMachineSpeed();
+        return value > 0 ? value : SpeedNotMeasured;
+    } catch (...) {
+        return SpeedNotMeasured;
     }
 }
 

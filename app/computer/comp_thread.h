@@ -24,6 +24,8 @@ private:
     static void Think(CompCall& call, const CompCall::Command& c);
     static void ThinkAhead(CompCall& call, const CompCall::Command& c);
     static void TsumeAnswer(CompCall& call, const CompCall::Command& c);
+    // The engine's measured speed, or SpeedNotMeasured.
+    static int MeasureSpeed(const EngineEntries& engine);
     static void FillRequest(CompCall& call, const CompCall::ThinkRequest& t);
     // The reply move of a think's result into the call's reply bytes, under
     // the EngineState lock (the interface reads them under it).

@@ -41,8 +41,11 @@ void CSpeedDialog::OnTimer(uintptr_t id) {
 intptr_t CSpeedDialog::OnMessage(uint32_t message, uintptr_t wparam, intptr_t) {
     if (message != WM_SPEEDMEASURED) return 0;
     KillTimer(ProgressTimer);
-    speed_ = static_cast<int>(wparam);
-    done(0);
+    // 0 or less: the computer could not measure; the dialog closes all the
+    // same, as closed by the program, and keeps no speed.
+    const int speed = static_cast<int>(static_cast<intptr_t>(wparam));
+    speed_ = speed > 0 ? speed : 0;
+    done(speed > 0 ? 0 : -1);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // CSpeedDialog: shown while the computer measures its speed for the dojo
 // table.  A progress bar advances once a second; the computer thread's
-// answer (WM_USER+0x8A, the speed in wParam) ends the dialog with 0.  Enter,
-// Esc and the close box do nothing, so the dialog stays until the answer.
+// answer (WM_USER+0x8A, the speed in wParam) ends the dialog with 0; an
+// answer of 0 or less (nothing measured) ends it with -1.  Enter, Esc and the
+// close box do nothing, so the dialog stays until the answer.
 #pragma once
 
 #include <QDialog>
@@ -21,7 +22,8 @@ public:
     // it is given.
     explicit CSpeedDialog(std::function<void(platform::WindowHandle)> start_measurement, QWidget* parent = nullptr);
 
-    // Runs the dialog modally: 0 when the measurement arrived.
+    // Runs the dialog modally: 0 when a speed was measured, -1 when the
+    // computer answered that it could not measure.
     int DoModal();
     int MeasuredSpeed() const { return speed_; }
     int Progress() const;

@@ -267,6 +267,37 @@ TEST_F(AppStartupTest, TheComputerMeasuresTheSpeedAndShutdownEndsIt) {
               "4:0:0:1:1:1:1:500:1:777:3:0:" + std::to_string(GameData::MateMemoryFor(1024)));
 }
 
+// A measurement that fails on the computer (no speed, or the engine throws)
+// still ends the speed dialog: start-up goes on with the speed 0, stores 0
+// and measures again at the next start.
+TEST_F(AppStartupTest, AFailedMeasurementLeavesTheSpeedToBeMeasuredAgain) {
+    fake_engine::FakeEngine& engine = fake_engine::FakeEngine::Get();
+    for (const bool throws : {false, true}) {
+        engine.Reset();
+        engine.speed_value = -5;
+        engine.speed_throws = throws;
+        StartupOptions o = Options();
+        o.measure_speed = nullptr;
+        {
+            CSRS2App app;
+            ASSERT_TRUE(app.InitInstance(o)) << throws;
+            EXPECT_EQ(engine.speed_calls.load(), 1) << throws;
+            EXPECT_EQ(app.Game().machine_speed, 0) << throws;
+        }
+        EXPECT_EQ(Stored("Settings", "User1"),
+                  "4:0:0:1:1:1:1:500:1:0:3:0:" + std::to_string(GameData::MateMemoryFor(1024)))
+            << throws;
+    }
+    engine.Reset();
+    engine.speed_value = 888;
+    StartupOptions o = Options();
+    o.measure_speed = nullptr;
+    CSRS2App again;
+    ASSERT_TRUE(again.InitInstance(o));
+    EXPECT_EQ(engine.speed_calls.load(), 1);
+    EXPECT_EQ(again.Game().machine_speed, 888);
+}
+
 std::vector<int> User1Of(const CSRS2App& app, int show_start_menu) {
     const GameData& g = app.Game();
     return {g.max_level,      g.piece_set,          g.board_design, g.hint_level,    g.show_movable,

@@ -464,6 +464,45 @@ TEST_F(CompCallTest, MeasureSpeedStopsAThinkAheadAndKeepsEveryCommand) {
     EXPECT_EQ(engine().ThinkCount(), 2);
 }
 
+// A measurement that fails (no value, or the engine throws) is still
+// answered, with the value that means "not measured", and the thread goes
+// on answering.
+TEST_F(CompCallTest, AFailedMeasurementIsAnsweredAsNotMeasured) {
+    struct Case {
+        int value;
+        bool throws;
+    };
+    for (const Case c : {Case{0, false}, Case{-7, false}, Case{900, true}}) {
+        receiver_.posted.clear();
+        engine().speed_value.store(c.value);
+        engine().speed_throws.store(c.throws);
+        Call().MeasureSpeed(receiver_.Handle(), "/inst/");
+        ExpectPosts(WM_COMPUTER_SPEED, 1);
+        ASSERT_FALSE(receiver_.posted.empty());
+        EXPECT_EQ(static_cast<int>(receiver_.posted.back().wparam), SpeedNotMeasured)
+            << c.value << (c.throws ? " throwing" : "");
+        engine().speed_throws.store(false);
+        Game fresh;
+        Call().Chuban(receiver_.Handle(), fresh.position, fresh.record, 0, 1000, 0, 1, 2);
+        ExpectPosts(WM_COMPUTER_MOVE, 1);
+    }
+}
+
+// A measurement asked for while a mate solve runs stops the solve: it is
+// not left waiting behind it (the dialog that asked would stay open).
+TEST_F(CompCallTest, AMeasurementStopsARunningMateSolve) {
+    engine().tsume_ms.store(4000);
+    Game g;
+    Call().KTsume(receiver_.Handle(), g.position, 1, 64);
+    PumpFor(100);  // the solve runs
+    engine().speed_value.store(640);
+    EXPECT_LT(Timed([&] { Call().MeasureSpeed(receiver_.Handle(), "/inst/"); }), CallBoundMs);
+    EXPECT_GE(engine().stop_tsume_calls.load(), 1);
+    ExpectPosts(WM_COMPUTER_TSUME, 1);
+    ExpectPosts(WM_COMPUTER_SPEED, 1);
+    EXPECT_EQ(receiver_.posted.back().wparam, 640u);
+}
+
 TEST_F(CompCallTest, RequestsInARowAreAllAnswered) {
     Game g;
     for (int i = 0; i < 20; ++i) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <pthread.h>
 
 #include "platform/clock.h"
@@ -54,8 +55,10 @@ void FakeEngine::Reset() {
     seen_.clear();
     game_inits_.clear();
     for (auto* c : {&init_calls, &exit_calls, &game_exit_calls, &speed_calls, &stop_calls, &stop_tsume_calls,
-                    &pondering_calls, &game_init_result, &speed_ms, &overlaps, &thinking})
+                    &pondering_calls, &game_init_result, &speed_ms, &overlaps, &thinking, &tsume_ms})
         c->store(0);
+    speed_throws.store(false);
+    solve_stop_.store(false);
     speed_value.store(420);
     tsume_result.store(3);
     clock = nullptr;
@@ -128,11 +131,17 @@ int FakeEngine::Measure() {
     if (thinking.load()) ++overlaps;
     ++speed_calls;
     std::this_thread::sleep_for(std::chrono::milliseconds(speed_ms.load()));
+    if (speed_throws.load()) throw std::runtime_error("measurement failed");
     return speed_value.load();
 }
 
 int FakeEngine::Tsume(EngineRequest* r) {
-    if (r->tsume_index == -2) return tsume_result.load();
+    if (r->tsume_index == -2) {
+        const auto deadline = Steady::now() + std::chrono::milliseconds(tsume_ms.load());
+        while (!solve_stop_.load() && Steady::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return tsume_result.load();
+    }
     if (r->tsume_index < 0 || r->tsume_index >= tsume_result.load()) return -1;
     // Answer moves: sente's pawn 7g-7f, gote's 3c-3d, ...: one file to the left each.
     const int file = 7 - 2 * (r->tsume_index / 2);
@@ -153,6 +162,7 @@ int FakeEngine::StopThinking() {
 
 int FakeEngine::StopTsume() {
     ++stop_tsume_calls;
+    solve_stop_.store(true);
     return 1;
 }
 

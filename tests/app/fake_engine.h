@@ -70,6 +70,10 @@ public:
     std::atomic<int> game_init_result{0};
     std::atomic<int> speed_value{420};
     std::atomic<int> speed_ms{0};
+    // The measurement throws instead of answering.
+    std::atomic<bool> speed_throws{false};
+    // A solve (not its answer moves) lasts this long, or until StopTsume.
+    std::atomic<int> tsume_ms{0};
     // A call that came while a think ran on the engine (the thread runs one
     // request at a time, so this stays 0).
     std::atomic<int> overlaps{0};
@@ -105,7 +109,7 @@ private:
     Think default_;
     std::vector<Seen> seen_;
     std::vector<EngineGameInitParams> game_inits_;
-    std::atomic<bool> mate_stop_{false}, search_stop_{false}, hit_{false};
+    std::atomic<bool> mate_stop_{false}, search_stop_{false}, hit_{false}, solve_stop_{false};
     std::atomic<int> hit_ms_{0};
 };
 

@@ -57,6 +57,21 @@ TEST(SpeedDialog, TheBarAdvancesOnceASecondUntilTheAnswer) {
     EXPECT_EQ(dialog.MeasuredSpeed(), 90);
 }
 
+// An answer of 0 or less is no measurement: the dialog still closes, ended
+// by the program (-1), and keeps no speed.
+TEST(SpeedDialog, AFailedMeasurementClosesTheDialogWithoutASpeed) {
+    platform::EnsureApplication();
+    for (const int value : {0, -1, -250}) {
+        CSpeedDialog dialog([value](platform::WindowHandle w) {
+            platform::PostMessage(w, CSpeedDialog::WM_SPEEDMEASURED,
+                                  static_cast<uintptr_t>(static_cast<intptr_t>(value)));
+        });
+        EXPECT_EQ(dialog.DoModal(), -1) << value;
+        EXPECT_EQ(dialog.MeasuredSpeed(), 0) << value;
+        EXPECT_FALSE(dialog.HasTimer(CSpeedDialog::ProgressTimer)) << value;
+    }
+}
+
 TEST(AboutBox, ShowsTheSystemAndMemoryFigures) {
     platform::EnsureApplication();
     EXPECT_EQ(AboutMemoryText({1024, 2048, 512, 100}), "Total:1024MB+2048MB  Avail:512MB+100MB");
