@@ -20,58 +20,6 @@ std::string CsaCell(int code) {
     return std::string(OwnerOf(code) ? "-" : "+") + CsaKomaNames[code & 0xf];
 }
 
-// The reader's token source: one 256-byte line kept between calls.
-class CsaTokens {
-public:
-    explicit CsaTokens(KifuInStream& in) : in_(in) {}
-
-    // The next token, false at the end of the file.
-    bool Next(std::string& token) {
-        for (;;) {
-            if (pos_ >= line_.size()) {
-                char buf[256];
-                if (!in_.ReadLine(buf, sizeof buf)) return false;
-                line_ = buf;
-                pos_ = 0;
-                ++line_number_;
-                // A line longer than the buffer (a long comment) is still one
-                // line: its tail must not be read as a line of its own.
-                auto cut = [&] { return std::strlen(buf) == sizeof buf - 1 && buf[sizeof buf - 2] != '\n'; };
-                for (bool more = cut(); more && in_.ReadLine(buf, sizeof buf); more = cut())
-                    if (line_.size() < MaxLine) line_ += buf;
-            }
-            while (pos_ < line_.size() && (line_[pos_] == ',' || IsSpace(line_[pos_]))) ++pos_;
-            if (pos_ >= line_.size()) continue;
-            size_t end;
-            const bool name =
-                line_[pos_] == 'N' && pos_ + 1 < line_.size() && (line_[pos_ + 1] == '+' || line_[pos_ + 1] == '-');
-            if (line_[pos_] == '\'' || name) {
-                // A comment, and a name line, run to the end of the line,
-                // commas and all.
-                end = line_.size();
-            } else {
-                end = line_.find(',', pos_);
-                if (end == std::string::npos) end = line_.size();
-            }
-            token = line_.substr(pos_, end - pos_);
-            pos_ = end;
-            while (!token.empty() && IsSpace(token.back())) token.pop_back();
-            return true;
-        }
-    }
-
-    // The line of the last token (the last line at the end of the file).
-    int line() const { return line_number_; }
-
-private:
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-    static constexpr size_t MaxLine = 65536;  // beyond this a line's rest is dropped
-    KifuInStream& in_;
-    std::string line_;
-    size_t pos_ = 0;
-    int line_number_ = 0;
-};
-
 bool Digit19(char c) { return c >= '1' && c <= '9'; }
 
 }  // namespace
@@ -133,6 +81,57 @@ int ParseCsaMove(const char* token, const Banmen& b, KifuMove& m) {
     m.captured = static_cast<std::uint8_t>(target);
     m.type = NodeMove;
     return 1;
+}
+
+CsaStep TakeCsaRecordToken(const std::string& token, Banmen& b, KifuList& record, std::string& reason) {
+    const char c = token.empty() ? 0 : token[0];
+    KifuMove m;
+    if (c == '+' || c == '-') {
+        if (token.size() <= 1 || !ParseCsaMove(token.c_str(), b, m) || m.type != NodeMove) {
+            reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " is no move of the position";
+            return CsaNotTaken;
+        }
+        const bool in_hand = !m.IsDrop() || b.hand(OwnerOf(m.piece), m.from_rank) > 0;
+        if (!in_hand || !b.IsLegalMove(m, 1) || CapturesKing(m)) {
+            KifuNullOutStream discard;
+            PutText(discard, b.Dump());
+            reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " is no legal move of the position";
+            return CsaNotTaken;
+        }
+        record.Append(m, b, 0);
+        if (!b.DoMove(m, 1)) {
+            delete record.RemoveLast();
+            reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " cannot be made on the position";
+            return CsaNotTaken;
+        }
+        return CsaTaken;
+    }
+    if (c == '%') {
+        if (!ParseCsaMove(token.c_str(), b, m)) {
+            reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " is no result";
+            return CsaNotTaken;
+        }
+        record.Append(m, b, 0);
+        return CsaEnded;
+    }
+    if (c == 'T') {
+        if (record.count() <= 1) {
+            reason = "a move time before the first move";
+            return CsaNotTaken;
+        }
+        long long secs = 0;
+        for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+            if (secs <= MaxMoveSeconds) secs = secs * 10 + (token[i] - '0');
+        if (secs > MaxMoveSeconds) {
+            reason = "a move time of " + Cp932ToUtf8(Cp932Prefix(token, 24)) + (token.size() > 24 ? "..." : "") +
+                     " is longer than a record keeps";
+            return CsaRefused;
+        }
+        record.tail()->seconds = static_cast<int>(secs);
+        return CsaTaken;
+    }
+    reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " is no move, result or time";
+    return CsaNotTaken;
 }
 
 std::string CsaNodeLine(const KifuNode& node) {
@@ -211,7 +210,6 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
     int kinds[2] = {0, 0}, levels[2] = {0, 0};
     int phase = 0;
     bool checked = false;  // the position was checked before the first move
-    KifuNullOutStream discard;
     CsaTokens tokens(in);
     std::string token;
 
@@ -291,38 +289,22 @@ int GameData::ReadCsa(KifuInStream& in, RecordError* error) {
                 phase = 2;
                 if (!check_position()) return refuse_position();
             }
-            KifuMove m;
-            if (token.size() > 1 && ParseCsaMove(token.c_str(), *pos, m) && m.type == NodeMove) {
-                const bool in_hand = !m.IsDrop() || pos->hand(OwnerOf(m.piece), m.from_rank) > 0;
-                if (in_hand && pos->IsLegalMove(m, 1) && !CapturesKing(m)) {
-                    record->Append(m, *pos, 0);
-                    if (!pos->DoMove(m, 1)) delete record->RemoveLast();
-                } else {
-                    PutText(discard, pos->Dump());
-                }
-            }
+            std::string reason;
+            TakeCsaRecordToken(token, *pos, *record, reason);
         } else if (c == '%') {
             if (phase <= 1) {
                 phase = 2;
                 if (!check_position()) return refuse_position();
             }
-            KifuMove m;
-            if (ParseCsaMove(token.c_str(), *pos, m)) {
-                record->Append(m, *pos, 0);
-                phase = 4;
-            }
+            std::string reason;
+            if (TakeCsaRecordToken(token, *pos, *record, reason) == CsaEnded) phase = 4;
         } else if (c == '/' && phase >= 1) {
             // The end of a game in a file of several: only the first is read.
             phase = 4;
-        } else if (c == 'T' && phase == 2 && record->count() > 1) {
-            long long secs = 0;
-            for (size_t i = 1; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
-                if (secs <= MaxMoveSeconds) secs = secs * 10 + (token[i] - '0');
-            if (secs > MaxMoveSeconds)
-                return RefuseRecord(error, tokens.line(),
-                                    "a move time of " + Cp932ToUtf8(Cp932Prefix(token, 24)) +
-                                        (token.size() > 24 ? "..." : "") + " is longer than a record keeps");
-            record->tail()->seconds = static_cast<int>(secs);
+        } else if (c == 'T' && phase == 2) {
+            std::string reason;
+            if (TakeCsaRecordToken(token, *pos, *record, reason) == CsaRefused)
+                return RefuseRecord(error, tokens.line(), reason);
         }
     }
     if (!pos->IsPlausible()) return refuse_position();

@@ -1,5 +1,5 @@
 // QKR files: tagged position blocks, name groups and the record as CSA lines.
-// The reader takes the position only.
+// The reader takes the position and the record; the names are skipped.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,7 +81,15 @@ public:
                 continue;
             }
             if (c == '$') {
-                while ((c = Get()) >= 0 && c != '$') {}
+                // Text between "$" marks: the first one holding a record is
+                // kept for the record's lines.
+                const int line = last_line_;
+                std::string text;
+                while ((c = Get()) >= 0 && c != '$') text += static_cast<char>(c);
+                if (kifu_line_ == 0 && text.find("<kifu") != std::string::npos) {
+                    kifu_ = std::move(text);
+                    kifu_line_ = line;
+                }
                 continue;
             }
             if (IsSpace(c)) continue;
@@ -112,6 +120,10 @@ public:
 
     // The line of the last token (the last line at the end of the file).
     int line() const { return token_line_; }
+    // The text of the "$" group holding the record, and the line of its
+    // first "$" (0 when the file has none).
+    const std::string& kifu() const { return kifu_; }
+    int kifu_line() const { return kifu_line_; }
     // The last token as the file has it, UTF-8 ("" at the end of the file).
     std::string word() const { return Cp932ToUtf8(Cp932Prefix(word_, 32)); }
 
@@ -130,7 +142,36 @@ private:
     int next_line_ = 1;  // of the next byte (a "<" pushed back never ends a line)
     int last_line_ = 0;  // of the last byte read
     int token_line_ = 0;
+    std::string kifu_;
+    int kifu_line_ = 0;
 };
+
+// Reads the record's lines ("<kifu ...>", CSA move, result and time lines,
+// "</kifu>") onto the record, the moves made on position.  "" when they are
+// all read, else the reason, with the line in line.
+std::string ReadKifuBlock(const std::string& text, int first_line, Banmen& position, KifuList& record, int& line) {
+    KifuMemoryInStream in(text);
+    CsaTokens tokens(in);
+    bool inside = false, ended = false;
+    std::string token;
+    while (tokens.Next(token)) {
+        line = first_line + tokens.line() - 1;
+        if (!inside) {
+            inside = token.rfind("<kifu", 0) == 0;
+            continue;
+        }
+        if (token == "</kifu>") break;
+        // A comment, and anything after the result, is no move.
+        if (token[0] == '\'' || ended) continue;
+        std::string reason;
+        switch (TakeCsaRecordToken(token, position, record, reason)) {
+        case CsaTaken: break;
+        case CsaEnded: ended = true; break;
+        default: return reason;
+        }
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -225,6 +266,11 @@ int GameData::ReadQkr(KifuInStream& in, RecordError* error) {
     // move generator must never see one.
     if (const std::string fault = PositionFault(*pos); !fault.empty()) return refuse(fault);
     auto record = std::make_unique<KifuList>();
+    if (reader.kifu_line() > 0) {
+        int line = 0;
+        const std::string fault = ReadKifuBlock(reader.kifu(), reader.kifu_line(), *pos, *record, line);
+        if (!fault.empty()) return RefuseRecord(error, line, fault);
+    }
     ReplaceGame(std::move(record), std::move(pos));
     for (int s = 0; s < 2; ++s) {
         player[s] = 0;

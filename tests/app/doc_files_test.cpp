@@ -57,19 +57,17 @@ std::string Board3(const Banmen& b) {
     return s.substr(0, s.rfind(' '));
 }
 
-// KIF and CSA keep the whole record; a QKR file is read back as its start
-// position alone (its reader skips the names and the moves).
+// Every format keeps the whole record: each node's move, type and seconds;
+// a QKR file keeps no names (its reader skips them).
 TEST_F(DocFiles, AGameSavedInEachFormatOpensAsTheSameRecord) {
     PlayGame();
     const std::string played = RecordSummary(game_);
-    GameData start_only;
-    start_only.position() = game_.StartPosition();
-    const std::string start = RecordSummary(start_only);
+    const std::string unnamed = played.substr(0, played.rfind("names ")) + "names  / \n";
     const struct {
         const char* ext;
         int format;
         const std::string& read_back;
-    } formats[] = {{"kif", FormatKif, played}, {"csa", FormatCsa, played}, {"qkr", FormatQkr, start}};
+    } formats[] = {{"kif", FormatKif, played}, {"csa", FormatCsa, played}, {"qkr", FormatQkr, unnamed}};
     for (const auto& f : formats) {
         SCOPED_TRACE(f.ext);
         const std::string path = folder_ + "game." + f.ext;

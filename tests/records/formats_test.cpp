@@ -220,18 +220,36 @@ TEST(CsaReader, ComputerPlayerNamesAndLevels) {
     }
 }
 
-TEST(QkrReader, ReadsThePositionOnly) {
+// Each node's move, type and seconds.
+std::string Nodes(const GameData& g) {
+    std::string s;
+    for (const KifuNode* p = g.record().head()->next; p; p = p->next)
+        s += (p->move.type == NodeMove ? ToUsi(p->move) : "type " + std::to_string(p->move.type)) + " " +
+             std::to_string(p->seconds) + "\n";
+    return s;
+}
+
+// The saved game comes back as the CSA file of the same game reads: its start
+// position, every move with its seconds and the resignation; the names stay
+// unread.
+TEST(QkrReader, ReadsThePositionAndTheRecord) {
     GameData g;
     g.SetName(0, "old");
     KifuMemoryInStream in(Fixture("kyo_ochi_game.qkr"));
     ASSERT_EQ(g.ReadQkr(in), 1);
-    EXPECT_EQ(g.record().count(), 1);
-    EXPECT_EQ(g.index(), 0);
+    EXPECT_EQ(Nodes(g), "3c3d 1\n7g7f 2\n2b8h+ 3\n7i8h 4\nB*4e 65\ntype " + std::to_string(NodeToryo) + " 0\n");
     EXPECT_EQ(g.name[0], "");
+    EXPECT_EQ(g.name[1], "");
     Banmen want;
     want.Init(KyoOchi);
-    EXPECT_EQ(ToSfen(g.position()), ToSfen(want));
-    EXPECT_EQ(g.position().code(), 0) << "the reader does not detect the handicap";
+    EXPECT_EQ(ToSfen(g.StartPosition()), ToSfen(want));
+    EXPECT_EQ(g.StartPosition().code(), 0) << "the reader does not detect the handicap";
+    GameData csa;
+    KifuMemoryInStream csa_in(Fixture("kyo_ochi_game.csa"));
+    ASSERT_EQ(csa.ReadCsa(csa_in), 1);
+    EXPECT_EQ(Nodes(g), Nodes(csa));
+    EXPECT_EQ(g.index(), csa.index());
+    EXPECT_EQ(ToSfen(g.position()), ToSfen(csa.position()));
 }
 
 // A king is no piece in hand.  The position has gote's king alone on the

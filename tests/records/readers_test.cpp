@@ -225,6 +225,21 @@ std::vector<Case> Cases() {
                      "\n<teban>",
                  0, 0, 11, "<ban> holds <teban> where </ban> belongs"});
     c.push_back({"qkr: unclosed teban", Qkr, "<teban>sente", 0, 0, 1, "the file ends inside <teban>"});
+    // The record between the "$" marks, read as CSA lines on the blocks' position.
+    const std::string Kifu = "<teban>sente</teban>\n$\n<kifu start=sente>\n";
+    c.push_back({"qkr: moves, times and a result", Qkr, Kifu + "+7776FU,T5\n-3334FU,T0\n%TORYO\n</kifu>\n$\n", 1, 3});
+    c.push_back({"qkr: a comment line is no move", Qkr, Kifu + "+7776FU,T5\n'%CHUDAN,'x\n</kifu>\n$\n", 1, 1});
+    c.push_back({"qkr: a $ group without a record", Qkr, "$\n+7776FU\n$<teban>sente</teban>", 1, 0});
+    c.push_back({"qkr: a piece that is not on the square", Qkr, Kifu + "+7776FU,T1\n-3334KA,T2\n</kifu>\n$\n", 0, 0, 5,
+                 "-3334KA is no move of the position"});
+    c.push_back({"qkr: a move the piece cannot make", Qkr, Kifu + "+7775FU\n</kifu>\n$\n", 0, 0, 4,
+                 "+7775FU is no legal move of the position"});
+    c.push_back({"qkr: a word that is no move line", Qkr, Kifu + "+7776FU\nhello\n</kifu>\n$\n", 0, 0, 5,
+                 "hello is no move, result or time"});
+    c.push_back({"qkr: a time before the first move", Qkr, Kifu + "T3\n+7776FU\n</kifu>\n$\n", 0, 0, 4,
+                 "a move time before the first move"});
+    c.push_back({"qkr: a move time too long", Qkr, Kifu + "+7776FU,T99999999999\n</kifu>\n$\n", 0, 0, 4,
+                 "a move time of T99999999999 is longer than a record keeps"});
     // First version
     Banmen even;
     c.push_back({"ver1: empty", Ver1, "", 0, 0, 0, "the file ends inside its header (46 bytes)"});

@@ -98,7 +98,9 @@ TEST(RoundTrip, QkrPositionSurvivesNamesWithTheFormatsMarks) {
             GameData back;
             KifuMemoryInStream in(out.data());
             ASSERT_EQ(back.ReadQkr(in), 1) << out.data();
-            EXPECT_EQ(ToSfen(back.position()), ToSfen(position_only ? g.position() : g.StartPosition())) << out.data();
+            EXPECT_EQ(ToSfen(back.position()), ToSfen(g.position())) << out.data();
+            EXPECT_EQ(ToSfen(back.StartPosition()), ToSfen(position_only ? g.position() : g.StartPosition()));
+            EXPECT_EQ(back.record().count(), position_only ? 1 : g.record().count()) << out.data();
         }
     }
 }
