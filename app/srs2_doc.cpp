@@ -1,3 +1,4 @@
+#include "app/view/view_commands.h"
 #include "app/srs2_doc.h"
 
 #include <memory>
@@ -13,11 +14,6 @@ namespace {
 constexpr int ModesViewEditTsume = 1 << ModeViewing | 1 << ModeEdit | 1 << ModeTsume;
 constexpr int ModesEditTsume = 1 << ModeEdit | 1 << ModeTsume;
 constexpr int ModesViewEdit = 1 << ModeViewing | 1 << ModeEdit;
-
-constexpr int FlagThinking = 0x10;
-constexpr int FlagSuspended = 0x40;
-constexpr int FlagSaveRefused = 0x80;
-constexpr int FlagsRefuseTakeBack = 0xf00;
 
 // View commands whose enabling rule the document gives.
 constexpr int GameNormalCommand = 32771, GameDojoCommand = 32773, NewGameCommand3 = 32776, NewGameCommand4 = 32782;
@@ -158,7 +154,7 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
     case command::FileNew: return low == ModeViewing || low == ModeEdit || low == ModeTsume;
     case command::FileOpen: return OpenAllowed();
     case command::FileSave:
-    case command::FileSavePosition: return (mode & FlagSaveRefused) == 0;
+    case command::FileSavePosition: return (mode & mode_flag::NoSave) == 0;
     case command::EditTeban:
     case command::EditSwapSides:
     case command::EditBoardToSente:
@@ -173,10 +169,10 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
     case NewGameCommand4: return IsModeAllowed(ModesViewEditTsume);
     case EditEndCommand: return IsModeAllowed(ModesEditTsume);
     case ViewEditCommand: return IsModeAllowed(ModesViewEdit);
-    case SaveViewEditCommand: return (mode & FlagSaveRefused) == 0 && IsModeAllowed(ModesViewEdit);
+    case SaveViewEditCommand: return (mode & mode_flag::NoSave) == 0 && IsModeAllowed(ModesViewEdit);
     case TsumeCommand: return mode == ModeTsume;
     case command::GameMatta: {
-        if (low != ModeGame || (mode & FlagsRefuseTakeBack) || !game_.takeback_allowed) return false;
+        if (low != ModeGame || (mode & mode_flag::RefuseTakeBack) || !game_.takeback_allowed) return false;
         const int side = game_.position().side() & 1;
         if (game_.player[side] == 0) return recorded >= 2;
         return game_.player[1 - side] == 0 && recorded >= 1;
@@ -184,7 +180,7 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
     default:
         if (id >= command::KifuFirst && id <= command::KifuLast)
             return recorded >= 1 &&
-                   (low == ModeViewing || low == ModeEdit || (low == ModeTsume && !(mode & FlagThinking)));
+                   (low == ModeViewing || low == ModeEdit || (low == ModeTsume && !(mode & mode_flag::Thinking)));
         return false;
     }
 }
@@ -332,7 +328,7 @@ CSRS2Doc::OpenResult CSRS2Doc::OpenDocument(const std::string& path) {
     }
     KeepFormat(format);
     record_folder_ = FolderOf(path);
-    game_.mode &= ~FlagSuspended;  // a suspended game is given up
+    game_.mode &= ~mode_flag::Suspended;  // a suspended game is given up
     modified_ = false;
     game_.SetFileName(path.c_str());
     SetPathName(path);

@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "app/view/view_commands.h"
 #include "app/design_data.h"
 #include "app/main_frame.h"
 #include "app/srs2_app.h"
@@ -23,7 +24,6 @@ namespace {
 const char TemporaryImageMessage[] = "メモリが確保できません";
 
 // The blindfold display bit of the GameMode word.
-constexpr int BlindfoldMode = 0x4000;
 
 // Palette slots of the board's coordinates: light edge, dark edge, face.
 constexpr uint8_t LabelLightSlot = 13, LabelDarkSlot = 10, LabelSlot = 12;
@@ -204,7 +204,7 @@ void CSRS2View::DrawBoard() {
 
 void CSRS2View::DrawPieces() {
     if (!m_pDesign || !m_pBackBuffer || !m_pictures.Pieces()) return;
-    const int blind = (Game().mode & BlindfoldMode) ? m_nBlindLevel : -1;
+    const int blind = (Game().mode & mode_flag::Blindfold) ? m_nBlindLevel : -1;
     DrawPosition(*m_pBackBuffer, m_pictures, m_pDesign->current, m_nSizeIndex, Game().position().board(),
                  m_bNormalOrientation != 0, blind);
 }
@@ -215,7 +215,7 @@ void CSRS2View::DrawStandSlot(int side, int kind) {
     if (!board || !sheet) return;
     const StandRect& r = m_rcStand[side * 8 + kind];
     RestoreArea(*m_pBackBuffer, *board, m_pDesign->current, r.left, r.top, r.Width(), r.bottom - r.top);
-    const int blind = (Game().mode & BlindfoldMode) ? m_nBlindLevel : -1;
+    const int blind = (Game().mode & mode_flag::Blindfold) ? m_nBlindLevel : -1;
     int column, count;
     ShownHand(kind, Game().position().hand(side, kind), blind, column, count);
     const int row = (side == 0) == (m_bNormalOrientation != 0) ? 0 : 1;
@@ -238,7 +238,7 @@ void CSRS2View::DrawSquare(int file, int rank, bool flush, bool highlight) {
         } else {
             RestoreArea(*m_pBackBuffer, *board, l, x, y, w, h);
         }
-        const int blind = (Game().mode & BlindfoldMode) ? m_nBlindLevel : -1;
+        const int blind = (Game().mode & mode_flag::Blindfold) ? m_nBlindLevel : -1;
         DrawSquarePiece(*m_pBackBuffer, *sheet, l, g, x, y,
                         ShownBoardCode(Game().position().square(file, rank), normal, blind));
         if (flush) repaint(QRect(x + (w - g) / 2, y + (h - g) / 2, g, g));

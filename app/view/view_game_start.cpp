@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/view/view_commands.h"
 #include "app/computer/comp_call.h"
 #include "app/dialogs/dojo_dialog.h"
 #include "app/dialogs/dojo_first_rank_dialog.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr const char* ComputerName = "翠嶺将棋２";
 
 // GameMode flags of a game.
-constexpr int ModeLevelUpGame = 0x2000;  // a normal game at the highest selectable level
-constexpr int ModeDojoGame = 0x10000;
-constexpr int ModeMateBattle = 0x20000;
-constexpr int ModeStrengthTest = 0x40000;
 constexpr int ModeRecordFlag = 0x80;  // the one flag a game's end keeps
 
 // The level that a win at the highest selectable level unlocks last.
@@ -150,7 +147,7 @@ void CSRS2View::OnGameNormal() {
     g.takeback_allowed = 1;
     g.game_start = 0;
     g.engine_strategy = g.preferred_strategy;
-    SetMode(level == g.max_level ? ModeLevelUpGame | ModeGame : ModeGame);
+    SetMode(level == g.max_level ? mode_flag::LevelUpGame | ModeGame : ModeGame);
     StartGame("r7n" + std::to_string(g.book_size), 0);
 }
 
@@ -228,7 +225,7 @@ void CSRS2View::OnGameDojo() {
     g.takeback_allowed = 0;
     g.game_start = 0;
     g.engine_strategy = 0;
-    SetMode(ModeDojoGame | ModeGame);
+    SetMode(mode_flag::DojoGame | ModeGame);
     StartGame(DojoBook, 0);
 }
 
@@ -236,7 +233,7 @@ void CSRS2View::StartGame(const std::string& book_name, int tsume_hash) {
     GameData& g = Game();
     const Banmen& position = g.position();
     const bool mate_problem = position.code() == TsumeShogi && !HasSenteKing(position);
-    if (!position.IsValidForPlay() || (mate_problem && !(g.mode & ModeMateBattle))) {
+    if (!position.IsValidForPlay() || (mate_problem && !(g.mode & mode_flag::MateBattle))) {
         Tell(this, "局面が不正です", platform::MB_ICONEXCLAMATION);
         SetMode(ModeEdit);
         return;
@@ -280,7 +277,7 @@ int CSRS2View::EndGame(int type) {
 
     const int old_mode = g.mode;
     const int mover = g.position().side() & 1;
-    if (old_mode & ModeMateBattle) {
+    if (old_mode & mode_flag::MateBattle) {
         if (g.player[mover] == 1 && (type == NodeToryo || type == NodeLose)) type = NodeTsumi;
         if (g.player[mover] == 0 && type == NodeLose) type = 16;
     }
@@ -290,7 +287,7 @@ int CSRS2View::EndGame(int type) {
     if (greetings && type == NodeTsumi) voices->SayPhrase(PhraseMate);
 
     const bool against_computer = (g.player[0] == 1 && g.player[1] == 0) || (g.player[0] == 0 && g.player[1] == 1);
-    if (greetings && !(old_mode & (ModeMateBattle | ModeStrengthTest)) && against_computer)
+    if (greetings && !(old_mode & (mode_flag::MateBattle | mode_flag::StrengthTest)) && against_computer)
         PlayEndGreetings(type, winner);
 
     SetMode(old_mode & ModeRecordFlag);
@@ -300,9 +297,9 @@ int CSRS2View::EndGame(int type) {
 
     if (against_computer) {
         const int outcome = winner < 0 ? DojoOther : g.player[winner] == 1 ? DojoLoss : DojoWin;
-        if (old_mode & ModeLevelUpGame)
+        if (old_mode & mode_flag::LevelUpGame)
             CheckLevelUp(outcome);
-        else if (old_mode & ModeDojoGame)
+        else if (old_mode & mode_flag::DojoGame)
             UpdateDojoRank(outcome);
     }
     return 0;
