@@ -1,5 +1,7 @@
 #include "app/srs2_app.h"
 
+#include "app/dialogs/start_menu_dialog.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <new>
@@ -193,6 +195,7 @@ bool CSRS2App::CreateFrame() {
     // The frame makes its centre while it builds itself (parent is the frame).
     hooks.make_board = [this](QWidget* parent) -> QWidget* {
         view_ = new CSRS2View(*this, *doc_, dynamic_cast<CMainFrame*>(parent), parent);
+        view_->SetStartMenuRunner(options_.run_start_menu ? options_.run_start_menu : RunStartMenuDialog);
         return view_;
     };
     frame_ = std::make_unique<CMainFrame>(*profile_, std::move(hooks));

@@ -46,6 +46,10 @@ struct StartupOptions {
     std::function<void(platform::WindowHandle)> measure_speed;
     // Opens a page or file in the desktop's application.
     std::function<bool(const std::string&)> open_with_desktop = platform::OpenWithDesktop;
+    // Runs the start menu for the view with the show-at-start option (which
+    // it may change) and returns the chosen item 0..12 or -1; empty: the
+    // start-menu dialog.
+    std::function<int(CSRS2View& view, int& show_start_menu)> run_start_menu;
     bool show_window = true;
 };
 

@@ -13,6 +13,8 @@
 //   view_timer.cpp       the clocks' timer, byoyomi, the notice box calls
 //   view_game_start.cpp  game start and end, level-up, dojo ranks
 //   view_navigate.cpp    stepping through the record, replay, move list
+//   view_options.cpp     the settings sheet
+//   view_print.cpp       printing the record, print preview and set-up
 // Each area keeps its members in its own section below.
 #pragma once
 
@@ -430,4 +432,22 @@ private:
     CKifuWindow* m_pKifuWindow = nullptr;  // a child of the view, deleted with it
     int m_nReplayDirection = 0;
     int m_nReplayCountdown = 0;
+
+public:
+    // ==== Settings (view_options.cpp) ====
+    // Command 32784 and start-menu item 10: the settings sheet, modal.
+    void OnOptions();
+
+private:
+    // ==== Settings: members ====
+
+public:
+    // ==== Printing (view_print.cpp) ====
+    // Commands 57607, 57609 and 57606.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+
+private:
+    // ==== Printing: members ====
 };

@@ -73,6 +73,10 @@ void CSRS2View::OnCommand(int id) {
     case command::KifuForward: OnKifuForward(); break;
     case command::KifuLast: OnKifuLast(); break;
     case command::EditEnd: OnEditEnd(); break;
+    case command::Options: OnOptions(); break;
+    case command::FilePrint: OnFilePrint(); break;
+    case command::FilePrintPreview: OnFilePrintPreview(); break;
+    case command::FilePrintSetup: OnFilePrintSetup(); break;
     default: break;  // the commands without a handler do nothing
     }
 }
@@ -187,6 +191,7 @@ void CSRS2View::OnStartMenuChoice(int item) {
     switch (item) {
     case 0: OnGameNormal(); break;
     case 2: OnGameDojo(); break;
+    case 10: OnOptions(); break;
     case 11:
         if (frame_) QMetaObject::invokeMethod(frame_, &QWidget::close, Qt::QueuedConnection);
         break;

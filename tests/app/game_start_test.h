@@ -93,6 +93,7 @@ protected:
 
     StartupOptions Options() {
         StartupOptions o;
+        o.run_start_menu = [](CSRS2View&, int&) { return -1; };  // no start menu in these tests
         o.instance_name = "suirei-gs-" + std::to_string(getpid()) + "-" + TestName();
         o.install_folder = install_;
         o.physical_memory_mb = [] { return int64_t{1024}; };

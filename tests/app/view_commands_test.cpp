@@ -22,7 +22,7 @@ std::set<int> Enabled(const CommandState& s) {
     return out;
 }
 
-const std::set<int> Always = {KifuWindow, ReverseBoard};
+const std::set<int> Always = {KifuWindow, ReverseBoard, Options, FilePrint, FilePrintPreview, FilePrintSetup};
 const std::set<int> Navigation = {KifuFirst, KifuRewind, KifuPrev, KifuStop, KifuNext, KifuForward, KifuLast};
 
 std::set<int> Join(std::initializer_list<std::set<int>> sets) {

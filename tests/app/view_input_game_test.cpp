@@ -85,6 +85,7 @@ protected:
     // engine; no sound card and no speed measurement.
     void StartProgram() {
         StartupOptions o;
+        o.run_start_menu = [](CSRS2View&, int&) { return -1; };  // no start menu in these tests
         o.instance_name = "suirei-view-game-" + std::to_string(getpid());
         o.install_folder = Install;
         o.physical_memory_mb = [] { return int64_t{1024}; };
