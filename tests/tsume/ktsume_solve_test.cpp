@@ -22,6 +22,9 @@ struct ProblemFile {
     int min_length;  // the shortest line a problem of the file may give
     int min_count;   // the rows that must be solved in every build
     bool stated;     // the length column is the line this solver extracts
+    // The table and the time limit of each solve.
+    std::uint64_t kb = ktsumetest::TestKB;
+    int limit_cs = 1000;
 };
 
 void PrintTo(const ProblemFile& f, std::ostream* os) { *os << f.name; }
@@ -35,7 +38,7 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
         // The longest are left to the benchmark in the slow builds.
         if (Sanitized && pr.length > 35) continue;
         ++count;
-        const ktsumetest::Solved s = ktsumetest::Solve(pr.sfen);
+        const ktsumetest::Solved s = ktsumetest::Solve(pr.sfen, GetParam().limit_cs, GetParam().kb);
         ASSERT_EQ(s.result, KTsumeResultMate);
         EXPECT_TRUE(ktsumetest::ValidMatingLine(pr.sfen, s.line)) << ktsumetest::LineText(s.line);
         EXPECT_GE(static_cast<int>(s.line.size()), GetParam().min_length);
@@ -51,11 +54,15 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
 // interposition may be shorter than the checker's count); long_mates.txt:
 // lines of 25 to 61 plies; game_mates.txt: mates found in the match games
 // kept under data/games (tools/mateproblems/game_mates.py), lines of 15
-// plies and more.  The last two state the line this solver extracts.
+// plies and more; compositions.txt: classical problems of more than 40
+// plies, solved with a 64 MB table (they run out of the small one).  The
+// last three state the line this solver extracts.
 INSTANTIATE_TEST_SUITE_P(Files, KTsumeProblems,
                          ::testing::Values(ProblemFile{"Problems", "mate_problems.txt", 1, 10, false},
                                            ProblemFile{"LongMates", "ktsume/long_mates.txt", 25, 10, true},
-                                           ProblemFile{"GameMates", "ktsume/game_mates.txt", 15, 3, true}),
+                                           ProblemFile{"GameMates", "ktsume/game_mates.txt", 15, 3, true},
+                                           ProblemFile{"Compositions", "ktsume/compositions.txt", 41, Sanitized ? 0 : 1,
+                                                       true, 64 * 1024, 3000}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KTsumeSolve, FutileInterpositionCut) {

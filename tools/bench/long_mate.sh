@@ -7,15 +7,16 @@
 # those peers are installed.
 #   tools/bench/long_mate.sh SRTOOL [SECONDS] [FILE...]
 # SECONDS is each program's limit per position (default 30); the files
-# default to tests/tsume/data/ktsume/long_mates.txt and game_mates.txt (the mates from the
-# match games).  Output: one row a position.
+# default to tests/tsume/data/ktsume/long_mates.txt, compositions.txt (classical problems of
+# more than 40 plies) and game_mates.txt (the mates from the match games).  Output: one row a position.
 set -uo pipefail
 srtool=$(realpath "${1:?usage: long_mate.sh SRTOOL [SECONDS] [FILE...]}")
 seconds=${2:-30}
 shift $(( $# >= 2 ? 2 : 1 ))
 cd "$(dirname "$0")/../.."
 files=("$@")
-[ ${#files[@]} -gt 0 ] || files=(tests/tsume/data/ktsume/long_mates.txt tests/tsume/data/ktsume/game_mates.txt)
+[ ${#files[@]} -gt 0 ] || files=(tests/tsume/data/ktsume/long_mates.txt tests/tsume/data/ktsume/compositions.txt
+    tests/tsume/data/ktsume/game_mates.txt)
 gps=/usr/games/gpsusi
 fsf=/usr/games/fairy-stockfish
 ms=$((seconds * 1000))
