@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/dialogs/dojo_dialog.h"
 #include "app/dialogs/normal_game_dialog.h"
+#include "app/dialogs/option_sheet.h"
 #include "app/dialogs/start_menu_dialog.h"
 #include "app/dialogs/start_menu_wnd.h"
 #include "app/main_frame.h"
@@ -125,7 +126,7 @@ TEST_F(StartMenuAppTest, FileNewShowsTheMenuAndTheViewActsOnEachChoice) {
         int press, release;
         const char* dialog;  // the dialog that comes next ("" none)
     } cases[] = {
-        {"normal game", 0, 0, "normal"},        {"dojo", 2, 2, "dojo"}, {"settings", 10, 10, ""},
+        {"normal game", 0, 0, "normal"},        {"dojo", 2, 2, "dojo"}, {"settings", 10, 10, "settings"},
         {"pressed 0, released on 2", 0, 2, ""}, {"close", 11, 11, ""},
     };
     for (const Case& c : cases) {
@@ -148,6 +149,7 @@ TEST_F(StartMenuAppTest, FileNewShowsTheMenuAndTheViewActsOnEachChoice) {
             if (!w) return;
             if (dynamic_cast<CNormalGameDialog*>(w)) came = "normal";
             if (dynamic_cast<CDojoDialog*>(w)) came = "dojo";
+            if (dynamic_cast<COptionSheet*>(w)) came = "settings";
             if (!came.empty()) Escape(*w);
         });
         timer->start(10);
