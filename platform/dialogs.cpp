@@ -107,17 +107,13 @@ private:
 };
 
 QtDialogs g_qt_dialogs;
-DialogSeam* g_seam = nullptr;
+SeamSlot<DialogSeam> g_seam(g_qt_dialogs);
 
 }  // namespace
 
-DialogSeam& Dialogs() { return g_seam ? *g_seam : g_qt_dialogs; }
+DialogSeam& Dialogs() { return g_seam.Get(); }
 
-DialogSeam* SetDialogs(DialogSeam* seam) {
-    DialogSeam* old = g_seam;
-    g_seam = seam;
-    return old;
-}
+DialogSeam* SetDialogs(DialogSeam* seam) { return g_seam.Set(seam); }
 
 std::string QtFilterFromWindowsFilter(const std::string& filter) {
     std::vector<std::string> parts;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/seam.h"
+
 class QWidget;
 
 namespace platform {
@@ -83,15 +85,6 @@ private:
 };
 
 // Installs a seam for the lifetime of the object.
-class ScopedDialogs {
-public:
-    explicit ScopedDialogs(DialogSeam& seam) : previous_(SetDialogs(&seam)) {}
-    ~ScopedDialogs() { SetDialogs(previous_); }
-    ScopedDialogs(const ScopedDialogs&) = delete;
-    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
-
-private:
-    DialogSeam* previous_;
-};
+using ScopedDialogs = ScopedSeam<DialogSeam, SetDialogs>;
 
 }  // namespace platform

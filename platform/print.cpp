@@ -29,17 +29,13 @@ public:
 };
 
 QtPrinting g_qt_printing;
-PrintSeam* g_seam = nullptr;
+SeamSlot<PrintSeam> g_seam(g_qt_printing);
 
 }  // namespace
 
-PrintSeam& Printing() { return g_seam ? *g_seam : g_qt_printing; }
+PrintSeam& Printing() { return g_seam.Get(); }
 
-PrintSeam* SetPrinting(PrintSeam* seam) {
-    PrintSeam* old = g_seam;
-    g_seam = seam;
-    return old;
-}
+PrintSeam* SetPrinting(PrintSeam* seam) { return g_seam.Set(seam); }
 
 bool ScriptedPrinting::AskPrinter(QWidget*, QPrinter& printer) {
     ++asked;

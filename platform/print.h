@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/seam.h"
+
 class QPrinter;
 class QWidget;
 
@@ -49,15 +51,6 @@ public:
 };
 
 // Installs a seam for the lifetime of the object.
-class ScopedPrinting {
-public:
-    explicit ScopedPrinting(PrintSeam& seam) : previous_(SetPrinting(&seam)) {}
-    ~ScopedPrinting() { SetPrinting(previous_); }
-    ScopedPrinting(const ScopedPrinting&) = delete;
-    ScopedPrinting& operator=(const ScopedPrinting&) = delete;
-
-private:
-    PrintSeam* previous_;
-};
+using ScopedPrinting = ScopedSeam<PrintSeam, SetPrinting>;
 
 }  // namespace platform
