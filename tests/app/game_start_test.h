@@ -136,6 +136,14 @@ protected:
         wave_ = nullptr;
     }
 
+    // The fixture's program runs without its window: ends it so that a run
+    // with the window follows on the same profile, with the built pictures
+    // in the install folder.
+    void StopForWindowRun() {
+        Stop();
+        fs::create_directory_symlink(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps");
+    }
+
     // The new-game commands as the user gives them: only when no game runs
     // (one that does is ended first, its message left out), and the first
     // turn handed over before the test goes on.

@@ -149,9 +149,7 @@ protected:
     void SetUp() override {
         GameStartTest::SetUp();
         if (HasFatalFailure()) return;
-        // The fixture's program runs without its window: this one with it.
-        Stop();
-        fs::create_directory_symlink(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps");
+        StopForWindowRun();
         StartWindow();
     }
 

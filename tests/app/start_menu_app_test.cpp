@@ -34,11 +34,8 @@ protected:
     void SetUp() override {
         GameStartTest::SetUp();
         if (HasFatalFailure()) return;
-        // The fixture's run has no window and no start menu: this one has
-        // both, on the same profile.
-        Stop();
-        std::filesystem::create_directory_symlink(std::filesystem::path(SR_BIN_DIR) / "bitmaps",
-                                                  std::filesystem::path(install_) / "bitmaps");
+        // This run has the start menu too.
+        StopForWindowRun();
     }
     void TearDown() override {
         if (app_ && app_->Frame() && app_->Frame()->isVisible()) Exit();

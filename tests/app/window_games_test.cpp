@@ -48,11 +48,7 @@ protected:
     void SetUp() override {
         GameStartTest::SetUp();
         if (HasFatalFailure()) return;
-        // The program of the fixture runs without its window: this one runs
-        // with it, on the same profile.
-        Stop();
-        std::filesystem::create_directory_symlink(std::filesystem::path(SR_BIN_DIR) / "bitmaps",
-                                                  std::filesystem::path(install_) / "bitmaps");
+        StopForWindowRun();
         engine().SetDefault(fake_engine::Think{});
         StartWindow();
     }
