@@ -1,4 +1,4 @@
-# The built program under a virtual X server (skipped only without xvfb-run).
+# The built program under a virtual X server (skipped only without Xvfb).
 add_test(NAME app_e2e_start_quit
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/e2e_start_quit.sh $<TARGET_FILE:suirei>
           ${CMAKE_CURRENT_BINARY_DIR}/artefacts)
