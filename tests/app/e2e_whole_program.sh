@@ -1,0 +1,414 @@
+#!/usr/bin/env bash
+# The whole program as a new user meets it, under a virtual X server with a
+# fresh profile, driven with the keyboard as a user would: start-up, a normal
+# game (moves with the keyboard cursor, suspend, resume, save), a dojo game
+# (first rank, moves, save), reopening the first record, and the menu's exit.
+# Screenshots of every step go to the artefacts folder; the saved records and
+# the profile are checked afterwards.
+#   e2e_whole_program.sh SUIREI ARTEFACT_DIR
+set -euo pipefail
+suirei=$1
+artefacts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (scripts/deps.sh installs it)"
+  exit 77
+fi
+for tool in xdotool import convert compare identify iconv python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+
+mkdir -p "$artefacts"
+rm -f "$artefacts"/whole_*.png
+home=$(mktemp -d "${TMPDIR:-/tmp}/suirei-whole.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/config" "$home/runtime" "$home/tmp" "$home/records"
+chmod 700 "$home/runtime"
+
+# Finds the board picture of the current design on a screenshot: the board
+# view draws the design's picture unscaled, so its top rows appear on the
+# screen exactly as in the bitmap.  Prints "design size x y square-w square-h
+# board-x board-y" (the picture's top-left corner on the screen, the square
+# size and the board's corner in the picture, from the design file), or
+# "menu x y" for the start menu's item 0 centre with --menu-item0.
+cat > "$home/locate.py" <<'PYTHON'
+import struct, subprocess, sys
+
+def designs(data_dir):
+    out = []
+    for raw in open(data_dir + "/configV5.dat", "rb").read().decode("cp932").splitlines():
+        f = raw.split()
+        if not f:
+            continue
+        if f[0] == "%koma":
+            break
+        if f[0] == "%number":
+            out.append({"sizes": [], "menu": []})
+        elif f[0] == "%data" and out and len(f) > 10 and f[2].endswith(".bmp"):
+            n = list(map(int, f[3:11]))
+            out[-1]["sizes"].append({"picture": f[2], "w": n[4], "h": n[5], "bx": n[6], "by": n[7]})
+        elif f[0] == "%menuitem" and out:
+            out[-1]["menu"].append(list(map(int, f[1:5])))
+    return out
+
+def bmp_rows(path, count):
+    d = open(path, "rb").read()
+    off, = struct.unpack_from("<I", d, 10)
+    hs, w, h, _, bpp = struct.unpack_from("<IiiHH", d, 14)
+    if bpp != 8:
+        return w, []
+    pal = d[14 + hs:off]
+    colours = [bytes((pal[4 * i + 2], pal[4 * i + 1], pal[4 * i])) for i in range(len(pal) // 4)]
+    stride = (w + 3) & ~3
+    rows = []
+    for y in range(count):
+        src = y if h < 0 else abs(h) - 1 - y
+        rows.append(b"".join(colours[i] for i in d[off + src * stride:off + src * stride + w]))
+    return w, rows
+
+def screen(path):
+    w, h = map(int, subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
+                                   check=True).stdout.split())
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return [raw[y * 3 * w:(y + 1) * 3 * w] for y in range(h)]
+
+def find(rows, picture):
+    pw, prows = picture
+    if not prows:
+        return None
+    for y in range(len(rows) - len(prows)):
+        start = 0
+        while True:
+            x3 = rows[y].find(prows[0], start)
+            if x3 < 0:
+                break
+            start = x3 + 1
+            if x3 % 3 == 0 and all(rows[y + r][x3:x3 + 3 * pw] == prows[r] for r in range(1, len(prows))):
+                return x3 // 3, y
+    return None
+
+data, bitmaps = sys.argv[1], sys.argv[2]
+table = designs(data)
+if sys.argv[3] == "--menu-item0":
+    l, t, r, b = table[int(sys.argv[4])]["menu"][0]
+    print((l + r) // 2, (t + b) // 2)
+    sys.exit(0)
+rows = screen(sys.argv[3])
+for d, design in enumerate(table):
+    for s, size in enumerate(design["sizes"]):
+        at = find(rows, bmp_rows(bitmaps + "/" + size["picture"], 10))
+        if at:
+            print(d, s, at[0], at[1], size["w"], size["h"], size["bx"], size["by"])
+            sys.exit(0)
+sys.exit(1)
+PYTHON
+
+cat > "$home/session.sh" <<'SESSION'
+set -euo pipefail
+suirei=$1 artefacts=$2 home=$3
+bin=$(dirname "$suirei")
+title='翠嶺将棋２Olva段位戦記'
+records=$home/records
+program=""
+shot_number=0
+
+windows() {
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null || true)'"
+  done
+}
+# Also from inside $(...): everything goes to standard error.
+fail() {
+  {
+    echo "FAIL: $*"
+    echo "--- windows on screen"
+    windows
+    import -window root "$artefacts/whole_failure.png" 2>/dev/null && echo "screen: $artefacts/whole_failure.png"
+    echo "--- the program's output"
+    cat "$home/suirei.log" 2>/dev/null || true
+  } >&2
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  exit 1
+}
+shot() {
+  shot_number=$((shot_number + 1))
+  local file
+  file=$(printf '%s/whole_%02d_%s.png' "$artefacts" "$shot_number" "$1")
+  import -window root "$file"
+  echo "screenshot: $file"
+}
+alive() { kill -0 "$program" 2>/dev/null || fail "the program ended: $(tail -5 "$home/suirei.log")"; }
+
+# The first visible window whose whole name matches, within LIMIT tenths of a second.
+wait_window() {
+  local pattern=$1 limit=$2 w
+  for _ in $(seq 1 "$limit"); do
+    alive
+    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  local window=$1 limit=$2
+  for _ in $(seq 1 "$limit"); do
+    xdotool getwindowname "$window" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$window" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+frame() { wait_window "^.* - $title\$" 50 || fail "no main window"; }
+# Menu key MNEMONIC... on the main window (Alt+MENU then the item's letter).
+menu() {
+  local f
+  f=$(frame)
+  xdotool windowfocus --sync "$f"
+  xdotool key --clearmodifiers "alt+$1"
+  sleep 0.3
+  xdotool key "$2"
+}
+
+# ---- the board on the screen
+# Where the design's picture is (see locate.py); sets design, origin, square.
+locate_board() {
+  local shotfile=$home/locate.png found
+  for _ in $(seq 1 20); do
+    import -window root "$shotfile"
+    if found=$(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" "$shotfile"); then
+      read -r design size ox oy sw sh bx by <<< "$found"
+      board_x=$((ox + bx)) board_y=$((oy + by))
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "no board picture of any design on the screen"
+}
+# Gives the board view the keyboard focus: a click on the picture's top-left
+# corner (the view's background, neither a square nor a stand).
+focus_view() {
+  xdotool windowfocus --sync "$(frame)"
+  xdotool mousemove "$((ox + 3))" "$((oy + 3))" click 1
+  sleep 0.1
+}
+# The keyboard cursor's square as "FILE RANK" when its frame (palette slot 249,
+# red) is on the screen, else nothing.
+cursor_square() {
+  local shotfile=$home/cursor.png box
+  import -window root "$shotfile"
+  box=$(convert "$shotfile" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
+          -define connected-components:verbose=true -connected-components 8 null: |
+        awk -v want="${sw}x${sh}" 'NR > 1 && $NF ~ /255,255,255/ && $2 ~ "^" want "[+]" {print $2; exit}')
+  [ -n "$box" ] || return 0
+  local x y
+  x=$(echo "$box" | cut -d+ -f2) y=$(echo "$box" | cut -d+ -f3)
+  echo "$((9 - (x - board_x) / sw)) $((1 + (y - board_y) / sh))"
+}
+# Waits until the user is to move: the view accepts the cursor keys only
+# then, and the first accepted key shows the cursor where it was.
+wait_turn() {
+  local limit=$1 at=""
+  for _ in $(seq 1 "$limit"); do
+    alive
+    at=$(cursor_square)
+    [ -n "$at" ] && { echo "$at"; return 0; }
+    xdotool key Up
+    sleep 0.1
+  done
+  fail "the user's turn did not come within $((limit / 5)) s (or the view has no keyboard focus)"
+}
+# Walks the shown cursor from FILE RANK to TO_FILE TO_RANK (Left raises the file).
+walk() {
+  local f=$1 r=$2 tf=$3 tr=$4 keys=()
+  while [ "$f" -lt "$tf" ]; do keys+=(Left); f=$((f + 1)); done
+  while [ "$f" -gt "$tf" ]; do keys+=(Right); f=$((f - 1)); done
+  while [ "$r" -lt "$tr" ]; do keys+=(Down); r=$((r + 1)); done
+  while [ "$r" -gt "$tr" ]; do keys+=(Up); r=$((r - 1)); done
+  [ ${#keys[@]} -eq 0 ] || xdotool key --delay 30 "${keys[@]}"
+}
+# One move with the keyboard cursor, waiting first for the user's turn.
+play() {
+  local from_file=$1 from_rank=$2 to_file=$3 to_rank=$4 limit=$5 at
+  at=$(wait_turn "$limit")
+  walk $at "$from_file" "$from_rank"
+  sleep 0.1
+  at=$(cursor_square)
+  [ "$at" = "$from_file $from_rank" ] || fail "the cursor is at '$at', not at $from_file $from_rank"
+  xdotool key space
+  sleep 0.1
+  [ -z "$(cursor_square)" ] || fail "the piece at $from_file $from_rank was not lifted"
+  walk "$from_file" "$from_rank" "$to_file" "$to_rank"
+  xdotool key space
+  echo "played $from_file$from_rank-$to_file$to_rank"
+}
+# Saves the record with Ctrl+S in Qt's file dialog under PATH.
+save_as() {
+  local path=$1 dialog
+  xdotool windowfocus --sync "$(frame)"
+  xdotool key --clearmodifiers ctrl+s
+  dialog=$(wait_window '^棋譜の保存$' 50) || fail "no save dialog"
+  xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key Return
+  wait_gone "$dialog" 50 || fail "the save dialog stayed open"
+  wait_window "^$(basename "$path") - $title\$" 50 > /dev/null || fail "the title does not name $(basename "$path")"
+  [ -s "$path" ] || fail "nothing saved at $path"
+  echo "saved $path"
+}
+
+# ---- start-up
+"$suirei" > "$home/suirei.log" 2>&1 &
+program=$!
+# Until the main window is up (a fresh profile measures the speed first),
+# answer each message box with Enter (no sound card under the virtual server).
+main=""
+for _ in $(seq 1 300); do
+  alive
+  main=$(xdotool search --onlyvisible --name "^無題 - $title\$" 2>/dev/null | head -1 || true)
+  [ -n "$main" ] && break
+  box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
+  if [ -n "$box" ]; then
+    echo "answering a start-up message box"
+    shot startup_box
+    xdotool windowfocus --sync "$box" key Return || true
+  fi
+  sleep 0.1
+done
+[ -n "$main" ] || fail "no main window within 30 s"
+echo "main window up after $SECONDS s"
+locate_board
+echo "board: design $design size $size picture at $ox,$oy square ${sw}x$sh"
+shot main_window
+
+# ---- a normal game at level 0, the user sente
+menu g n
+dialog=$(wait_window '^通常対局$' 50) || fail "no normal-game dialog"
+xdotool windowfocus --sync "$dialog" key Home
+sleep 0.2
+shot normal_game_dialog
+xdotool key Return
+wait_gone "$dialog" 50 || fail "the normal-game dialog stayed open"
+focus_view
+play 2 7 2 6 50
+play 2 6 2 5 100
+wait_turn 100 > /dev/null
+shot normal_game_moves
+menu g s
+sleep 0.5
+shot normal_game_suspended
+menu g p
+sleep 0.3
+focus_view
+play 3 9 4 8 50
+wait_turn 100 > /dev/null
+menu g s
+sleep 0.3
+save_as "$records/normal.kif"
+shot normal_game_saved
+
+# ---- a dojo game: the first dojo, first challenge (the rank asked first)
+menu g d
+dialog=$(wait_window '^道場破り$' 50) || fail "no dojo dialog"
+shot dojo_dialog
+xdotool windowfocus --sync "$dialog" key Return
+wait_gone "$dialog" 50 || fail "the dojo dialog stayed open"
+dialog=$(wait_window '^あなたの段級位$' 50) || fail "no first-rank dialog"
+shot dojo_first_rank
+xdotool windowfocus --sync "$dialog" key Return
+wait_gone "$dialog" 50 || fail "the first-rank dialog stayed open"
+wait_window "^無題 - $title\$" 50 > /dev/null || fail "the dojo game did not start a new record"
+locate_board
+focus_view
+play 2 7 2 6 150
+play 2 6 2 5 150
+wait_turn 150 > /dev/null
+shot dojo_game_moves
+# A dojo game cannot be suspended (the command is off in dojo games): the
+# user resigns, the result box is answered, and the record is saved.
+menu g t
+box=$(wait_window "^$title\$" 50) || fail "no result box after resigning"
+shot dojo_game_resigned
+xdotool windowfocus --sync "$box" key Return
+wait_gone "$box" 50 || fail "the result box stayed open"
+save_as "$records/dojo.kif"
+
+# ---- open the normal game again
+xdotool windowfocus --sync "$(frame)"
+xdotool key --clearmodifiers ctrl+o
+dialog=$(wait_window '開' 50) || fail "no open dialog"
+xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$records/normal.kif"
+xdotool key Return
+wait_gone "$dialog" 50 || fail "the open dialog stayed open"
+wait_window "^normal.kif - $title\$" 50 > /dev/null || fail "the title does not name normal.kif after opening it"
+shot normal_game_reopened
+
+# ---- exit from the file menu
+menu f x
+for _ in $(seq 1 100); do
+  kill -0 "$program" 2>/dev/null || break
+  box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
+  if [ -n "$box" ]; then
+    echo "answering a question at exit"
+    shot exit_question
+    xdotool windowfocus --sync "$box" key --clearmodifiers alt+n || true
+  fi
+  sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the program did not end within 10 s of the menu's exit"
+status=0
+wait "$program" || status=$?
+program=""
+[ "$status" -eq 0 ] || { cat "$home/suirei.log"; echo "FAIL: the program ended with status $status"; exit 1; }
+echo "ended from the menu after $SECONDS s"
+SESSION
+
+# libxkbcommon-x11 hands strndup buffers that are not terminated (with their
+# length, as strndup allows), which AddressSanitizer's strict string checks
+# take for an overflow: the program under X runs without that check.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
+
+XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
+  timeout 110 "$here/xvfb_session.sh" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
+
+# ---- what the run left behind
+fail() { echo "FAIL: $*"; exit 1; }
+kif() { iconv -f CP932 -t UTF-8 "$1"; }
+# The moves of a record: "number move" for each numbered line.
+moves() { kif "$1" | awk '/^ *[0-9]+ / {print $1, $2}'; }
+
+normal=$home/records/normal.kif
+moves "$normal" > "$home/normal.moves"
+echo "normal game:"; cat "$home/normal.moves"
+kif "$normal" | grep -q '^手合割：平手' || fail "the normal game is not even"
+kif "$normal" | grep -q '^後手：翠嶺将棋２' || fail "the computer is not gote in the normal game"
+# The user's three moves as sente, each answered by the computer.
+[ "$(sed -n 1p "$home/normal.moves")" = "1 ２六歩(27)" ] || fail "move 1 of the normal game"
+[ "$(sed -n 3p "$home/normal.moves")" = "3 ２五歩(26)" ] || fail "move 3 of the normal game"
+[ "$(sed -n 5p "$home/normal.moves")" = "5 ４八銀(39)" ] || fail "move 5 of the normal game"
+[ "$(wc -l < "$home/normal.moves")" -eq 6 ] || fail "the normal game has not 6 moves"
+
+dojo=$home/records/dojo.kif
+moves "$dojo" > "$home/dojo.moves"
+echo "dojo game:"; cat "$home/dojo.moves"
+kif "$dojo" | grep -q '^手合割：' || fail "the dojo record names no handicap"
+# The computer (the handicap giver) moves first; the user's moves follow.
+grep -q '^[0-9]* ２六歩(27)$' "$home/dojo.moves" || fail "the dojo game lacks 2六歩"
+grep -q '^[0-9]* ２五歩(26)$' "$home/dojo.moves" || fail "the dojo game lacks 2五歩"
+[ "$(wc -l < "$home/dojo.moves")" -ge 5 ] || fail "the dojo game has fewer than 5 moves"
+[ "$(tail -1 "$home/dojo.moves" | cut -d' ' -f2)" = "投了" ] || fail "the dojo game does not end with the resignation"
+
+profile="$home/config/MZN/翠嶺将棋２Olva段位戦記.ini"
+[ -f "$profile" ] || { ls -R "$home/config"; fail "no profile at $profile"; }
+cat "$profile"
+grep -q '^User1=' "$profile" || fail "the profile has no User1"
+# The first dojo has a rank now (初段, the first-rank dialog's default) and
+# one loss in its history.
+grep -q '^TrainingCenter=7 2 ' "$profile" || fail "the first dojo is not at 初段 with one loss in the profile"
+grep -q "^File1=$normal\$" "$profile" || fail "the reopened record is not the newest recent file"
+echo "PASS"
