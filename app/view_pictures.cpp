@@ -13,9 +13,17 @@ const char MissingLayoutMessage[] =
 const char MissingSheetMessage[] =
     "必要なビットマップファイルが読み込めません。\nbitmaps フォルダ以下が壊れている可能性があります。";
 
-// The picture name under the folder; null when it does not load, with why
-// naming the file and the reader's reason.
-std::unique_ptr<CDib> LoadPicture(const std::string& folder, const std::string& name, std::string& why) {
+}  // namespace
+
+bool IsPlainPictureName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::unique_ptr<CDib> LoadDesignPicture(const std::string& folder, const std::string& name, std::string& why) {
+    if (!IsPlainPictureName(name)) {
+        why = name + ": not a plain file name in the bitmaps folder";
+        return nullptr;
+    }
     auto dib = std::make_unique<CDib>();
     platform::DiskInputFile file;
     if (!file.Open(folder + name)) {
@@ -28,8 +36,6 @@ std::unique_ptr<CDib> LoadPicture(const std::string& folder, const std::string& 
     }
     return dib;
 }
-
-}  // namespace
 
 DesignData* ViewPictures::ChooseLayout(DesignSet& designs, int& design_setting, int width, int height,
                                        int& size_index) {
@@ -62,12 +68,12 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
     const DesignLayout& layout = design.current;
     const std::string folder = install_folder + "bitmaps/";
     load_error_.clear();
-    board_ = LoadPicture(folder, layout.layout_picture, load_error_);
+    board_ = LoadDesignPicture(folder, layout.layout_picture, load_error_);
     if (!board_) {
         message = MissingLayoutMessage;
         return false;
     }
-    tile_ = LoadPicture(folder, design.background, load_error_);
+    tile_ = LoadDesignPicture(folder, design.background, load_error_);
     if (!tile_) {
         message = MissingLayoutMessage;
         return false;
@@ -78,7 +84,7 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
     if (set) {
         char size[8];
         std::snprintf(size, sizeof size, "%02d", PieceSize(size_index));
-        piece_ = LoadPicture(folder, *set + size + ".bmp", load_error_);
+        piece_ = LoadDesignPicture(folder, *set + size + ".bmp", load_error_);
     } else {
         load_error_ = "the list of piece sets is empty";
     }
@@ -86,7 +92,7 @@ bool ViewPictures::Load(const std::string& install_folder, const DesignSet& desi
         message = MissingSheetMessage;
         return false;
     }
-    digit_ = LoadPicture(folder, layout.clock_picture, load_error_);
+    digit_ = LoadDesignPicture(folder, layout.clock_picture, load_error_);
     if (!digit_) {
         message = MissingSheetMessage;
         return false;

@@ -15,6 +15,14 @@
 #include "app/design_data.h"
 #include "app/dib.h"
 
+// Whether a picture name from the design file names a file right in the
+// bitmaps folder: not empty, no path separator ('/' or '\\') and no "..".
+bool IsPlainPictureName(const std::string& name);
+// Reads the picture name from the folder (with its trailing "/"); null when
+// the name is not a plain one or the file does not load, with why naming the
+// file and the reason.  Every picture the design file names is read here.
+std::unique_ptr<CDib> LoadDesignPicture(const std::string& folder, const std::string& name, std::string& why);
+
 struct StandRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }

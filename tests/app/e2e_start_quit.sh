@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program under a virtual X server with a fresh profile: its main
-# window appears (a screenshot is saved), a second start ends at once and
+# window appears with the start menu over it (closed with Esc; screenshots
+# are saved), a second start ends at once and
 # leaves the first running, the menu's exit ends the program cleanly, and the
 # profile is then in the user's config folder.
 #   e2e_start_quit.sh SUIREI ARTEFACT_DIR
@@ -47,6 +48,26 @@ for _ in $(seq 1 400); do
   sleep 0.1
 done
 [ -n "$frame" ] || fail "no main window within 40 s"
+
+# A fresh profile shows the start menu after the first paint: Esc closes it.
+menu_title='翠嶺将棋２Olva①段位戦記'
+menu=""
+for _ in $(seq 1 100); do
+  menu=$(xdotool search --onlyvisible --name "^$menu_title\$" 2>/dev/null | head -1 || true)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "no start menu within 10 s of the main window"
+sleep 0.5
+import -window root "$artefacts/suirei_start_menu.png"
+echo "screenshot: $artefacts/suirei_start_menu.png"
+xdotool windowfocus --sync "$menu" key Escape || true
+for _ in $(seq 1 50); do
+  xdotool search --onlyvisible --name "^$menu_title\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "^$menu_title\$" >/dev/null 2>&1 && fail "Esc did not close the start menu"
+
 sleep 1
 import -window root "$artefacts/suirei_window.png"
 echo "screenshot: $artefacts/suirei_window.png"
