@@ -448,6 +448,75 @@ public:
     void OnFilePrintPreview();
     void OnFilePrintSetup();
 
+    // One print job's state as the print loop hands it to the overrides.
+    struct PrintInfo {
+        bool preview = false;
+        int from_page = 1;
+        int to_page = 0xffff;
+        int current_page = 1;
+        bool continue_printing = true;
+        QRect draw_rect;  // the page's drawing rectangle, printer units
+    };
+    // The page geometry of a record of moves with the print font of cell
+    // height cy on a drawing rectangle width x height.
+    struct PrintGeometry {
+        int cy = 0;
+        int width = 0;
+        int height = 0;
+        int moves_per_page = 0;  // P, at least one row of four
+        int moves = 0;           // M
+        int pages = 0;           // at least 1
+        // The move index the page (from 1) starts with.
+        int StartOf(int page) const { return (page - 1) * moves_per_page; }
+    };
+    static PrintGeometry PrintGeometryFor(int cy, int width, int height, int moves);
+    // The geometry on a printer as it stands, with the print font made for it.
+    static PrintGeometry PrintGeometryOn(class QPrinter& printer, int moves);
+    // The print font ("ＭＳゴシック", 10 points) for a printer.
+    static QFont PrintFontFor(QPaintDevice& device);
+    // The printer the view keeps between jobs (made on first use); tests
+    // may set it up.
+    QPrinter& Printer();
+    // The print loop over the pages of the job on printer: begin, each page
+    // while the continue flag holds, end.  The pages printed.
+    int RunPrintJob(QPrinter& printer, PrintInfo& info);
+    // The file a print to PDF proposes: the record's name (or "kifu") with
+    // ".pdf" in the folder of the last such file, of the record, the record
+    // folder or the home folder, numbered "-2", "-3", ... past files that
+    // exist.
+    std::string ProposedPdfPath();
+    // The pages the last job printed (tests).
+    int LastPrintedPages() const { return m_nPrintedPages; }
+
+    bool OnPreparePrinting(PrintInfo& info);
+    void OnBeginPrinting(class QPainter& dc, PrintInfo& info);
+    void OnPrepareDC(QPainter& dc, PrintInfo* info);
+    void OnPrint(QPainter& dc, PrintInfo& info);
+    void PrintBoardDiagram(QPainter& dc, int number, int cy, int x0, int y0);
+    void OnEndPrinting(QPainter& dc, PrintInfo& info);
+
 private:
     // ==== Printing: members ====
+    // Frees what printing owns where the types are complete.
+    struct PrintDelete {
+        void operator()(GameData* p) const;
+        void operator()(QFont* p) const;
+        void operator()(class QPen* p) const;
+        void operator()(QPrinter* p) const;
+    };
+    template <class T>
+    using PrintOwned = std::unique_ptr<T, PrintDelete>;
+    // The text of one line in the rotated font, placed as a font turned by
+    // 180 degrees places it: turned about the point where the unturned text
+    // would start.
+    void DrawRotatedText(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    // The current geometry of the job (the print font on dc's device).
+    PrintGeometry JobGeometry(QPainter& dc, const PrintInfo& info) const;
+    PrintOwned<GameData> m_pPrintGame;
+    PrintOwned<QFont> m_pPrintFont;
+    PrintOwned<QFont> m_pPrintFontRotated;
+    PrintOwned<QPen> m_pPrintPen;
+    PrintOwned<QPen> m_pPrintPenDash;
+    PrintOwned<QPrinter> m_pPrinter;
+    int m_nPrintedPages = 0;
 };
