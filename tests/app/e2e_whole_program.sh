@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole program as a new user meets it, under a virtual X server with a
-# fresh profile, driven with the keyboard as a user would: start-up, a normal
-# game (moves with the keyboard cursor, suspend, resume, save), a dojo game
-# (first rank, moves, save), reopening the first record, and the menu's exit.
+# fresh profile, driven with the keyboard as a user would: start-up and the
+# start menu, a normal game (moves with the keyboard cursor, suspend, resume,
+# save), a dojo game (first rank, moves, resign, save), reopening the first
+# record, printing it to a PDF file, and the menu's exit.
 # Screenshots of every step go to the artefacts folder; the saved records and
 # the profile are checked afterwards.
 #   e2e_whole_program.sh SUIREI ARTEFACT_DIR
@@ -15,7 +16,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed (scripts/deps.sh installs it)"
   exit 77
 fi
-for tool in xdotool import convert compare identify iconv python3; do
+for tool in xdotool import convert compare identify iconv python3 pdftotext; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -23,7 +24,7 @@ mkdir -p "$artefacts"
 rm -f "$artefacts"/whole_*.png
 home=$(mktemp -d "${TMPDIR:-/tmp}/suirei-whole.XXXXXX")
 trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/config" "$home/runtime" "$home/tmp" "$home/records"
+mkdir -p "$home/config" "$home/runtime" "$home/tmp" "$home/records" "$home/home"
 chmod 700 "$home/runtime"
 
 # Finds the board picture of the current design on a screenshot: the board
@@ -252,7 +253,8 @@ save_as() {
   xdotool windowfocus --sync "$(frame)"
   xdotool key --clearmodifiers ctrl+s
   dialog=$(wait_window '^棋譜の保存$' 50) || fail "no save dialog"
-  xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key Return
   wait_gone "$dialog" 50 || fail "the save dialog stayed open"
@@ -262,37 +264,51 @@ save_as() {
 }
 
 # ---- start-up
-"$suirei" > "$home/suirei.log" 2>&1 &
+HOME="$home/home" "$suirei" > "$home/suirei.log" 2>&1 &
 program=$!
-# Until the main window is up (a fresh profile measures the speed first),
+# Until the start menu is up (a fresh profile measures the speed first),
 # answer each message box with Enter (no sound card under the virtual server).
-main=""
+menu_window=""
 for _ in $(seq 1 300); do
   alive
-  main=$(xdotool search --onlyvisible --name "^無題 - $title\$" 2>/dev/null | head -1 || true)
-  [ -n "$main" ] && break
+  menu_window=$(xdotool search --onlyvisible --name "^翠嶺将棋２Olva①段位戦記\$" 2>/dev/null | head -1 || true)
+  [ -n "$menu_window" ] && break
   box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
   if [ -n "$box" ]; then
     echo "answering a start-up message box"
     shot startup_box
-    xdotool windowfocus --sync "$box" key Return || true
+    xdotool windowfocus --sync "$box"
+    xdotool key Return || true
   fi
   sleep 0.1
 done
-[ -n "$main" ] || fail "no main window within 30 s"
-echo "main window up after $SECONDS s"
-locate_board
-echo "board: design $design size $size picture at $ox,$oy square ${sw}x$sh"
-shot main_window
+[ -n "$menu_window" ] || fail "no start menu within 30 s"
+wait_window "^無題 - $title\$" 10 > /dev/null || fail "no main window behind the start menu"
+echo "start menu up after $SECONDS s"
+sleep 0.5
+shot start_menu
 
-# ---- a normal game at level 0, the user sente
-menu g n
+# ---- a normal game at level 0, the user sente, from the start menu's item 0
+# (a click in the middle of its rectangle in the first design's menu record;
+# the panel lies at the dialog's top-left corner).
+read -r item_x item_y < <(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --menu-item0 0)
+eval "$(xdotool getwindowgeometry --shell "$menu_window")"
+xdotool mousemove "$((X + item_x + 40))" "$((Y + item_y))"
+sleep 0.1
+xdotool mousemove "$((X + item_x))" "$((Y + item_y))"
+sleep 0.2
+shot start_menu_item0
+xdotool click 1
+wait_gone "$menu_window" 50 || fail "the start menu stayed open after a click on item 0"
 dialog=$(wait_window '^通常対局$' 50) || fail "no normal-game dialog"
-xdotool windowfocus --sync "$dialog" key Home
+xdotool windowfocus --sync "$dialog"
+xdotool key Home
 sleep 0.2
 shot normal_game_dialog
 xdotool key Return
 wait_gone "$dialog" 50 || fail "the normal-game dialog stayed open"
+locate_board
+echo "board: design $design size $size picture at $ox,$oy square ${sw}x$sh"
 focus_view
 play 2 7 2 6 50
 play 2 6 2 5 100
@@ -315,11 +331,13 @@ shot normal_game_saved
 menu g d
 dialog=$(wait_window '^道場破り$' 50) || fail "no dojo dialog"
 shot dojo_dialog
-xdotool windowfocus --sync "$dialog" key Return
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
 wait_gone "$dialog" 50 || fail "the dojo dialog stayed open"
 dialog=$(wait_window '^あなたの段級位$' 50) || fail "no first-rank dialog"
 shot dojo_first_rank
-xdotool windowfocus --sync "$dialog" key Return
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
 wait_gone "$dialog" 50 || fail "the first-rank dialog stayed open"
 wait_window "^無題 - $title\$" 50 > /dev/null || fail "the dojo game did not start a new record"
 locate_board
@@ -333,7 +351,8 @@ shot dojo_game_moves
 menu g t
 box=$(wait_window "^$title\$" 50) || fail "no result box after resigning"
 shot dojo_game_resigned
-xdotool windowfocus --sync "$box" key Return
+xdotool windowfocus --sync "$box"
+xdotool key Return
 wait_gone "$box" 50 || fail "the result box stayed open"
 save_as "$records/dojo.kif"
 
@@ -341,12 +360,32 @@ save_as "$records/dojo.kif"
 xdotool windowfocus --sync "$(frame)"
 xdotool key --clearmodifiers ctrl+o
 dialog=$(wait_window '開' 50) || fail "no open dialog"
-xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a
+xdotool windowfocus --sync "$dialog"
+xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$records/normal.kif"
 xdotool key Return
 wait_gone "$dialog" 50 || fail "the open dialog stayed open"
 wait_window "^normal.kif - $title\$" 50 > /dev/null || fail "the title does not name normal.kif after opening it"
 shot normal_game_reopened
+
+# ---- print it to a PDF file (Qt's print dialog: the output file's field is Alt+F)
+menu f p
+dialog=$(wait_window '^(Print|印刷)$' 50) || fail "no print dialog"
+xdotool windowfocus --sync "$dialog"
+xdotool key --clearmodifiers alt+f
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$records/normal.pdf"
+sleep 0.2
+shot print_dialog
+xdotool key Return
+wait_gone "$dialog" 50 || fail "the print dialog stayed open"
+for _ in $(seq 1 100); do
+  [ -s "$records/normal.pdf" ] && break
+  sleep 0.1
+done
+[ -s "$records/normal.pdf" ] || fail "no PDF at $records/normal.pdf"
+echo "printed $records/normal.pdf"
 
 # ---- exit from the file menu
 menu f x
@@ -356,7 +395,8 @@ for _ in $(seq 1 100); do
   if [ -n "$box" ]; then
     echo "answering a question at exit"
     shot exit_question
-    xdotool windowfocus --sync "$box" key --clearmodifiers alt+n || true
+    xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers alt+n || true
   fi
   sleep 0.1
 done
@@ -402,6 +442,13 @@ grep -q '^[0-9]* ２六歩(27)$' "$home/dojo.moves" || fail "the dojo game lacks
 grep -q '^[0-9]* ２五歩(26)$' "$home/dojo.moves" || fail "the dojo game lacks 2五歩"
 [ "$(wc -l < "$home/dojo.moves")" -ge 5 ] || fail "the dojo game has fewer than 5 moves"
 [ "$(tail -1 "$home/dojo.moves" | cut -d' ' -f2)" = "投了" ] || fail "the dojo game does not end with the resignation"
+
+# The printed record: its header and its moves.
+pdftotext -layout "$home/records/normal.pdf" "$home/normal.txt"
+echo "printed:"; cat "$home/normal.txt"
+for word in 先手： 後手：翠嶺将棋２ ２六歩 ２五歩 ４八銀; do
+  grep -q "$word" "$home/normal.txt" || fail "the printed record lacks $word"
+done
 
 profile="$home/config/MZN/翠嶺将棋２Olva段位戦記.ini"
 [ -f "$profile" ] || { ls -R "$home/config"; fail "no profile at $profile"; }
