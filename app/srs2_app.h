@@ -98,6 +98,12 @@ public:
     // it is ready.  Returns the player's status.
     int SetupVoicePlayer(platform::WaveOut& device);
 
+    // The machine's physical memory in MB, as start-up reads it.
+    int64_t PhysicalMemoryMb() const { return options_.physical_memory_mb ? options_.physical_memory_mb() : 0; }
+    // Asks the computer (or the start-up options' stand-in) to measure the
+    // speed, answering to the window (the speed dialog's request).
+    void RequestSpeedMeasurement(platform::WindowHandle reply_to);
+
     // Opens a record file (command line, recent files, a dropped file);
     // false, with the reason shown, when it cannot.
     bool OpenRecord(const std::string& path);
@@ -139,9 +145,8 @@ private:
     void Activate();
     bool CheckResources();
     // The computer thread's steps: start it (false when it cannot be made),
-    // ask it to measure the speed, stop it.
+    // stop it.
     bool StartComputer();
-    void RequestSpeedMeasurement(platform::WindowHandle reply_to);
     void StopComputer();
     void MeasureSpeedIfNeeded();
     void StartVoicePlayer();

@@ -437,6 +437,10 @@ public:
     // ==== Settings (view_options.cpp) ====
     // Command 32784 and start-menu item 10: the settings sheet, modal.
     void OnOptions();
+    // The replay speed in ms of a position of the sheet's slider (0..10):
+    // steps of 200 ms, and 50 ms at 0.
+    static constexpr int ReplaySpeedStep = 200;
+    static int ReplaySpeedFor(int slider);
 
 private:
     // ==== Settings: members ====

@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/view/think_times.h"
 #include "app/view/view_commands.h"
+#include "tests/app/modal_helper.h"
 #include "tests/app/view_game_fixture.h"
 
 namespace {
@@ -457,7 +458,14 @@ TEST_F(ViewGameTest, TheMessageTableAnswersAndTheStartMenuRunsThroughItsSeam) {
     View().SendMessage(CSRS2View::WM_SHOW_START_MENU);
     app_.Frame()->show();
     ASSERT_TRUE(app_.Frame()->isVisible());
+    // Item 10 opens the settings sheet, cancelled here.
+    std::string sheet;
+    test_modal::WhenModal([&](QWidget* w) {
+        sheet = w->windowTitle().toStdString();
+        static_cast<QDialog*>(w)->reject();
+    });
     for (int item : {1, 3, 10, 12, 13, -1}) View().SendMessage(CSRS2View::WM_START_MENU_CHOICE, item);
+    EXPECT_EQ(sheet, "各種設定");
     comp_test::PumpFor(30);
     EXPECT_TRUE(app_.Frame()->isVisible());
     View().SendMessage(CSRS2View::WM_START_MENU_CHOICE, 11);
