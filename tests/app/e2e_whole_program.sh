@@ -3,7 +3,8 @@
 # fresh profile, driven with the keyboard as a user would: start-up and the
 # start menu, a normal game (moves with the keyboard cursor, suspend, resume,
 # save), a dojo game (first rank, moves, resign, save), reopening the first
-# record, printing it to a PDF file, and the menu's exit.
+# record, printing it to a PDF file, another board design from the settings
+# sheet, and the menu's exit.
 # Screenshots of every step go to the artefacts folder; the saved records and
 # the profile are checked afterwards.
 #   e2e_whole_program.sh SUIREI ARTEFACT_DIR
@@ -91,6 +92,9 @@ def find(rows, picture):
 
 data, bitmaps = sys.argv[1], sys.argv[2]
 table = designs(data)
+if sys.argv[3] == "--picture":
+    print(table[int(sys.argv[4])]["sizes"][int(sys.argv[5])]["picture"])
+    sys.exit(0)
 if sys.argv[3] == "--menu-item0":
     l, t, r, b = table[int(sys.argv[4])]["menu"][0]
     print((l + r) // 2, (t + b) // 2)
@@ -171,7 +175,7 @@ menu() {
   f=$(frame)
   xdotool windowfocus --sync "$f"
   xdotool key --clearmodifiers "alt+$1"
-  sleep 0.3
+  sleep 0.5
   xdotool key "$2"
 }
 
@@ -223,6 +227,14 @@ wait_turn() {
   done
   fail "the user's turn did not come within $((limit / 5)) s (or the view has no keyboard focus)"
 }
+# Until the cursor's frame is at "FILE RANK" (or hidden, for ""), 2 s at most.
+wait_cursor() {
+  for _ in $(seq 1 10); do
+    [ "$(cursor_square)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # Walks the shown cursor from FILE RANK to TO_FILE TO_RANK (Left raises the file).
 walk() {
   local f=$1 r=$2 tf=$3 tr=$4 keys=()
@@ -237,12 +249,10 @@ play() {
   local from_file=$1 from_rank=$2 to_file=$3 to_rank=$4 limit=$5 at
   at=$(wait_turn "$limit")
   walk $at "$from_file" "$from_rank"
-  sleep 0.1
-  at=$(cursor_square)
-  [ "$at" = "$from_file $from_rank" ] || fail "the cursor is at '$at', not at $from_file $from_rank"
+  wait_cursor "$from_file $from_rank" || fail "the cursor is at '$(cursor_square)', not at $from_file $from_rank"
   xdotool key space
-  sleep 0.1
-  [ -z "$(cursor_square)" ] || fail "the piece at $from_file $from_rank was not lifted"
+  # A lifted piece hides the cursor's frame.
+  wait_cursor "" || fail "the piece at $from_file $from_rank was not lifted"
   walk "$from_file" "$from_rank" "$to_file" "$to_rank"
   xdotool key space
   echo "played $from_file$from_rank-$to_file$to_rank"
@@ -387,6 +397,34 @@ done
 [ -s "$records/normal.pdf" ] || fail "no PDF at $records/normal.pdf"
 echo "printed $records/normal.pdf"
 
+# ---- the settings sheet: the board design (the second page's second list)
+before_design=$design
+import -window root "$home/design_before.png"
+menu v o
+dialog=$(wait_window '^各種設定$' 50) || fail "no settings sheet"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+shot settings_sheet
+xdotool key --clearmodifiers ctrl+Tab
+sleep 0.3
+xdotool key Tab
+sleep 0.1
+if [ "$before_design" -eq 0 ]; then xdotool key Down; else xdotool key Up; fi
+sleep 0.3
+shot settings_design_page
+xdotool key Return
+wait_gone "$dialog" 50 || fail "the settings sheet stayed open"
+locate_board
+[ "$design" -ne "$before_design" ] || fail "the board still shows design $design after the settings"
+import -window root "$home/design_after.png"
+picture=$(identify -format '%wx%h' "$bin/bitmaps/$(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --picture "$design" "$size")")
+convert "$home/design_before.png" -crop "$picture+$ox+$oy" +repage "$home/board_before.png"
+convert "$home/design_after.png" -crop "$picture+$ox+$oy" +repage "$home/board_after.png"
+changed=$(compare -metric AE "$home/board_before.png" "$home/board_after.png" null: 2>&1 || true)
+echo "design $before_design -> $design: $changed pixels of the board picture changed"
+[ "${changed%% *}" -gt 10000 ] 2>/dev/null || fail "the board area hardly changed with the design ($changed)"
+shot settings_new_design
+
 # ---- exit from the file menu
 menu f x
 for _ in $(seq 1 100); do
@@ -413,8 +451,18 @@ SESSION
 # take for an overflow: the program under X runs without that check.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 
+status=0
 XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
-  timeout 110 "$here/xvfb_session.sh" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
+  timeout 110 "$here/xvfb_session.sh" bash "$home/session.sh" "$suirei" "$artefacts" "$home" || status=$?
+if [ "$status" -ne 0 ]; then
+  [ "$status" -eq 77 ] && exit 77
+  if [ "$status" -eq 124 ]; then
+    echo "FAIL: the session took more than 110 s; the program's output:"
+    cat "$home/suirei.log" 2>/dev/null || true
+    echo "the last screenshots: $(ls "$artefacts"/whole_*.png 2>/dev/null | tail -2 | tr '\n' ' ')"
+  fi
+  exit 1
+fi
 
 # ---- what the run left behind
 fail() { echo "FAIL: $*"; exit 1; }
@@ -458,4 +506,9 @@ grep -q '^User1=' "$profile" || fail "the profile has no User1"
 # one loss in its history.
 grep -q '^TrainingCenter=7 2 ' "$profile" || fail "the first dojo is not at 初段 with one loss in the profile"
 grep -q "^File1=$normal\$" "$profile" || fail "the reopened record is not the newest recent file"
+# User1: the board design chosen in the settings (the third field, the
+# second design) and the start menu still shown at start (the ninth).
+user1=$(sed -n 's/^User1=//p' "$profile")
+[ "$(echo "$user1" | cut -d: -f3)" = 1 ] || fail "the profile does not keep the second board design"
+[ "$(echo "$user1" | cut -d: -f9)" = 1 ] || fail "the profile does not keep the start menu shown at start"
 echo "PASS"

@@ -6,7 +6,7 @@
 # for a display as with `xvfb-run -a`.
 #   xvfb_session.sh COMMAND [ARG...]
 # The command runs with DISPLAY set to the new server (1024x768, 24 bits, no
-# TCP).  Exit status: the command's; 77 when Xvfb is not installed; 1 when the
+# TCP) and XVFB_SESSION_SERVER to the server's process id.  Exit status: the command's; 77 when Xvfb is not installed; 1 when the
 # server does not come up.
 set -euo pipefail
 
@@ -53,7 +53,7 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 [ -n "$display" ] || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$display"
+export DISPLAY=":$display" XVFB_SESSION_SERVER=$server
 
 # A first request answered: the server is really serving.
 if command -v xdotool >/dev/null 2>&1; then
