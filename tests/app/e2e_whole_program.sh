@@ -2,9 +2,9 @@
 # The whole program as a new user meets it, under a virtual X server with a
 # fresh profile, driven with the keyboard as a user would: start-up and the
 # start menu, a normal game (moves with the keyboard cursor, suspend, resume,
-# save), a dojo game (first rank, moves, resign, save), reopening the first
-# record, printing it to a PDF file, another board design from the settings
-# sheet, and the menu's exit.
+# save), a dojo game (first rank, moves, no suspending, resign, save),
+# reopening both records, printing the first to a PDF file, another board
+# design from the settings sheet, and the menu's exit.
 # Screenshots of every step go to the artefacts folder; the saved records and
 # the profile are checked afterwards.
 #   e2e_whole_program.sh SUIREI ARTEFACT_DIR
@@ -356,8 +356,19 @@ play 2 7 2 6 150
 play 2 6 2 5 150
 wait_turn 150 > /dev/null
 shot dojo_game_moves
-# A dojo game cannot be suspended (the command is off in dojo games): the
-# user resigns, the result box is answered, and the record is saved.
+# A dojo game cannot be suspended: 中断 is off in its menu (the menu stays
+# open on the letter; two Esc close it) and the game goes on with the user
+# to move.
+menu g s
+sleep 0.3
+shot dojo_suspend_refused
+xdotool key Escape
+sleep 0.2
+xdotool key Escape
+sleep 0.2
+focus_view
+wait_turn 20 > /dev/null
+# The user resigns, the result box is answered, and the record is saved.
 menu g t
 box=$(wait_window "^$title\$" 50) || fail "no result box after resigning"
 shot dojo_game_resigned
@@ -366,16 +377,24 @@ xdotool key Return
 wait_gone "$box" 50 || fail "the result box stayed open"
 save_as "$records/dojo.kif"
 
-# ---- open the normal game again
-xdotool windowfocus --sync "$(frame)"
-xdotool key --clearmodifiers ctrl+o
-dialog=$(wait_window '開' 50) || fail "no open dialog"
-xdotool windowfocus --sync "$dialog"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$records/normal.kif"
-xdotool key Return
-wait_gone "$dialog" 50 || fail "the open dialog stayed open"
-wait_window "^normal.kif - $title\$" 50 > /dev/null || fail "the title does not name normal.kif after opening it"
+# ---- open both records again (Ctrl+O, the path typed into Qt's file dialog)
+open_record() {
+  local path=$1 dialog
+  xdotool windowfocus --sync "$(frame)"
+  xdotool key --clearmodifiers ctrl+o
+  dialog=$(wait_window '開' 50) || fail "no open dialog"
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key Return
+  wait_gone "$dialog" 50 || fail "the open dialog stayed open"
+  wait_window "^$(basename "$path") - $title\$" 50 > /dev/null || fail "the title does not name $(basename "$path") after opening it"
+  echo "opened $path"
+}
+open_record "$records/normal.kif"
+open_record "$records/dojo.kif"
+shot dojo_game_reopened
+open_record "$records/normal.kif"
 shot normal_game_reopened
 
 # ---- print it to a PDF file (Qt's print dialog: the output file's field is Alt+F)
