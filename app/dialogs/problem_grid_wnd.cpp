@@ -48,31 +48,22 @@ int CProblemGridWnd::Redraw() {
     return 1;
 }
 
-void CProblemGridWnd::DrawSunken(int column, int row) {
+void CProblemGridWnd::DrawEdges(int column, int row, uint8_t top_left, uint8_t bottom_right, int inset) {
     CDib* s = Surface();
     int w, h;
     CellSize(w, h);
     const int x = column * w, y = row * h;
-    s->FillRect(x, y, w, 2, DarkSlot);
-    s->FillRect(x, y, 2, h, DarkSlot);
-    s->FillRect(x + w - 1, y, 1, h, LightSlot);
-    s->FillRect(x + w - 2, y + 1, 1, h - 1, LightSlot);
-    s->FillRect(x, y + h - 1, w, 1, LightSlot);
-    s->FillRect(x + 1, y + h - 2, w - 1, 1, LightSlot);
+    s->FillRect(x, y, w, 2, top_left);
+    s->FillRect(x, y, 2, h, top_left);
+    s->FillRect(x + w - 1, y + inset, 1, h - inset, bottom_right);
+    s->FillRect(x + w - 2, y + 1 + inset, 1, h - 1 - inset, bottom_right);
+    s->FillRect(x + inset, y + h - 1, w - inset, 1, bottom_right);
+    s->FillRect(x + 1 + inset, y + h - 2, w - 1 - inset, 1, bottom_right);
 }
 
-void CProblemGridWnd::DrawRaised(int column, int row) {
-    CDib* s = Surface();
-    int w, h;
-    CellSize(w, h);
-    const int x = column * w, y = row * h;
-    s->FillRect(x, y, w, 2, LightSlot);
-    s->FillRect(x, y, 2, h, LightSlot);
-    s->FillRect(x + w - 1, y + 1, 1, h - 1, DarkSlot);
-    s->FillRect(x + w - 2, y + 2, 1, h - 2, DarkSlot);
-    s->FillRect(x + 1, y + h - 1, w - 1, 1, DarkSlot);
-    s->FillRect(x + 2, y + h - 2, w - 2, 1, DarkSlot);
-}
+void CProblemGridWnd::DrawSunken(int column, int row) { DrawEdges(column, row, DarkSlot, LightSlot, 0); }
+
+void CProblemGridWnd::DrawRaised(int column, int row) { DrawEdges(column, row, LightSlot, DarkSlot, 1); }
 
 void CProblemGridWnd::OnMouseMove(int x, int y) {
     int column, row;

@@ -44,6 +44,9 @@ public:
 
 private:
     void CellSize(int& w, int& h) const;
+    // The top and left edges two pixels wide in one slot, the right and
+    // bottom ones in the other, those starting inset pixels further in.
+    void DrawEdges(int column, int row, uint8_t top_left, uint8_t bottom_right, int inset);
     void DrawSunken(int column, int row);
     void DrawRaised(int column, int row);
 
