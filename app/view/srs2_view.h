@@ -514,6 +514,8 @@ private:
     // 180 degrees places it: turned about the point where the unturned text
     // would start.
     void DrawRotatedText(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    // Points a printer without a device at the proposed PDF file.
+    void ProposePdfFile(QPrinter& printer);
     // The current geometry of the job (the print font on dc's device).
     PrintGeometry JobGeometry(QPainter& dc, const PrintInfo& info) const;
     PrintOwned<GameData> m_pPrintGame;

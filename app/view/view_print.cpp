@@ -141,16 +141,19 @@ std::string CSRS2View::ProposedPdfPath() {
     return path.toStdString();
 }
 
+void CSRS2View::ProposePdfFile(QPrinter& printer) {
+    // Without a printer the dialogs write a PDF file: propose a name that
+    // does not exist yet, so that their Print button writes it at once.
+    if (printer.outputFormat() != QPrinter::PdfFormat) return;
+    const QString proposed = Text(ProposedPdfPath());
+    printer.setOutputFileName(proposed);
+    printer.setDocName(QFileInfo(proposed).completeBaseName());
+}
+
 void CSRS2View::OnFilePrint() {
     PrintInfo info;
     QPrinter& printer = Printer();
-    // Without a printer the dialog writes a PDF file: propose a name that
-    // does not exist yet, so that the dialog's Print button writes it at once.
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QString proposed = Text(ProposedPdfPath());
-        printer.setOutputFileName(proposed);
-        printer.setDocName(QFileInfo(proposed).completeBaseName());
-    }
+    ProposePdfFile(printer);
     if (!OnPreparePrinting(info)) return;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         info.from_page = printer.fromPage();
@@ -163,6 +166,7 @@ void CSRS2View::OnFilePrintPreview() {
     PrintInfo info;
     info.preview = true;
     if (!OnPreparePrinting(info)) return;
+    ProposePdfFile(Printer());  // for the preview's own print button
     platform::Printing().ShowPreview(this, Printer(), [this, info](QPrinter& target) {
         PrintInfo job = info;
         m_nPrintedPages = RunPrintJob(target, job);
