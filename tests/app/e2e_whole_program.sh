@@ -4,7 +4,8 @@
 # start menu, a normal game (moves with the keyboard cursor, suspend, resume,
 # save), a dojo game (first rank, moves, no suspending, resign, save),
 # reopening both records, printing the first to a PDF file, another board
-# design from the settings sheet, and the menu's exit.
+# design from the settings sheet, a last game from the start menu left
+# unsaved, and the menu's exit with its question to save.
 # Screenshots of every step go to the artefacts folder; the saved records and
 # the profile are checked afterwards.
 #   e2e_whole_program.sh SUIREI ARTEFACT_DIR
@@ -31,9 +32,10 @@ chmod 700 "$home/runtime"
 # Finds the board picture of the current design on a screenshot: the board
 # view draws the design's picture unscaled, so its top rows appear on the
 # screen exactly as in the bitmap.  Prints "design size x y square-w square-h
-# board-x board-y" (the picture's top-left corner on the screen, the square
-# size and the board's corner in the picture, from the design file), or
-# "menu x y" for the start menu's item 0 centre with --menu-item0.
+# board-x board-y picture-w picture-h" (the picture's top-left corner on the
+# screen, the square size and the board's corner in the picture from the
+# design file, the picture's size), or with --menu-item0 DESIGN "x y", the
+# middle of item 0's rectangle in that design's start-menu record.
 cat > "$home/locate.py" <<'PYTHON'
 import struct, subprocess, sys
 
@@ -59,7 +61,7 @@ def bmp_rows(path, count):
     off, = struct.unpack_from("<I", d, 10)
     hs, w, h, _, bpp = struct.unpack_from("<IiiHH", d, 14)
     if bpp != 8:
-        return w, []
+        return w, [], abs(h)
     pal = d[14 + hs:off]
     colours = [bytes((pal[4 * i + 2], pal[4 * i + 1], pal[4 * i])) for i in range(len(pal) // 4)]
     stride = (w + 3) & ~3
@@ -67,7 +69,7 @@ def bmp_rows(path, count):
     for y in range(count):
         src = y if h < 0 else abs(h) - 1 - y
         rows.append(b"".join(colours[i] for i in d[off + src * stride:off + src * stride + w]))
-    return w, rows
+    return w, rows, abs(h)
 
 def screen(path):
     w, h = map(int, subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
@@ -76,7 +78,7 @@ def screen(path):
     return [raw[y * 3 * w:(y + 1) * 3 * w] for y in range(h)]
 
 def find(rows, picture):
-    pw, prows = picture
+    pw, prows, _ = picture
     if not prows:
         return None
     for y in range(len(rows) - len(prows)):
@@ -92,9 +94,6 @@ def find(rows, picture):
 
 data, bitmaps = sys.argv[1], sys.argv[2]
 table = designs(data)
-if sys.argv[3] == "--picture":
-    print(table[int(sys.argv[4])]["sizes"][int(sys.argv[5])]["picture"])
-    sys.exit(0)
 if sys.argv[3] == "--menu-item0":
     l, t, r, b = table[int(sys.argv[4])]["menu"][0]
     print((l + r) // 2, (t + b) // 2)
@@ -102,9 +101,10 @@ if sys.argv[3] == "--menu-item0":
 rows = screen(sys.argv[3])
 for d, design in enumerate(table):
     for s, size in enumerate(design["sizes"]):
-        at = find(rows, bmp_rows(bitmaps + "/" + size["picture"], 10))
+        picture = bmp_rows(bitmaps + "/" + size["picture"], 10)
+        at = find(rows, picture)
         if at:
-            print(d, s, at[0], at[1], size["w"], size["h"], size["bx"], size["by"])
+            print(d, s, at[0], at[1], size["w"], size["h"], size["bx"], size["by"], picture[0], picture[2])
             sys.exit(0)
 sys.exit(1)
 PYTHON
@@ -141,7 +141,7 @@ shot() {
   local file
   file=$(printf '%s/whole_%02d_%s.png' "$artefacts" "$shot_number" "$1")
   import -window root "$file"
-  echo "screenshot: $file"
+  echo "screenshot at $SECONDS s: $file"
 }
 alive() { kill -0 "$program" 2>/dev/null || fail "the program ended: $(tail -5 "$home/suirei.log")"; }
 
@@ -186,8 +186,7 @@ locate_board() {
   for _ in $(seq 1 20); do
     import -window root "$shotfile"
     if found=$(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" "$shotfile"); then
-      read -r design size ox oy sw sh bx by <<< "$found"
-      board_x=$((ox + bx)) board_y=$((oy + by))
+      read -r design size ox oy sw sh bx by pw ph <<< "$found"
       return 0
     fi
     sleep 0.2
@@ -202,17 +201,17 @@ focus_view() {
   sleep 0.1
 }
 # The keyboard cursor's square as "FILE RANK" when its frame (palette slot 249,
-# red) is on the screen, else nothing.
+# red) is on the board picture, else nothing.
 cursor_square() {
   local shotfile=$home/cursor.png box
-  import -window root "$shotfile"
+  import -window root -crop "${pw}x$ph+$ox+$oy" +repage "$shotfile"
   box=$(convert "$shotfile" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
           -define connected-components:verbose=true -connected-components 8 null: |
         awk -v want="${sw}x${sh}" 'NR > 1 && $NF ~ /255,255,255/ && $2 ~ "^" want "[+]" {print $2; exit}')
   [ -n "$box" ] || return 0
   local x y
   x=$(echo "$box" | cut -d+ -f2) y=$(echo "$box" | cut -d+ -f3)
-  echo "$((9 - (x - board_x) / sw)) $((1 + (y - board_y) / sh))"
+  echo "$((9 - (x - bx) / sw)) $((1 + (y - by) / sh))"
 }
 # Waits until the user is to move: the view accepts the cursor keys only
 # then, and the first accepted key shows the cursor where it was.
@@ -436,7 +435,7 @@ wait_gone "$dialog" 50 || fail "the settings sheet stayed open"
 locate_board
 [ "$design" -ne "$before_design" ] || fail "the board still shows design $design after the settings"
 import -window root "$home/design_after.png"
-picture=$(identify -format '%wx%h' "$bin/bitmaps/$(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --picture "$design" "$size")")
+picture=${pw}x$ph
 convert "$home/design_before.png" -crop "$picture+$ox+$oy" +repage "$home/board_before.png"
 convert "$home/design_after.png" -crop "$picture+$ox+$oy" +repage "$home/board_after.png"
 changed=$(compare -metric AE "$home/board_before.png" "$home/board_after.png" null: 2>&1 || true)
@@ -444,20 +443,56 @@ echo "design $before_design -> $design: $changed pixels of the board picture cha
 [ "${changed%% *}" -gt 10000 ] 2>/dev/null || fail "the board area hardly changed with the design ($changed)"
 shot settings_new_design
 
-# ---- exit from the file menu
+# ---- one more normal game from the start menu (Ctrl+N), left unsaved
+xdotool windowfocus --sync "$(frame)"
+xdotool key --clearmodifiers ctrl+n
+menu_window=$(wait_window "^翠嶺将棋２Olva①段位戦記\$" 50) || fail "no start menu on Ctrl+N"
+read -r item_x item_y < <(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --menu-item0 "$design")
+eval "$(xdotool getwindowgeometry --shell "$menu_window")"
+xdotool mousemove "$((X + item_x + 40))" "$((Y + item_y))"
+sleep 0.1
+xdotool mousemove "$((X + item_x))" "$((Y + item_y))"
+sleep 0.2
+xdotool click 1
+wait_gone "$menu_window" 50 || fail "the start menu stayed open after a click on item 0"
+dialog=$(wait_window '^通常対局$' 50) || fail "no normal-game dialog from the start menu"
+# The level chosen last (0) is chosen again.
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
+wait_gone "$dialog" 50 || fail "the normal-game dialog stayed open"
+wait_window "^無題 - $title\$" 50 > /dev/null || fail "the new game did not start a new record"
+focus_view
+play 7 7 7 6 50
+wait_turn 100 > /dev/null
+shot last_game
+
+# ---- exit from the file menu: the question to save the new game is answered
+# Yes (the default), and the save dialog gets a name.
 menu f x
-for _ in $(seq 1 100); do
+asked=""
+for _ in $(seq 1 150); do
   kill -0 "$program" 2>/dev/null || break
   box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
   if [ -n "$box" ]; then
-    echo "answering a question at exit"
+    echo "answering the question at exit"
     shot exit_question
+    asked=yes
     xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers alt+n || true
+    xdotool key Return || true
+    wait_gone "$box" 30 || fail "the question at exit stayed open"
+  fi
+  dialog=$(xdotool search --onlyvisible --name '^棋譜の保存$' 2>/dev/null | head -1 || true)
+  if [ -n "$dialog" ]; then
+    xdotool windowfocus --sync "$dialog"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 5 "$records/last.kif"
+    xdotool key Return
+    wait_gone "$dialog" 50 || fail "the save dialog at exit stayed open"
   fi
   sleep 0.1
 done
-kill -0 "$program" 2>/dev/null && fail "the program did not end within 10 s of the menu's exit"
+[ -n "$asked" ] || fail "the exit asked nothing about the unsaved game"
+kill -0 "$program" 2>/dev/null && fail "the program did not end within 15 s of the menu's exit"
 status=0
 wait "$program" || status=$?
 program=""
@@ -510,6 +545,14 @@ grep -q '^[0-9]* ２五歩(26)$' "$home/dojo.moves" || fail "the dojo game lacks
 [ "$(wc -l < "$home/dojo.moves")" -ge 5 ] || fail "the dojo game has fewer than 5 moves"
 [ "$(tail -1 "$home/dojo.moves" | cut -d' ' -f2)" = "投了" ] || fail "the dojo game does not end with the resignation"
 
+# The game saved at exit: the user's 7六歩 and the computer's answer.
+last=$home/records/last.kif
+[ -s "$last" ] || fail "the game was not saved at exit"
+moves "$last" > "$home/last.moves"
+echo "saved at exit:"; cat "$home/last.moves"
+[ "$(sed -n 1p "$home/last.moves")" = "1 ７六歩(77)" ] || fail "move 1 of the game saved at exit"
+[ "$(wc -l < "$home/last.moves")" -eq 2 ] || fail "the game saved at exit has not 2 moves"
+
 # The printed record: its header and its moves.
 pdftotext -layout "$home/records/normal.pdf" "$home/normal.txt"
 echo "printed:"; cat "$home/normal.txt"
@@ -524,7 +567,8 @@ grep -q '^User1=' "$profile" || fail "the profile has no User1"
 # The first dojo has a rank now (初段, the first-rank dialog's default) and
 # one loss in its history.
 grep -q '^TrainingCenter=7 2 ' "$profile" || fail "the first dojo is not at 初段 with one loss in the profile"
-grep -q "^File1=$normal\$" "$profile" || fail "the reopened record is not the newest recent file"
+grep -q "^File1=$last\$" "$profile" || fail "the record saved at exit is not the newest recent file"
+grep -q "^File2=$normal\$" "$profile" || fail "the reopened record is not the second recent file"
 # User1: the board design chosen in the settings (the third field, the
 # second design) and the start menu still shown at start (the ninth).
 user1=$(sed -n 's/^User1=//p' "$profile")
