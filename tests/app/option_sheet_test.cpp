@@ -505,6 +505,49 @@ TEST_F(OptionSheetTest, ADesignChosenByKeyboardRedrawsTheBoardInIt) {
     EXPECT_EQ(after, view_input_test::BackBufferPicture(*Board().BackBuffer()));
 }
 
+// Pixels of the piece on a square where the back buffer differs from the
+// piece's cell in the sheet (its key colour left out).
+int PieceMismatches(const CSRS2View& view, const CDib& sheet, int file, int rank, int code) {
+    const DesignLayout& l = view.Design()->current;
+    const int g = ViewPictures::PieceSize(view.SizeIndex()), w = l.Value(7), h = l.Value(8);
+    const int x0 = l.Value(9) + w * (9 - file) + (w - g) / 2, y0 = l.Value(10) + h * (rank - 1) + (h - g) / 2;
+    const RGBQUAD key = picture_check::Rgb(136, 255, 8);
+    int wrong = 0;
+    for (int dy = 0; dy < g; ++dy)
+        for (int dx = 0; dx < g; ++dx) {
+            RGBQUAD want{}, shown{};
+            if (!sheet.GetPixelColor((code & 15) * g + dx, (code >> 4) * g + dy, want) || want == key) continue;
+            view.BackBuffer()->GetPixelColor(x0 + dx, y0 + dy, shown);
+            wrong += !(shown == want);
+        }
+    return wrong;
+}
+
+TEST_F(OptionSheetTest, APieceSetChosenInTheSheetRedrawsThePieces) {
+    ASSERT_GE(app_->Designs().PieceSetCount(), 2);
+    auto sheet_of = [&](int set) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%02d.bmp", app_->Designs().PieceSetFile(set)->c_str(),
+                      ViewPictures::PieceSize(Board().SizeIndex()));
+        return picture_check::Load((fs::path(install_) / "bitmaps" / name).string());
+    };
+    const std::unique_ptr<CDib> first = sheet_of(0), second = sheet_of(1);
+    ASSERT_TRUE(first && second);
+    // Sente's king on 5i and gote's rook on 8b.
+    EXPECT_EQ(PieceMismatches(Board(), *first, 5, 9, 0x08), 0);
+    EXPECT_EQ(PieceMismatches(Board(), *first, 8, 2, 0x17), 0);
+    RunSheet([](Sheet& sheet) {
+        sheet.Choose("list1139", 1);
+        sheet.Ok();
+    });
+    EXPECT_EQ(Game().piece_set, 1);
+    EXPECT_EQ(Game().board_design, 0);
+    EXPECT_EQ(PieceMismatches(Board(), *second, 5, 9, 0x08), 0);
+    EXPECT_EQ(PieceMismatches(Board(), *second, 8, 2, 0x17), 0);
+    EXPECT_GT(PieceMismatches(Board(), *first, 5, 9, 0x08), 0);
+    Board().grab().save(QString::fromStdString(view_input_test::Artefact("options_piece_set_after.png")));
+}
+
 TEST_F(OptionSheetTest, TheDesignListsOfferTheDesignsAndPieceSets) {
     Game().piece_set = 7;  // outside the list: the first is shown
     RunSheet([&](Sheet& sheet) {
@@ -615,12 +658,17 @@ TEST_F(OptionSheetTest, TheUserNameIsCutToWholeCharactersIn63Bytes) {
     }
 }
 
-// ---- through the main window's menu ----
+// ---- through the main window's menu (its view menu) ----
 
-TEST_F(OptionSheetTest, TheFileMenusItemOpensTheSheet) {
+TEST_F(OptionSheetTest, TheMenuItemOpensTheSheet) {
     QAction* action = Frame().Action(command::Options);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QString::fromUtf8("各種設定(&O) ..."));
+    // The item of the menu bar's menu that holds it.
+    QMenu* menu = nullptr;
+    for (QAction* top : Frame().menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(action)) menu = top->menu();
+    ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(platform::PumpUntil([&] { return action->isEnabled(); }, 5000));
     Game().hint_level = 1;
     RunSheet(
