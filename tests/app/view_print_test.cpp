@@ -224,6 +224,27 @@ protected:
         return PdfPages(pdf);
     }
 
+    // The hands of the page's first diagram as pdftotext places their
+    // characters: sente's column read downwards, gote's turned column read
+    // upwards, as gote reads it.
+    std::pair<std::string, std::string> ReadHands(const std::vector<Word>& words) {
+        const CSRS2View::PrintGeometry g = CSRS2View::PrintGeometryOn(view().Printer(), 0);
+        const PageMap map(view().Printer());
+        const double d = 2.0 * g.cy;
+        auto column = [&](double x) {
+            std::vector<Word> out;
+            for (const Word& w : words)
+                if (std::abs(w.cx() - map.X(x)) < d * map.scale / 2 && w.cy() < map.Y(12 * d)) out.push_back(w);
+            std::sort(out.begin(), out.end(), [](const Word& a, const Word& b) { return a.cy() < b.cy(); });
+            return out;
+        };
+        std::pair<std::string, std::string> hands;
+        for (const Word& w : column(11.5 * d)) hands.first += w.text;
+        const std::vector<Word> gote = column(g.cy);
+        for (auto it = gote.rbegin(); it != gote.rend(); ++it) hands.second += it->text;
+        return hands;
+    }
+
     ViewWorld world;
     platform::ScriptedPrinting printing;
     platform::ScopedPrinting scoped;
@@ -402,9 +423,7 @@ TEST_F(ViewPrint, HandicapDiagramHasItsCoordinatesPiecesAndHandsWhereTheyBelong)
     // bottom row; the full-width space after 先手 is an empty cell.
     const std::vector<std::string> sente = {"▲", "先", "手", "", "飛", "角", "香", "二", "歩", "十", "八"};
     const std::vector<Word> right = column(11.5 * d);
-    std::string read;
-    for (const Word& w : right) read += w.text;
-    EXPECT_EQ(read, "▲先手飛角香二歩十八");
+    EXPECT_EQ(ReadHands(words[0]).first, "▲先手飛角香二歩十八");
     for (size_t i = 0, found = 0; i < sente.size(); ++i) {
         if (sente[i].empty()) continue;
         ASSERT_LT(found, right.size());
@@ -416,9 +435,7 @@ TEST_F(ViewPrint, HandicapDiagramHasItsCoordinatesPiecesAndHandsWhereTheyBelong)
     // Gote's hand turned, at the left of the board from its top row down:
     // the text reads upwards.
     const std::vector<Word> left = column(cy);
-    read.clear();
-    for (auto it = left.rbegin(); it != left.rend(); ++it) read += it->text;
-    EXPECT_EQ(read, "△後手銀");
+    EXPECT_EQ(ReadHands(words[0]).second, "△後手銀");
     ASSERT_EQ(left.size(), 4u);
     EXPECT_NEAR(left.front().cy(), map.Y(6.5 * cy), tolerance);  // 銀, on the board's top row
     EXPECT_NEAR(left.back().cy(), map.Y(10.5 * cy), tolerance);  // △, four cells lower
@@ -454,6 +471,39 @@ TEST_F(ViewPrint, HandicapDiagramHasItsCoordinatesPiecesAndHandsWhereTheyBelong)
     EXPECT_EQ(Occurrences(text, "歩"), 1);  // the hand's: no pawn is on the board
 }
 
+TEST_F(ViewPrint, HandCountsAreWrittenInKanjiAfterTheirKind) {
+    struct Case {
+        int sente_pawns, gote_pawns, gote_golds;
+        const char *sente, *gote;
+    };
+    const Case cases[] = {
+        {18, 0, 0, "▲先手歩十八", "△後手"},
+        {10, 8, 0, "▲先手歩十", "△後手歩八"},
+        {1, 17, 2, "▲先手歩", "△後手金二歩十七"},
+        {0, 0, 1, "▲先手", "△後手金"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sente);
+        auto position = std::make_unique<Banmen>();
+        for (int f = 1; f <= 9; ++f)
+            for (int r = 1; r <= 9; ++r)
+                if ((position->square(f, r) & 15) == Fu) position->square(f, r) = 0;
+        position->hand(0, Fu) = static_cast<uint8_t>(c.sente_pawns);
+        position->hand(1, Fu) = static_cast<uint8_t>(c.gote_pawns);
+        for (int i = 0; i < c.gote_golds; ++i) position->square(4 + 2 * i, 9) = 0;  // 4九 and 6九
+        position->hand(1, Ki) = static_cast<uint8_t>(c.gote_golds);
+        position->FillKomaBox();
+        ASSERT_TRUE(position->IsPlausible()) << position->Dump();
+        game().ReplaceGame(std::make_unique<KifuList>(), std::move(position));
+        Print(fs::path(testing::TempDir()) / "counts.pdf");
+        const std::vector<std::vector<Word>> words = PdfWords(pdf);
+        ASSERT_EQ(words.size(), 1u);
+        const std::pair<std::string, std::string> hands = ReadHands(words[0]);
+        EXPECT_EQ(hands.first, c.sente);
+        EXPECT_EQ(hands.second, c.gote);
+    }
+}
+
 // ---- the mend: a page too short for the moves ----
 
 TEST_F(ViewPrint, ATinyPageGetsOneRowOfMovesAndTheJobEnds) {
@@ -474,6 +524,23 @@ TEST_F(ViewPrint, ATinyPageGetsOneRowOfMovesAndTheJobEnds) {
     ASSERT_EQ(pages.size(), 3u);
     for (int p = 1; p <= 3; ++p) EXPECT_NE(pages[p - 1].find(std::to_string(p) + "/3"), std::string::npos);
     SavePictures(pdf, "print_tiny_page");
+}
+
+TEST_F(ViewPrint, APageRangeChosenInTheDialogPrintsThosePages) {
+    const int per_page = CSRS2View::PrintGeometryOn(view().Printer(), 0).moves_per_page;
+    PlayRandomTo(per_page + 1);
+    printing.choose = [this](QPrinter& printer) {
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        return true;
+    };
+    const std::vector<std::string> pages = Print(fs::path(testing::TempDir()) / "range.pdf");
+    EXPECT_EQ(view().LastPrintedPages(), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("2/2"), std::string::npos);
+    EXPECT_NE(pages[0].find("【図3】より…"), std::string::npos);
+    EXPECT_NE(pages[0].find(MoveLine(per_page + 1) + " 【図4】"), std::string::npos);
 }
 
 // ---- the screen and the printer the view keeps ----
