@@ -256,20 +256,48 @@ play() {
   xdotool key space
   echo "played $from_file$from_rank-$to_file$to_rank"
 }
-# Saves the record with Ctrl+S in Qt's file dialog under PATH.
-save_as() {
-  local path=$1 dialog
-  xdotool windowfocus --sync "$(frame)"
-  xdotool key --clearmodifiers ctrl+s
-  dialog=$(wait_window '^棋譜の保存$' 50) || fail "no save dialog"
+# Types PATH into the name field of Qt's file dialog WINDOW and accepts it.
+answer_file_dialog() {
+  local dialog=$1 path=$2
   xdotool windowfocus --sync "$dialog"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key Return
-  wait_gone "$dialog" 50 || fail "the save dialog stayed open"
+  wait_gone "$dialog" 50 || fail "the file dialog for $path stayed open"
+}
+# Ctrl+KEY on the main window opens the file dialog named PATTERN, which gets
+# PATH; the window's title then names the file.
+record_file() {
+  local key=$1 pattern=$2 path=$3 dialog
+  xdotool windowfocus --sync "$(frame)"
+  xdotool key --clearmodifiers "ctrl+$key"
+  dialog=$(wait_window "$pattern" 50) || fail "no file dialog on Ctrl+$key"
+  answer_file_dialog "$dialog" "$path"
   wait_window "^$(basename "$path") - $title\$" 50 > /dev/null || fail "the title does not name $(basename "$path")"
-  [ -s "$path" ] || fail "nothing saved at $path"
-  echo "saved $path"
+}
+save_as() {
+  record_file s '^棋譜の保存$' "$1"
+  [ -s "$1" ] || fail "nothing saved at $1"
+  echo "saved $1"
+}
+open_record() {
+  record_file o '開' "$1"
+  echo "opened $1"
+}
+# Chooses item 0 of the start menu WINDOW: the mouse comes over the middle of
+# the item's rectangle in DESIGN's menu record (the panel lies at the
+# dialog's top-left corner), then clicks.
+start_menu_item0() {
+  local window=$1 design=$2 item_x item_y X Y WIDTH HEIGHT SCREEN
+  read -r item_x item_y < <(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --menu-item0 "$design")
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove "$((X + item_x + 40))" "$((Y + item_y))"
+  sleep 0.1
+  xdotool mousemove "$((X + item_x))" "$((Y + item_y))"
+  sleep 0.2
+  shot start_menu_item0
+  xdotool click 1
+  wait_gone "$window" 50 || fail "the start menu stayed open after a click on item 0"
 }
 
 # ---- start-up
@@ -298,17 +326,8 @@ sleep 0.5
 shot start_menu
 
 # ---- a normal game at level 0, the user sente, from the start menu's item 0
-# (a click in the middle of its rectangle in the first design's menu record;
-# the panel lies at the dialog's top-left corner).
-read -r item_x item_y < <(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --menu-item0 0)
-eval "$(xdotool getwindowgeometry --shell "$menu_window")"
-xdotool mousemove "$((X + item_x + 40))" "$((Y + item_y))"
-sleep 0.1
-xdotool mousemove "$((X + item_x))" "$((Y + item_y))"
-sleep 0.2
-shot start_menu_item0
-xdotool click 1
-wait_gone "$menu_window" 50 || fail "the start menu stayed open after a click on item 0"
+# (a fresh profile has the first design)
+start_menu_item0 "$menu_window" 0
 dialog=$(wait_window '^通常対局$' 50) || fail "no normal-game dialog"
 xdotool windowfocus --sync "$dialog"
 xdotool key Home
@@ -377,19 +396,6 @@ wait_gone "$box" 50 || fail "the result box stayed open"
 save_as "$records/dojo.kif"
 
 # ---- open both records again (Ctrl+O, the path typed into Qt's file dialog)
-open_record() {
-  local path=$1 dialog
-  xdotool windowfocus --sync "$(frame)"
-  xdotool key --clearmodifiers ctrl+o
-  dialog=$(wait_window '開' 50) || fail "no open dialog"
-  xdotool windowfocus --sync "$dialog"
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 5 "$path"
-  xdotool key Return
-  wait_gone "$dialog" 50 || fail "the open dialog stayed open"
-  wait_window "^$(basename "$path") - $title\$" 50 > /dev/null || fail "the title does not name $(basename "$path") after opening it"
-  echo "opened $path"
-}
 open_record "$records/normal.kif"
 open_record "$records/dojo.kif"
 shot dojo_game_reopened
@@ -447,14 +453,7 @@ shot settings_new_design
 xdotool windowfocus --sync "$(frame)"
 xdotool key --clearmodifiers ctrl+n
 menu_window=$(wait_window "^翠嶺将棋２Olva①段位戦記\$" 50) || fail "no start menu on Ctrl+N"
-read -r item_x item_y < <(python3 "$home/locate.py" "$bin/data" "$bin/bitmaps" --menu-item0 "$design")
-eval "$(xdotool getwindowgeometry --shell "$menu_window")"
-xdotool mousemove "$((X + item_x + 40))" "$((Y + item_y))"
-sleep 0.1
-xdotool mousemove "$((X + item_x))" "$((Y + item_y))"
-sleep 0.2
-xdotool click 1
-wait_gone "$menu_window" 50 || fail "the start menu stayed open after a click on item 0"
+start_menu_item0 "$menu_window" "$design"
 dialog=$(wait_window '^通常対局$' 50) || fail "no normal-game dialog from the start menu"
 # The level chosen last (0) is chosen again.
 xdotool windowfocus --sync "$dialog"
@@ -482,13 +481,7 @@ for _ in $(seq 1 150); do
     wait_gone "$box" 30 || fail "the question at exit stayed open"
   fi
   dialog=$(xdotool search --onlyvisible --name '^棋譜の保存$' 2>/dev/null | head -1 || true)
-  if [ -n "$dialog" ]; then
-    xdotool windowfocus --sync "$dialog"
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 5 "$records/last.kif"
-    xdotool key Return
-    wait_gone "$dialog" 50 || fail "the save dialog at exit stayed open"
-  fi
+  [ -z "$dialog" ] || answer_file_dialog "$dialog" "$records/last.kif"
   sleep 0.1
 done
 [ -n "$asked" ] || fail "the exit asked nothing about the unsaved game"
