@@ -566,6 +566,47 @@ TEST_F(OptionSheetTest, TheDesignListsOfferTheDesignsAndPieceSets) {
     EXPECT_EQ(Game().piece_set, 0);
 }
 
+// The page's design, else the game's, else the first; a piece set outside
+// the list shows the first.
+TEST(OptionPageDesign, TheListsSelectThePagesValueOrTheFallback) {
+    platform::EnsureApplication();
+    struct Case {
+        int page_set, page_design, game_design;
+        int set_shown, design_shown;
+    };
+    for (const Case& c :
+         std::vector<Case>{{1, 2, 0, 1, 2}, {0, -1, 1, 0, 1}, {-1, 3, 2, 0, 2}, {2, 9, 7, 0, 0}, {1, -1, -1, 1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.page_set) + " " + std::to_string(c.page_design) + " " +
+                     std::to_string(c.game_design));
+        COptionPageDesign page({"一字駒", "二字駒"}, {"本榧", "藍染", "三"}, c.game_design);
+        page.m_nPieceSet = c.page_set;
+        page.m_nDesign = c.page_design;
+        page.OnInitDialog();
+        EXPECT_EQ(page.PieceSetList()->currentIndex(), c.set_shown);
+        EXPECT_EQ(page.DesignList()->currentIndex(), c.design_shown);
+        ASSERT_TRUE(page.SaveData());
+        EXPECT_EQ(page.m_nPieceSet, c.set_shown);
+        EXPECT_EQ(page.m_nDesign, c.design_shown);
+    }
+}
+
+TEST(OptionPages, MembersStartEmptyOrOutsideTheirLists) {
+    platform::EnsureApplication();
+    const COptionPageSound sound(true);
+    for (int v : sound.m_bSwitch) EXPECT_EQ(v, 0);
+    const COptionPageDesign design({}, {}, 0);
+    EXPECT_EQ(design.m_nPieceSet, -1);
+    EXPECT_EQ(design.m_nDesign, -1);
+    const COptionPageComputer computer({});
+    EXPECT_EQ(std::vector<int>({computer.m_bThinkAhead, computer.m_nBookSize, computer.m_nSpeed, computer.m_nStrategy,
+                                computer.m_nMemory, computer.m_nMemoryLimit}),
+              std::vector<int>({0, -1, 0, -1, 0, 1024}));
+    const COptionPageOther other;
+    EXPECT_EQ(std::vector<int>({other.m_nHintLevel, other.m_nSlider, other.m_bAnnounceCheck, other.m_bShowMovable}),
+              std::vector<int>({-1, 0, 0, 0}));
+    EXPECT_EQ(COptionPageUser().m_strName, "");
+}
+
 // ---- the computer page ----
 
 TEST_F(OptionSheetTest, AMemoryOutsideItsRangeKeepsTheSheetOpen) {
