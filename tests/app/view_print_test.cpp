@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "platform/dialogs.h"
 #include "platform/print.h"
 #include "platform/window.h"
 #include "records/game_data.h"
@@ -586,6 +587,23 @@ TEST_F(ViewPrint, PageSetUpIsKeptForTheNextJobsAndACancelledDialogPrintsNothing)
     view().OnCommand(command::FilePrint);
     EXPECT_EQ(printing.asked, 3);
     EXPECT_EQ(view().LastPrintedPages(), 1);  // from the last job
+}
+
+TEST_F(ViewPrint, AJobThatCannotStartSaysSoAndPrintsNoPage) {
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped_dialogs(dialogs);
+    PlayRandomTo(2);
+    Print(fs::path(testing::TempDir()) / "no-such-folder" / "x.pdf");
+    EXPECT_EQ(view().LastPrintedPages(), 0);
+    EXPECT_FALSE(fs::exists(pdf));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_NE(dialogs.shown[0].text.find("印刷"), std::string::npos) << dialogs.shown[0].text;
+
+    // The next job prints as usual.
+    Print(fs::path(testing::TempDir()) / "after.pdf");
+    EXPECT_EQ(view().LastPrintedPages(), 1);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 // ---- the proposed file ----
