@@ -9,8 +9,8 @@ set -euo pipefail
 suirei=$1
 artefacts=$2
 
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "SKIP: xvfb-run is not installed (scripts/deps.sh installs it)"
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (scripts/deps.sh installs it)"
   exit 77
 fi
 for tool in xdotool import; do
@@ -28,13 +28,6 @@ set -euo pipefail
 suirei=$1 artefacts=$2 home=$3
 title='翠嶺将棋２Olva段位戦記'
 fail() { echo "FAIL: $*"; exit 1; }
-
-# The virtual server may still be coming up when the session starts.
-for _ in $(seq 1 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the virtual display $DISPLAY does not answer"
 
 "$suirei" > "$home/first.log" 2>&1 &
 first=$!
@@ -110,7 +103,7 @@ SESSION
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 
 XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
-  timeout 55 xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
+  timeout 55 "$(dirname "$0")/xvfb_session.sh" bash "$home/session.sh" "$suirei" "$artefacts" "$home"
 
 profile="$home/config/MZN/翠嶺将棋２Olva段位戦記.ini"
 [ -f "$profile" ] || { echo "FAIL: no profile at $profile"; ls -R "$home/config"; exit 1; }
