@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QThread>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -56,6 +58,15 @@ public:
             box.setDefaultButton(QMessageBox::Ok);
             break;
         }
+        // The buttons speak the program's language.
+        const std::pair<QMessageBox::StandardButton, const char*> labels[] = {
+            {QMessageBox::Ok, "OK"},
+            {QMessageBox::Yes, "はい(&Y)"},
+            {QMessageBox::No, "いいえ(&N)"},
+            {QMessageBox::Cancel, "キャンセル"},
+        };
+        for (const auto& [which, label] : labels)
+            if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
         switch (box.exec()) {
         case QMessageBox::Yes: return IDYES;
         case QMessageBox::No: return IDNO;

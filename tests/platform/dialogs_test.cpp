@@ -83,6 +83,7 @@ struct BoxWatcher {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QString labels;  // the buttons' texts in the order of the standard buttons, by spaces
     void Arm() {
         QTimer::singleShot(10, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -94,6 +95,9 @@ struct BoxWatcher {
             title = box->windowTitle();
             icon = box->icon();
             buttons = static_cast<int>(box->buttons().size());
+            for (QMessageBox::StandardButton b :
+                 {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                if (QAbstractButton* button = box->button(b)) labels += (labels.isEmpty() ? "" : " ") + button->text();
             if (box->defaultButton())
                 box->defaultButton()->click();
             else
@@ -109,14 +113,16 @@ TEST(Dialogs, QtMessageBoxesMapButtonsIconsAndDefaults) {
         int buttons;
         int answer;
         QMessageBox::Icon icon;
+        const char* labels;  // in Japanese, as the rest of the program
     } cases[] = {
-        {platform::MB_OK | platform::MB_ICONEXCLAMATION, 1, platform::IDOK, QMessageBox::Warning},
+        {platform::MB_OK | platform::MB_ICONEXCLAMATION, 1, platform::IDOK, QMessageBox::Warning, "OK"},
         {platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2, 2, platform::IDNO,
-         QMessageBox::Warning},
-        {platform::MB_YESNO | platform::MB_ICONQUESTION, 2, platform::IDYES, QMessageBox::Question},
-        {platform::MB_YESNOCANCEL, 3, platform::IDYES, QMessageBox::NoIcon},
+         QMessageBox::Warning, "はい(&Y) いいえ(&N)"},
+        {platform::MB_YESNO | platform::MB_ICONQUESTION, 2, platform::IDYES, QMessageBox::Question,
+         "はい(&Y) いいえ(&N)"},
+        {platform::MB_YESNOCANCEL, 3, platform::IDYES, QMessageBox::NoIcon, "はい(&Y) いいえ(&N) キャンセル"},
         {platform::MB_OKCANCEL | platform::MB_DEFBUTTON2 | platform::MB_ICONHAND, 2, platform::IDCANCEL,
-         QMessageBox::Critical},
+         QMessageBox::Critical, "OK キャンセル"},
     };
     for (const auto& c : cases) {
         BoxWatcher w;
@@ -126,6 +132,7 @@ TEST(Dialogs, QtMessageBoxesMapButtonsIconsAndDefaults) {
         EXPECT_EQ(w.title, QString::fromUtf8("題"));
         EXPECT_EQ(w.icon, c.icon) << c.flags;
         EXPECT_EQ(w.buttons, c.buttons) << c.flags;
+        EXPECT_EQ(w.labels, QString::fromUtf8(c.labels)) << c.flags;
     }
 }
 
