@@ -23,6 +23,7 @@
 #include "app/view/srs2_view.h"
 #include "platform/dialogs.h"
 #include "platform/qt_app.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/fake_engine.h"
 #include "tests/app/wave_builder.h"
 
@@ -30,23 +31,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+using app_test::TestName;
 
 class AppStartupTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
-        install_ = test_wave::MakeVoiceFolder("install_" + TestName());
-        fs::create_directories(fs::path(install_) / "data");
-        for (const char* f : {"configV5.dat", "training.dat"})
-            fs::copy_file(fs::path(SR_BIN_DIR) / "data" / f, fs::path(install_) / "data" / f,
-                          fs::copy_options::overwrite_existing);
+        install_ = app_test::MakeInstallFolder("install_" + TestName());
         // The board view's pictures (read only: a link to the generated ones).
         fs::create_directory_symlink(fs::path(SR_BIN_DIR) / "bitmaps", fs::path(install_) / "bitmaps");
-        config_ = (fs::path(testing::TempDir()) / ("config_" + TestName())).string();
-        fs::remove_all(config_);
-        fs::create_directories(config_);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_));
+        config_ = app_test::MakeProfileFolder("config_" + TestName());
         dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
         fake_engine::FakeEngine::Get().Reset();
     }
@@ -57,12 +51,7 @@ protected:
     }
 
     StartupOptions Options() {
-        StartupOptions o;
-        o.run_start_menu = [](CSRS2View&, int&) { return -1; };  // no start menu in these tests
-        o.instance_name = "suirei-test-" + std::to_string(getpid()) + "-" + TestName();
-        o.install_folder = install_;
-        o.physical_memory_mb = [] { return int64_t{1024}; };
-        o.free_disk_mb = [] { return int64_t{1000}; };
+        StartupOptions o = app_test::BaseOptions("suirei-test-", install_);
         o.make_wave_out = [] { return std::make_unique<platform::RecordingWaveOut>(); };
         o.make_computer = [] { return std::make_unique<CompCall>(fake_engine::FakeEngine::Entries()); };
         o.measure_speed = [this](platform::WindowHandle w) {

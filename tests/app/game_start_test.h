@@ -26,6 +26,7 @@
 #include "platform/qt_app.h"
 #include "platform/wave.h"
 #include "platform/window.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/fake_engine.h"
 #include "tests/app/wave_builder.h"
 
@@ -33,7 +34,7 @@ namespace game_start_test {
 
 namespace fs = std::filesystem;
 
-inline std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+using app_test::TestName;
 
 // Runs action once ready() holds, polled every 10 ms for up to five seconds
 // (from the event loop of whatever modal dialog runs meanwhile).
@@ -64,15 +65,8 @@ class GameStartTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
-        install_ = test_wave::MakeVoiceFolder("gs_install_" + TestName());
-        fs::create_directories(fs::path(install_) / "data");
-        for (const char* f : {"configV5.dat", "training.dat"})
-            fs::copy_file(fs::path(SR_BIN_DIR) / "data" / f, fs::path(install_) / "data" / f,
-                          fs::copy_options::overwrite_existing);
-        config_ = (fs::path(testing::TempDir()) / ("gs_config_" + TestName())).string();
-        fs::remove_all(config_);
-        fs::create_directories(config_);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_));
+        install_ = app_test::MakeInstallFolder("gs_install_" + TestName());
+        config_ = app_test::MakeProfileFolder("gs_config_" + TestName());
         dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
         fake_engine::FakeEngine::Get().Reset();
         previous_clock_ = platform::SetClock(&clock_);
@@ -92,12 +86,7 @@ protected:
     }
 
     StartupOptions Options() {
-        StartupOptions o;
-        o.run_start_menu = [](CSRS2View&, int&) { return -1; };  // no start menu in these tests
-        o.instance_name = "suirei-gs-" + std::to_string(getpid()) + "-" + TestName();
-        o.install_folder = install_;
-        o.physical_memory_mb = [] { return int64_t{1024}; };
-        o.free_disk_mb = [] { return int64_t{1000}; };
+        StartupOptions o = app_test::BaseOptions("suirei-gs-", install_);
         o.make_wave_out = [this] {
             auto device = std::make_unique<platform::RecordingWaveOut>();
             wave_ = device.get();

@@ -28,6 +28,7 @@
 #include "platform/wave.h"
 #include "records/usi.h"
 #include "tests/app/comp_test_util.h"
+#include "tests/app/app_test_env.h"
 #include "tests/app/fake_engine.h"
 #include "tests/app/wave_builder.h"
 
@@ -35,31 +36,19 @@ namespace view_test {
 
 namespace fs = std::filesystem;
 
-inline std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+using app_test::TestName;
 
 class ViewGameTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
-        install_ = test_wave::MakeVoiceFolder("view_" + TestName());
-        fs::create_directories(fs::path(install_) / "data");
-        for (const char* f : {"configV5.dat", "training.dat"})
-            fs::copy_file(fs::path(SR_BIN_DIR) / "data" / f, fs::path(install_) / "data" / f,
-                          fs::copy_options::overwrite_existing);
-        config_ = (fs::path(testing::TempDir()) / ("view_config_" + TestName())).string();
-        fs::remove_all(config_);
-        fs::create_directories(config_);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_));
+        install_ = app_test::MakeInstallFolder("view_" + TestName());
+        config_ = app_test::MakeProfileFolder("view_config_" + TestName());
         dialogs_ = std::make_unique<platform::ScopedDialogs>(scripted_);
         engine().Reset();
         engine().clock.store(&clock_);
 
-        StartupOptions o;
-        o.run_start_menu = [](CSRS2View&, int&) { return -1; };  // no start menu in these tests
-        o.instance_name = "suirei-view-test-" + std::to_string(getpid()) + "-" + TestName();
-        o.install_folder = install_;
-        o.physical_memory_mb = [] { return int64_t{1024}; };
-        o.free_disk_mb = [] { return int64_t{1000}; };
+        StartupOptions o = app_test::BaseOptions("suirei-view-test-", install_);
         o.make_wave_out = [this] {
             auto wave = std::make_unique<platform::RecordingWaveOut>(false);
             wave_ = wave.get();
