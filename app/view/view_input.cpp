@@ -3,6 +3,8 @@
 // over the board and both stands; in a game the move goes to ApplyMove under
 // the busy flag, in board-edit and mate-problem modes the piece is placed
 // freely and the right button turns it.
+#include "app/view/view_game_internal.h"
+#include "app/view/view_commands.h"
 #include "app/view/srs2_view.h"
 
 #include <QFocusEvent>
@@ -58,7 +60,7 @@ private:
         const int code = view_.m_nLiftedPiece;
         if (!sheet || sheet->IsEmpty() || view_.m_nSizeIndex < 0) return;
         const int g = ViewPictures::PieceSize(view_.m_nSizeIndex);
-        const bool blind = (view_.Game().mode & 0x4000) != 0;
+        const bool blind = (view_.Game().mode & mode_flag::Blindfold) != 0;
         if (!blind && !IsPieceCode(code)) return;
         const int column = blind ? 13 : code & 0xf;
         const int row = OwnerOf(code) ^ (view_.NormalOrientation() ? 0 : 1);
@@ -243,6 +245,7 @@ void CSRS2View::OnRButtonDown(int x, int y) {
     if (!doc_.ConfirmClearKifu()) return;  // it may put a new position in place
     Banmen& position = Game().position();
     position.square(file, rank) = static_cast<uint8_t>(TurnedPiece(position.square(file, rank)));
+    doc_.SetModifiedFlag();  // as the board-edit commands do: the position is the user's work
     DrawSquare(file, rank, true, false);
 }
 
@@ -285,7 +288,7 @@ bool CSRS2View::PickUp(int file, int rank, int x, [[maybe_unused]] int y) {
     } else {
         return false;
     }
-    const bool blind_empty = game && (mode & 0x4000) && m_nBlindLevel >= 2 && OnBoard(file, rank);
+    const bool blind_empty = game && (mode & mode_flag::Blindfold) && m_nBlindLevel >= 2 && OnBoard(file, rank);
     if ((piece == 0 && !blind_empty) || (piece != 0 && game && side != (position.side() & 1))) {
         m_nSourceFile = m_nSourceRank = 0;
         m_nLiftedPiece = 0;
@@ -298,7 +301,8 @@ bool CSRS2View::PickUp(int file, int rank, int x, [[maybe_unused]] int y) {
     m_nLiftedPiece = piece;
     if (piece != 0) TakeOutLifted();
     DrawSquare(file, rank, true, true);
-    if (game && OnBoard(file, rank) && piece != 0 && Game().show_movable && (!(mode & 0x4000) || m_nBlindLevel < 2))
+    if (game && OnBoard(file, rank) && piece != 0 && Game().show_movable &&
+        (!(mode & mode_flag::Blindfold) || m_nBlindLevel < 2))
         MarkMovableSquares();
     if (x < 0) {
         int cx, cy;
@@ -357,7 +361,7 @@ void CSRS2View::Drop(int file, int rank) {
     }
     CancelDrag(false);  // the piece is back already
     const bool back_home = (file == source_file && rank == source_rank) || (IsStand(file) && file == source_file);
-    if ((mode & 0x4000) && m_nBlindLevel == 2 && !back_home) ShowFoul();
+    if ((mode & mode_flag::Blindfold) && m_nBlindLevel == 2 && !back_home) ShowFoul();
 }
 
 // A refused move in a blindfold game at blind level 2.
@@ -398,6 +402,7 @@ int CSRS2View::CompleteMove(int file, int rank) {
         }
         if (!PlaceFreely(game.position(), m_nSourceFile, m_nSourceRank, m_nLiftedPiece, file, rank)) return 0;
         m_bPieceOut = 0;
+        doc_.SetModifiedFlag();
         DrawPieces();
         FlushBackBuffer();
         return 1;
@@ -441,7 +446,7 @@ int CSRS2View::CompleteMove(int file, int rank) {
 
 bool CSRS2View::AcceptsKeys() const {
     const int mode = doc_.Game().mode, low = mode & 0xf;
-    return low == ModeEdit || doc_.GetInputMode() == 2 || (low == ModeTsume && !(mode & 0x10));
+    return low == ModeEdit || doc_.GetInputMode() == 2 || (low == ModeTsume && !(mode & mode_flag::Thinking));
 }
 
 void CSRS2View::DrawKeyboardCursor(bool show) {

@@ -93,9 +93,12 @@ TEST_F(ViewInput, BoardEditPlacesFreelyWithTheKingsRules) {
     Banmen b = HirateBanmen();
     b.hand(0, Hi) = 1;
     StartEdit(b);
+    doc_->SetModifiedFlag(false);
     // A stand rook onto gote's pawn: the pawn joins sente's stand.
     Drag(At(11, Hi), At(5, 3));
     EXPECT_EQ(Position().square(5, 3), Hi);
+    // The position built is the user's work: leaving asks to save it.
+    EXPECT_TRUE(doc_->IsModified());
     EXPECT_EQ(Position().hand(0, Fu), 1);
     EXPECT_EQ(Position().hand(0, Hi), 0);
     // A board piece onto another: they swap.
@@ -159,9 +162,11 @@ TEST_F(ViewInput, RightClicksTurnASilverThroughItsFourFaces) {
     StartEdit(HirateBanmen());
     const int want[] = {Ng, Gi | GoteBit, Ng | GoteBit, Gi};
     for (int code : want) {
+        doc_->SetModifiedFlag(false);
         Press(At(3, 9), Qt::RightButton);
         Release(At(3, 9), Qt::RightButton);
         EXPECT_EQ(Position().square(3, 9), code);
+        EXPECT_TRUE(doc_->IsModified());
     }
     // In a game the right button only cancels a lift.
     StartGame(HirateBanmen());
