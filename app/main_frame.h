@@ -3,8 +3,8 @@
 // from the profile when it is created and saves both when it is closed.
 // Commands go to the owner through the hooks; a command the owner does not
 // handle is shown disabled, and one it handles is enabled and checked as its
-// hooks say, asked when a menu is about to open and, for the toolbar, every
-// CommandStateMs.
+// hooks say, asked when a menu is about to open and, for the toolbar and the
+// shortcuts, every CommandStateMs.
 #pragma once
 
 #include <QMainWindow>

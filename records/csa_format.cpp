@@ -93,8 +93,6 @@ CsaStep TakeCsaRecordToken(const std::string& token, Banmen& b, KifuList& record
         }
         const bool in_hand = !m.IsDrop() || b.hand(OwnerOf(m.piece), m.from_rank) > 0;
         if (!in_hand || !b.IsLegalMove(m, 1) || CapturesKing(m)) {
-            KifuNullOutStream discard;
-            PutText(discard, b.Dump());
             reason = Cp932ToUtf8(Cp932Prefix(token, 24)) + " is no legal move of the position";
             return CsaNotTaken;
         }

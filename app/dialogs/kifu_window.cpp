@@ -43,29 +43,27 @@ CKifuWindow::~CKifuWindow() {
     list_->blockSignals(true);
 }
 
+int CKifuWindow::LineCount() const { return list_->count(); }
+
 int CKifuWindow::AddLine(const char* text) {
     const QSignalBlocker quiet(list_);
-    const int before = list_->count();
     list_->addItem(QString::fromUtf8(text ? text : ""));
-    if (list_->count() > before) ++count_;
-    return count_;
+    return LineCount();
 }
 
 void CKifuWindow::RemoveLastLine() {
-    if (count_ <= 0) return;
+    if (LineCount() <= 0) return;
     const QSignalBlocker quiet(list_);
-    --count_;
-    delete list_->takeItem(count_);
+    delete list_->takeItem(LineCount() - 1);
 }
 
 void CKifuWindow::ClearLines() {
     const QSignalBlocker quiet(list_);
-    count_ = 0;
     list_->clear();
 }
 
 bool CKifuWindow::GetLine(int index, std::string& out) const {
-    if (index < 0 || index >= count_) return false;
+    if (index < 0 || index >= LineCount()) return false;
     out = list_->item(index)->text().toStdString();
     return true;
 }
@@ -89,7 +87,7 @@ bool CKifuWindow::GetLine(int index, char* buffer, std::size_t capacity, LineByt
 
 void CKifuWindow::SelectLine(int index) {
     const QSignalBlocker quiet(list_);
-    if (index < 0 || index >= count_) {
+    if (index < 0 || index >= LineCount()) {
         list_->setCurrentRow(-1);
         list_->clearSelection();
         return;
@@ -104,6 +102,6 @@ int CKifuWindow::SelectedLine() const {
 }
 
 void CKifuWindow::OnSelchangeList(int row) {
-    if (row < 0 || row >= count_ || !owner_ || !callback_) return;
+    if (row < 0 || row >= LineCount() || !owner_ || !callback_) return;
     callback_(owner_, 0, row);
 }

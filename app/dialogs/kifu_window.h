@@ -47,7 +47,7 @@ public:
     // 0..count-1 or a capacity of 0.
     bool GetLine(int index, char* buffer, std::size_t capacity, LineBytes bytes = LineBytes::Utf8) const;
 
-    int LineCount() const { return count_; }
+    int LineCount() const;
     // The selected line, or -1.
     int SelectedLine() const;
     QListWidget* List() const { return list_; }
@@ -56,7 +56,6 @@ private:
     void OnSelchangeList(int row);
 
     QListWidget* list_ = nullptr;
-    int count_ = 0;
     CSRS2View* owner_ = nullptr;
     SelectCallback callback_ = nullptr;
 };

@@ -58,8 +58,6 @@ void COptionSheet::accept() {
     QDialog::accept();
 }
 
-void COptionSheet::reject() { QDialog::reject(); }
-
 void COptionSheet::FocusFirstControl(int index) {
     QWidget* page = tabs_->widget(index);
     if (!page || tabs_->currentIndex() != index) return;

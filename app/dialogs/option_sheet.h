@@ -31,7 +31,6 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
 
     void accept() override;  // OK: every page's values read back
-    void reject() override;  // Cancel, Esc and the close box
 
 private:
     void FocusFirstControl(int index);

@@ -1,5 +1,7 @@
 #include "app/view/clock_replay.h"
 
+#include "app/view/game_clock.h"
+
 #include <vector>
 
 ClockState StartingClock(const ClockState& settings) {
@@ -16,34 +18,7 @@ ClockState StartingClock(const ClockState& settings) {
     return c;
 }
 
-bool CountSecond(ClockState& c) {
-    ++c.used;
-    switch (c.mode) {
-    case 2:
-        if (--c.counter > 0) return true;
-        c.counter = 0;
-        if (c.byoyomi <= 0 && c.periods_left <= 0) return false;
-        c.mode = 3;
-        if (c.counter < c.byoyomi) return true;
-        break;  // no byoyomi: the first period opens in this second
-    case 3:
-        if (++c.counter < c.byoyomi) return true;
-        break;
-    case 4:
-        if (++c.counter < 60) return true;
-        if (c.periods_left <= 0) return false;
-        --c.periods_left;
-        c.counter = 0;
-        return true;
-    default: ++c.counter; return true;
-    }
-    // The byoyomi has run out within this move: a period opens.
-    if (c.periods_left <= 0) return false;
-    c.mode = 4;
-    --c.periods_left;
-    c.counter = 0;
-    return true;
-}
+bool CountSecond(ClockState& c) { return CountClockSecond(c, false, nullptr, 0) != ClockSecond::TimeUp; }
 
 ClockState ReplayClock(const ClockState& settings, std::span<const int> move_seconds) {
     ClockState c = StartingClock(settings);

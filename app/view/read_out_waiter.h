@@ -4,7 +4,6 @@
 // Destroying the waiter stops and joins a thread that still waits.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,7 +24,6 @@ public:
     bool Start(std::function<bool()> busy, std::function<void()> done);
     // Stops a wait without calling done.
     void Stop();
-    bool Waiting() const { return thread_ && !thread_->Finished(); }
 
 private:
     std::unique_ptr<platform::WorkerThread> thread_;

@@ -23,8 +23,6 @@ namespace {
 
 const char TemporaryImageMessage[] = "メモリが確保できません";
 
-// The blindfold display bit of the GameMode word.
-
 // Palette slots of the board's coordinates: light edge, dark edge, face.
 constexpr uint8_t LabelLightSlot = 13, LabelDarkSlot = 10, LabelSlot = 12;
 // The darker shade of the board face that marks the last move.

@@ -169,7 +169,7 @@ void CSRS2View::OnGameResume() {
     GameTimer(TimerStopReplay);
     game.GoToEnd();
     RefillKifuWindow();
-    SetMode((game.mode & ~(Suspended | 0x8 | 0x4 | 0x1)) | ModeGame);
+    SetMode((game.mode & ~(Suspended | 0xf)) | ModeGame);
     DrawPieces();
     DrawClocks(2);
     ShowTebanStatus();

@@ -13,7 +13,10 @@ inline constexpr int TimerStopReplay = 5;
 inline constexpr int SoundVoices = 0;
 inline constexpr int SoundReadMoves = 1;
 inline constexpr int SoundWaitReadOut = 2;
+inline constexpr int SoundReplayReadOut = 3;
+inline constexpr int SoundByoyomi = 4;
 inline constexpr int SoundPieces = 5;
+inline constexpr int SoundGreetings = 6;
 
 // Pane 3 while the computer thinks.
 inline constexpr const char* ThinkingText = "思考中...";

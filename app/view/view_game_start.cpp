@@ -14,6 +14,8 @@
 #include "app/dojo_ranks.h"
 #include "app/srs2_app.h"
 #include "app/srs2_doc.h"
+#include "app/view/clock_replay.h"
+#include "app/view/view_game_internal.h"
 #include "app/view/srs2_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -23,9 +25,6 @@
 namespace {
 
 constexpr const char* ComputerName = "翠嶺将棋２";
-
-// GameMode flags of a game.
-constexpr int ModeRecordFlag = 0x80;  // the one flag a game's end keeps
 
 // The level that a win at the highest selectable level unlocks last.
 constexpr int TopLevel = 6;
@@ -197,25 +196,15 @@ void CSRS2View::OnGameDojo() {
 
     const int history = g.dojo_history[d];
     if ((history & 0xf) == TwoWins && rank < TopDojoRank)
-        Tell(this,
-             std::string("昇") + (rank < FirstDanRank - 1 ? "級" : "段") + "のかかった一番です。頑張ってください。",
+        Tell(this, std::string("昇") + DojoRankClass(rank + 1) + "のかかった一番です。頑張ってください。",
              platform::MB_ICONINFORMATION);
     else if ((history & 0xf) == TwoLosses && rank > 0)
-        Tell(this, std::string("降") + (rank < FirstDanRank + 1 ? "級" : "段") + "のピンチです。頑張ってください。",
+        Tell(this, std::string("降") + DojoRankClass(rank - 1) + "のピンチです。頑張ってください。",
              platform::MB_ICONINFORMATION);
 
     const int computer = 1 - user;
-    auto set_clock = [](ClockState& clock, int main_time, int byoyomi, int periods) {
-        clock = ClockState{};
-        clock.main_time = main_time;
-        clock.byoyomi = byoyomi;
-        clock.periods = periods;
-        clock.mode = main_time != 0 ? 2 : 3;
-        clock.counter = main_time;
-        clock.periods_left = periods;
-    };
-    set_clock(g.clocks[user], row->user_main, row->user_byoyomi, row->user_periods);
-    set_clock(g.clocks[computer], row->computer_main, row->computer_byoyomi, row->computer_periods);
+    g.clocks[user] = StartingClock({row->user_main, row->user_byoyomi, row->user_periods});
+    g.clocks[computer] = StartingClock({row->computer_main, row->computer_byoyomi, row->computer_periods});
     g.SetName(user, g.user_name);
     g.SetName(computer, ComputerName);
     g.player[user] = 0;
@@ -254,7 +243,8 @@ void CSRS2View::StartGame(const std::string& book_name, int tsume_hash) {
 
     SetMode((g.mode & ~0xf) | ModeGame);  // bits 1, 4 and 8 cleared, the start's flags kept
     CVoicePlayer* voices = App().VoicePlayer();
-    if (voices && g.sound[0] && g.sound[6]) voices->SayPhrase(PhraseOpening);
+    if (voices && g.sound[view_game::SoundVoices] && g.sound[view_game::SoundGreetings])
+        voices->SayPhrase(PhraseOpening);
 
     RefillKifuWindow();
     DrawPieces();
@@ -270,7 +260,7 @@ int CSRS2View::EndGame(int type) {
     CloseNoticeNow();
     CVoicePlayer* voices = App().VoicePlayer();
     if (voices) voices->Clear();
-    const bool greetings = voices && g.sound[0] && g.sound[6];
+    const bool greetings = voices && g.sound[view_game::SoundVoices] && g.sound[view_game::SoundGreetings];
     if (CompCall* computer = App().Computer()) computer->GameExit();
     DrawPieces();
     FlushBackBuffer();
@@ -290,7 +280,7 @@ int CSRS2View::EndGame(int type) {
     if (greetings && !(old_mode & (mode_flag::MateBattle | mode_flag::StrengthTest)) && against_computer)
         PlayEndGreetings(type, winner);
 
-    SetMode(old_mode & ModeRecordFlag);
+    SetMode(old_mode & mode_flag::NoSave);  // the one flag a game's end keeps
     const std::string text =
         std::string(result.text) + (winner >= 0 ? SideName(g, winner) + "の勝ちです。" : std::string("引き分けです。"));
     Tell(this, text, platform::MB_ICONINFORMATION);
@@ -345,12 +335,12 @@ void CSRS2View::UpdateDojoRank(int result) {
     int& rank = g.dojo_rank[d];
     int& history = g.dojo_history[d];
     history = AppendDojoResult(history, result);
-    if ((history & DojoHistoryMask) == ThreeWins && rank < TopDojoRank) {
+    if (history == ThreeWins && rank < TopDojoRank) {
         history = 0;
         ++rank;
         Tell(this, "３連勝です！\nあなたは、" + DojoRankName(rank) + " に昇" + DojoRankClass(rank) + "しました。",
              platform::MB_ICONINFORMATION);
-    } else if ((history & DojoHistoryMask) == ThreeLosses && rank > 0) {
+    } else if (history == ThreeLosses && rank > 0) {
         history = 0;
         --rank;
         Tell(this, "３連敗です。\nあなたは、" + DojoRankName(rank) + " に降" + DojoRankClass(rank) + "しました。",

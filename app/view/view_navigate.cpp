@@ -1,5 +1,7 @@
 // Stepping through the record, the replay at the set speed with its read-out,
 // and the move-list window that follows the record.
+#include "app/view/view_game_internal.h"
+#include "app/view/view_commands.h"
 #include "app/view/srs2_view.h"
 
 #include "app/commands.h"
@@ -9,17 +11,12 @@
 #include "app/srs2_app.h"
 #include "app/srs2_doc.h"
 
-namespace {
-
-// One replay step every replay speed / ReplayTickMs ticks.
-constexpr int ReplayTickMs = 50;
-
-}  // namespace
+namespace {}  // namespace
 
 bool CSRS2View::CanStepRecord() {
     const int mode = Game().mode;
     const int low = mode & 0xf;
-    return low == ModeViewing || low == ModeEdit || (low == ModeTsume && (mode & 0x10) == 0);
+    return low == ModeViewing || low == ModeEdit || (low == ModeTsume && (mode & mode_flag::Thinking) == 0);
 }
 
 // -3 to the start, -1 one back, 1 one forward, 3 to the end; any other step
@@ -57,7 +54,8 @@ void CSRS2View::OnReplayTick() {
     GameData& game = Game();
     // 1. The moves are read aloud in a forward replay when the user wants it.
     CVoicePlayer* voice = App().VoicePlayer();
-    const bool read_aloud = m_nReplayDirection > 0 && voice && game.sound[0] && game.sound[3];
+    const bool read_aloud = m_nReplayDirection > 0 && voice && game.sound[view_game::SoundVoices] &&
+                            game.sound[view_game::SoundReplayReadOut];
     // 2. Not yet time for the next step.
     if (--m_nReplayCountdown > 0) return;
     // 3. The last move is still being read: look again at the next tick.
@@ -74,7 +72,7 @@ void CSRS2View::OnReplayTick() {
     }
     // 5. Read the new move and wait for the next step.
     if (read_aloud) voice->SayMove(game.node()->text, game.position().code());
-    m_nReplayCountdown = game.replay_speed / ReplayTickMs;
+    m_nReplayCountdown = game.replay_speed / static_cast<int>(ReplayPeriodMs);
 }
 
 int CSRS2View::KifuSelectCallback(CSRS2View* view, int status, int line) {

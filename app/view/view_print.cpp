@@ -264,10 +264,10 @@ void CSRS2View::OnPrint(QPainter& dc, PrintInfo& info) {
         const int top = (DiagramRows + 1) * cy;
         for (int k = 0; k < per_page && start + k < g.moves; ++k) {
             const int number = start + k + 1;
-            const KifuNode* node = game.record().GetNode(number);
+            game.StepForward();  // to the move's own node
+            const KifuNode* node = game.node();
             QString text = QString("%1手：").arg(number) + Text(node ? node->text : std::string());
             if (k == per_page - 1 || number == g.moves) text += QString(" 【図%1】").arg(2 * page);
-            game.StepForward();
 
             const bool right = k >= half;
             const int row = right ? (k - half) / 2 : k / 2;

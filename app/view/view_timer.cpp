@@ -4,13 +4,11 @@
 #include "app/sound/voice_player.h"
 #include "app/srs2_app.h"
 #include "app/view/game_clock.h"
+#include "app/view/view_game_internal.h"
 #include "app/view/srs2_view.h"
 #include "platform/clock.h"
 
 namespace {
-
-// The sound switches the clock's voices need: voices at all, byoyomi voices.
-constexpr int SoundVoices = 0, SoundByoyomi = 4;
 
 struct TimerCommand {
     uintptr_t id;
@@ -84,7 +82,9 @@ void CSRS2View::OnClockTick() {
     GameData& g = Game();
     const int s = g.position().side();
     const bool computer = g.player[s] == 1;
-    CVoicePlayer* voices = !computer && g.sound[SoundVoices] && g.sound[SoundByoyomi] ? App().VoicePlayer() : nullptr;
+    CVoicePlayer* voices = !computer && g.sound[view_game::SoundVoices] && g.sound[view_game::SoundByoyomi]
+                               ? App().VoicePlayer()
+                               : nullptr;
     const ClockSecond result = CountClockSecond(g.clocks[s], computer, voices, s);
     if (result == ClockSecond::Unchanged) return;
     DrawClocks(s);

@@ -267,6 +267,7 @@ TEST_F(StartMenuFolderTest, MissingPicturesGiveTheMessageAndABlackPanelWhoseItem
                 const QPixmap shown = dlg.grab();
                 ASSERT_NE(panel.Surface(), nullptr);
                 const QImage image = panel.ShownImage();
+                ASSERT_EQ(image.size(), QSize(menu_.width, menu_.height));
                 bool black = true;
                 for (int y = 0; y < image.height(); ++y)
                     for (int x = 0; x < image.width(); ++x) black = black && image.pixel(x, y) == qRgb(0, 0, 0);

@@ -166,8 +166,12 @@ TEST_F(ViewGameTest, TheThinkAheadRunsOnlyWhenTheSettingOrTheGameAsksForIt) {
         ASSERT_TRUE(View().TrySetBusy());
         ASSERT_EQ(View().ApplyMove(Move("3c3d"), 0, Packed(2, 7, 2, 6)), 1);
         View().ClearBusy();
-        comp_test::PumpFor(50);
-        EXPECT_EQ(EngineState.load() == EnginePonderSearching, c.asked);
+        if (c.asked)
+            ASSERT_TRUE(Until([&] { return EngineState.load() == EnginePonderSearching; }));
+        else {
+            comp_test::PumpFor(50);
+            EXPECT_NE(EngineState.load(), EnginePonderSearching);
+        }
         if (c.asked) {
             // A think is counted when it has ended.
             app_.Computer()->Stop();

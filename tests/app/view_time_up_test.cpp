@@ -80,6 +80,7 @@ TEST_F(ViewTimeUpTest, TheComputerWithOneSecondOfSuddenDeathIsNotTimedOutWhileIt
     View().OnTurnChanged();
     // Without running the view's messages: the answer waits in its queue.
     for (int i = 0; i < 5000 && clock_.NowMs() - start < 1200; ++i) platform::SleepMs(1);
+    ASSERT_GE(clock_.NowMs() - start, 1200u) << "the think did not move the clock on";
     ASSERT_EQ(engine().SeenThinks().size(), 1u);
     EXPECT_EQ(engine().SeenThinks()[0].mochi, 100);
     View().OnTimer(CSRS2View::ClockTimer);

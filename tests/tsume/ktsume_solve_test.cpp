@@ -48,6 +48,7 @@ TEST_P(KTsumeProblems, SolvedWithValidLines) {
         EXPECT_EQ(KTsumeLineLength(), static_cast<int>(s.line.size()));
     }
     EXPECT_GE(count, GetParam().min_count);
+    if (count == 0) GTEST_SKIP() << "every row of the file is left to the normal build";
 }
 
 // mate_problems.txt: 1 to 11 plies (a line that ends before a futile

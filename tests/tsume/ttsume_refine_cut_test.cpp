@@ -26,6 +26,7 @@ void SpendTheLimitAtTheCut() {
 struct Cut {
     int result = -1;
     std::vector<std::string> usi;
+    int depths = 0;  // the refinement's depths the hook saw
 };
 
 // Solves the mate with the whole limit spent at the given depth of the
@@ -46,6 +47,7 @@ Cut SolveCutAt(int depth) {
     out.result = TTsumeSolve(&k, &count, line, 35);
     EXPECT_EQ(KyokumenDifference(before, k), "");
     for (int i = 0; out.result == TTsumeMate && i < count; ++i) out.usi.push_back(SashiteToUsi(line[i]));
+    out.depths = RefineDepths;
     TTsumeResetAll();
     return out;
 }
@@ -61,6 +63,7 @@ const CutCase Cuts[] = {{1, false}, {23, true}, {39, true}};
 TEST(TTsumeRefineCut, EveryCutGivesAWholeLineOrAStop) {
     for (const CutCase& c : Cuts) {
         const Cut cut = SolveCutAt(c.depth);
+        ASSERT_GE(cut.depths, c.depth) << "the refinement never reached the cut";
         if (cut.result == TTsumeMate) {
             EXPECT_TRUE(ttsumetest::ValidMateLine(HashLinedMate, cut.usi))
                 << "cut at refinement depth " << c.depth << ": " << ttsumetest::Joined(cut.usi);
