@@ -10,14 +10,23 @@
 
 namespace {
 
-// Mode masks of IsModeAllowed: bit n for mode n.
-constexpr int ModesViewEditTsume = 1 << ModeViewing | 1 << ModeEdit | 1 << ModeTsume;
-constexpr int ModesEditTsume = 1 << ModeEdit | 1 << ModeTsume;
-constexpr int ModesViewEdit = 1 << ModeViewing | 1 << ModeEdit;
-
-// View commands whose enabling rule the document gives.
-constexpr int GameNormalCommand = 32771, GameDojoCommand = 32773, NewGameCommand3 = 32776, NewGameCommand4 = 32782;
-constexpr int TsumeCommand = 32787, ViewEditCommand = 32788, EditEndCommand = 32789, SaveViewEditCommand = 32843;
+// View commands whose enabling rule the document gives (the view's rule
+// table's, on the game alone).
+bool GivesViewRule(int id) {
+    if (id >= command::KifuFirst && id <= command::KifuLast) return true;
+    switch (id) {
+    case command::GameNormal:
+    case command::GameDojo:
+    case command::Unbound32776:
+    case command::Unbound32782:
+    case command::EditEnd:
+    case command::Unbound32788:
+    case command::Unbound32843:
+    case command::Unbound32787:
+    case command::GameMatta: return true;
+    default: return false;
+    }
+}
 
 constexpr int RecentFiles = 4;  // FileMruFirst .. FileMruFirst + 3
 
@@ -125,27 +134,11 @@ bool CSRS2Doc::HandlesCommand(int id) const {
     }
 }
 
-bool CSRS2Doc::GivesEnablingRule(int id) const {
-    if (HandlesCommand(id)) return true;
-    if (id >= command::KifuFirst && id <= command::KifuLast) return true;
-    switch (id) {
-    case GameNormalCommand:
-    case GameDojoCommand:
-    case NewGameCommand3:
-    case NewGameCommand4:
-    case EditEndCommand:
-    case ViewEditCommand:
-    case SaveViewEditCommand:
-    case TsumeCommand:
-    case command::GameMatta: return true;
-    default: return false;
-    }
-}
+bool CSRS2Doc::GivesEnablingRule(int id) const { return HandlesCommand(id) || GivesViewRule(id); }
 
 bool CSRS2Doc::IsCommandEnabled(int id) {
     const int mode = game_.mode;
     const int low = mode & 0xf;
-    const int recorded = game_.record().count() - 1;  // the head is no move
     if (id >= command::FileMruFirst && id < command::FileMruFirst + RecentFiles)
         return links_.recent_files &&
                id - command::FileMruFirst < static_cast<int>(links_.recent_files->Files().size());
@@ -163,24 +156,8 @@ bool CSRS2Doc::IsCommandEnabled(int id) {
     case command::EditGoteHandToSente: return GetInputMode() == 1;
     case command::TsumeShortSolver:
     case command::TsumeLongSolver: return low == ModeTsume;
-    case GameNormalCommand:
-    case GameDojoCommand:
-    case NewGameCommand3:
-    case NewGameCommand4: return IsModeAllowed(ModesViewEditTsume);
-    case EditEndCommand: return IsModeAllowed(ModesEditTsume);
-    case ViewEditCommand: return IsModeAllowed(ModesViewEdit);
-    case SaveViewEditCommand: return (mode & mode_flag::NoSave) == 0 && IsModeAllowed(ModesViewEdit);
-    case TsumeCommand: return mode == ModeTsume;
-    case command::GameMatta: {
-        if (low != ModeGame || (mode & mode_flag::RefuseTakeBack) || !game_.takeback_allowed) return false;
-        const int side = game_.position().side() & 1;
-        if (game_.player[side] == 0) return recorded >= 2;
-        return game_.player[1 - side] == 0 && recorded >= 1;
-    }
     default:
-        if (id >= command::KifuFirst && id <= command::KifuLast)
-            return recorded >= 1 &&
-                   (low == ModeViewing || low == ModeEdit || (low == ModeTsume && !(mode & mode_flag::Thinking)));
+        if (GivesViewRule(id)) return FindViewCommandRule(id)->enabled(CommandStateOf(game_, false, false, false));
         return false;
     }
 }

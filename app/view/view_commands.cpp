@@ -1,6 +1,7 @@
 #include "app/view/view_commands.h"
 
 #include "app/commands.h"
+#include "records/game_data.h"
 
 namespace {
 
@@ -83,4 +84,18 @@ const ViewCommandRule* FindViewCommandRule(int id) {
     for (const ViewCommandRule& r : Rules)
         if (r.id == id) return &r;
     return nullptr;
+}
+
+CommandState CommandStateOf(const GameData& game, bool kifu_window, bool kifu_window_shown, bool reversed) {
+    CommandState s;
+    const int side = game.position().side() & 1;
+    s.mode = game.mode;
+    s.human_to_move = game.player[side] == 0;
+    s.human_waiting = game.player[1 - side] == 0;
+    s.moves = game.record().count() - 1;
+    s.takeback_allowed = game.takeback_allowed != 0;
+    s.kifu_window = kifu_window;
+    s.kifu_window_shown = kifu_window_shown;
+    s.reversed = reversed;
+    return s;
 }

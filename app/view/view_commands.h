@@ -42,6 +42,11 @@ struct ViewCommandRule {
     bool (*checked)(const CommandState&);  // null: never checked
 };
 
+class GameData;
+
+// What the rules look at in the game, with the view's own state.
+CommandState CommandStateOf(const GameData& game, bool kifu_window, bool kifu_window_shown, bool reversed);
+
 // Every command of the view, in the order of the menus.
 std::span<const ViewCommandRule> ViewCommandRules();
 // The rule of id, or null when the view has no such command.

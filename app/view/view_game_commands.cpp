@@ -20,35 +20,20 @@
 using namespace mode_flag;
 using namespace view_game;
 
-namespace {
-
-CommandState StateOf(GameData& game, bool kifu_window, bool kifu_window_shown, bool reversed) {
-    CommandState s;
-    const int side = game.position().side() & 1;
-    s.mode = game.mode;
-    s.human_to_move = game.player[side] == 0;
-    s.human_waiting = game.player[1 - side] == 0;
-    s.moves = game.record().count() - 1;
-    s.takeback_allowed = game.takeback_allowed != 0;
-    s.kifu_window = kifu_window;
-    s.kifu_window_shown = kifu_window_shown;
-    s.reversed = reversed;
-    return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool CSRS2View::HandlesCommand(int id) const { return FindViewCommandRule(id) != nullptr; }
 
 bool CSRS2View::IsCommandEnabled(int id) {
     const ViewCommandRule* rule = FindViewCommandRule(id);
-    return rule && rule->enabled(StateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
+    return rule &&
+           rule->enabled(CommandStateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
 }
 
 bool CSRS2View::IsCommandChecked(int id) {
     const ViewCommandRule* rule = FindViewCommandRule(id);
     return rule && rule->checked &&
-           rule->checked(StateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
+           rule->checked(CommandStateOf(Game(), m_pKifuWindow != nullptr, KifuWindowVisible(), !NormalOrientation()));
 }
 
 void CSRS2View::OnCommand(int id) {

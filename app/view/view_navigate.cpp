@@ -11,8 +11,6 @@
 #include "app/srs2_app.h"
 #include "app/srs2_doc.h"
 
-namespace {}  // namespace
-
 bool CSRS2View::CanStepRecord() {
     const int mode = Game().mode;
     const int low = mode & 0xf;
