@@ -131,7 +131,12 @@ protected:
             QWidget* box = QApplication::activeModalWidget();
             if (!box) return;
             const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
-            if (index < buttons.size()) buttons[index]->click();
+            if (index < buttons.size()) {
+                buttons[index]->click();
+            } else {
+                ADD_FAILURE() << "the box has no button " << index;
+                if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+            }
             poll->deleteLater();
         });
         poll->start(10);

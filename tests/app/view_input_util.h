@@ -155,8 +155,11 @@ protected:
             if (button < 0) {
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(box, &esc);
-            } else {
+            } else if (button < buttons.size()) {
                 buttons[button]->click();
+            } else {
+                ADD_FAILURE() << "the box has no button " << button;
+                box->reject();
             }
         });
         timer->start();

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,17 +23,23 @@ namespace {
 // Runs action once a T is shown as a window and ready() holds.  The window
 // must have been seen on the poll before: a dialog's exec shows it before
 // its own event loop runs, and a dialog closed in between would never leave
-// that loop.
+// that loop.  After ten seconds of polls the test fails, and an open modal
+// window is rejected so that its exec returns.
 template <typename T>
-void WhenModal(std::function<bool()> ready, std::function<void(T*)> action, T* seen = nullptr) {
-    QTimer::singleShot(10, [ready, action, seen] {
+void WhenModal(std::function<bool()> ready, std::function<void(T*)> action, T* seen = nullptr, int polls = 0) {
+    QTimer::singleShot(10, [ready, action, seen, polls] {
         T* shown = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<T*>(widget);
             if (candidate && candidate->isVisible()) shown = candidate;
         }
         if (!shown || shown != seen || !ready()) {
-            WhenModal<T>(ready, action, shown);
+            if (polls >= 1000) {
+                ADD_FAILURE() << "the dialog the test waited for did not come";
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+                return;
+            }
+            WhenModal<T>(ready, action, shown, polls + 1);
             return;
         }
         action(shown);
